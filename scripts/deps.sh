@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the program and the tests need, when missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ clang libclang-rt-14-dev make
+  qt6-base-dev libgl-dev zlib1g-dev libpng-dev libspng-dev libjpeg62-turbo-dev libgif-dev
+  libgtest-dev libgmock-dev pkg-config xvfb xauth fonts-ipafont-gothic python3-pil pngcheck
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300 update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
+  --no-install-recommends "${missing[@]}"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Graphic.h"
+#include "Types.h"
+
+#include <cstdint>
+#include <vector>
+
+// pfDevice is the display's format, stored as 24-bit blue-green-red on this platform.
+// pfCustom is never produced by our readers; setting it stores 24-bit pixels.
+enum TPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+// Bits per stored pixel of a format (pfDevice and pfCustom: 24).
+int PixelFormatBits(TPixelFormat format);
+
+using TPaletteEntries = std::vector<TRGBQuad>;
+
+// Device-independent bitmap: rows padded to a multiple of 4 bytes, row 0 at the top.
+// 1-, 4- and 8-bit pixels are palette indices, most significant bits first in a byte;
+// 15-bit is 5-5-5 and 16-bit 5-6-5 little-endian words; 24-bit is blue, green, red;
+// 32-bit is blue, green, red, reserved.
+class TBitmap : public TGraphic {
+public:
+    TBitmap() = default;
+    TBitmap(int width, int height, TPixelFormat format = pfDevice);
+    // Copies pixels, palette and transparency; not the events.
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool Empty() const override { return width_ == 0 || height_ == 0; }
+    // Keep the overlapping pixels; new pixels are white. Negative sizes raise.
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    void SetSize(int width, int height);
+
+    TPixelFormat PixelFormat() const { return format_; }
+    // Converts the pixels; to a palette format they take the nearest palette colour
+    // (lowest index on ties), using the default palette of that format.
+    void SetPixelFormat(TPixelFormat format);
+    int BitCount() const { return PixelFormatBits(format_); }
+    int RowBytes() const { return rowBytes_; }
+
+    uint8_t* ScanLine(int y);
+    const uint8_t* ScanLine(int y) const;
+
+    // Palette formats always have at least one colour; other formats have none.
+    const TPaletteEntries& Palette() const { return palette_; }
+    // Keeps the pixel indices; an empty palette restores the format's default one.
+    // Ignored for formats without palette. At most 256 entries are kept.
+    void SetPalette(const TPaletteEntries& palette);
+
+    TColor TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(TColor color);
+
+    // Colour of a pixel (palette resolved); clNone outside the bitmap.
+    TColor Pixel(int x, int y) const;
+    // Nearest palette colour for palette formats; outside the bitmap does nothing.
+    void SetPixel(int x, int y, TColor color);
+
+    // Canvas operations. Every rectangle is clipped against both bitmaps; pixels convert between
+    // formats through their colour values.
+    void DrawAt(int x, int y, const TBitmap& source);
+    // Nearest-pixel scaling of the whole source into dest: whole pixels repeated or dropped.
+    void StretchDraw(const TRect& dest, const TBitmap& source);
+    void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect);
+    // Right column and bottom row excluded (the rect is half-open).
+    void FillRect(const TRect& rect, TColor color);
+
+    // Frees the pixels: 0 x 0, format and palette kept.
+    void Clear();
+
+    void Draw(TBitmap& target, const TRect& rect) const override;
+    // Copies another bitmap; other graphics draw themselves onto a new 24-bit picture.
+    void Assign(const TGraphic& source) override;
+    // The bitmap's own file format is BMP.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) const override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    TPixelFormat format_ = pfDevice;
+    int rowBytes_ = 0;
+    TColor transparentColor_ = clNone;
+    TPaletteEntries palette_;
+    std::vector<uint8_t> pixels_;
+};

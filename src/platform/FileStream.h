@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Stream.h"
+
+#include <cstdio>
+#include <string>
+
+enum class TFileMode { fmOpenRead, fmCreate, fmOpenReadWrite };
+
+// A stream over a file. Opening, reading and writing failures raise EStreamError naming the file
+// and the system's reason.
+class TFileStream : public TStream {
+public:
+    TFileStream(const std::string& path, TFileMode mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override;
+
+    const std::string& FileName() const { return path_; }
+    // Flushes and closes now, raising on a write error that the system reports only at close.
+    void Close();
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
