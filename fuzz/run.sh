@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs every fuzzer of a fuzzing build for a bounded time over a copy of its seed corpus.
+# Usage: fuzz/run.sh BUILD_DIR SECONDS_PER_FUZZER
+set -euo pipefail
+build=$1
+seconds=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for fuzzer in "$build"/fuzz/*_fuzzer; do
+  [[ -x "$fuzzer" ]] || continue
+  name=$(basename "$fuzzer" _fuzzer)
+  work=$(mktemp -d)
+  [[ -d "$here/corpus/$name" ]] && cp -r "$here/corpus/$name/." "$work/"
+  dict=()
+  [[ -f "$here/$name.dict" ]] && dict=(-dict="$here/$name.dict")
+  echo "Fuzzing $name for ${seconds}s"
+  "$fuzzer" "$work" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=0 2>"$work.log" || { tail -n 60 "$work.log"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
