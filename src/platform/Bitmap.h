@@ -15,6 +15,9 @@ int PixelFormatBits(TPixelFormat format);
 
 using TPaletteEntries = std::vector<TRGBQuad>;
 
+// Largest bitmap in pixels (width x height); larger sizes raise EInvalidGraphic.
+constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
+
 // Device-independent bitmap: rows padded to a multiple of 4 bytes, row 0 at the top.
 // 1-, 4- and 8-bit pixels are palette indices, most significant bits first in a byte;
 // 15-bit is 5-5-5 and 16-bit 5-6-5 little-endian words; 24-bit is blue, green, red;
@@ -26,6 +29,9 @@ public:
     // Copies pixels, palette and transparency; not the events.
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
+    // Moves pixels, palette and transparency; not the events. The source is left empty.
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other);
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -37,7 +43,8 @@ public:
 
     TPixelFormat PixelFormat() const { return format_; }
     // Converts the pixels; to a palette format they take the nearest palette colour
-    // (lowest index on ties), using the default palette of that format.
+    // (lowest index on ties) of the default palette of that format. A palette format whose
+    // palette fits the new format keeps palette and indices, so widening loses nothing.
     void SetPixelFormat(TPixelFormat format);
     int BitCount() const { return PixelFormatBits(format_); }
     int RowBytes() const { return rowBytes_; }
@@ -48,7 +55,7 @@ public:
     // Palette formats always have at least one colour; other formats have none.
     const TPaletteEntries& Palette() const { return palette_; }
     // Keeps the pixel indices; an empty palette restores the format's default one.
-    // Ignored for formats without palette. At most 256 entries are kept.
+    // Ignored for formats without palette. At most 2^bits entries are kept.
     void SetPalette(const TPaletteEntries& palette);
 
     TColor TransparentColor() const { return transparentColor_; }
@@ -79,6 +86,16 @@ public:
     void SaveToStream(TStream& stream) const override;
 
 private:
+    // Raises when the size is negative or too large; see kMaxBitmapPixels.
+    static void CheckSize(int width, int height);
+    // Replaces the pixels by a white picture of the given size.
+    void Allocate(int width, int height);
+    // Raw pixel value of the palette entry or colour nearest to white.
+    uint32_t WhiteValue() const;
+    void Resize(int width, int height);
+    void CopyFrom(const TBitmap& other);
+    void MoveFrom(TBitmap& other) noexcept;
+
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_ = pfDevice;

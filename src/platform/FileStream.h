@@ -26,6 +26,11 @@ public:
     void Close();
 
 private:
+    enum class Direction { None, Reading, Writing };
+    std::FILE* OpenFile(const char* action);
+    void SwitchDirection(Direction next);
+
     std::string path_;
     std::FILE* file_ = nullptr;
+    Direction lastDirection_ = Direction::None;
 };

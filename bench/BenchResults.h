@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Harness.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DecodeResult {
+    std::string Decoder;
+    bool Ok = false;
+    double MedianMs = 0;
+    size_t OutputBytes = 0;
+    // Peak resident memory of one decode in a fresh process, above the memory before it.
+    std::optional<int64_t> PeakBytes;
+    // Ours only: whether the pixels equal libpng's.
+    std::optional<bool> SameAsLibpng;
+};
+
+struct EncodeResult {
+    std::string Encoder;
+    EncodeFilter Filter = EncodeFilter::None;
+    double MedianMs = 0;
+    size_t FileBytes = 0;
+};
+
+struct ImageResult {
+    std::string Name;
+    std::string Description;
+    int Width = 0;
+    int Height = 0;
+    size_t PixelBytes = 0;
+    size_t FileBytes = 0;
+    bool PhotoLike = false;
+    std::vector<DecodeResult> Decodes;
+    std::vector<EncodeResult> Encodes;
+
+    const DecodeResult* FindDecode(const std::string& decoder) const;
+    const EncodeResult* FindEncode(const std::string& encoder, EncodeFilter filter) const;
+};
+
+struct RunSettings {
+    int DecodeRuns = 7;
+    int EncodeRuns = 3;
+};
+
+const char* FilterName(EncodeFilter filter);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Corpus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One decoder under measurement. Prepare and Release are not measured, Decode is: it takes the file
+// prepared before and produces its full output, which stays alive until Release.
+class DecodeHarness {
+public:
+    virtual ~DecodeHarness() = default;
+    virtual std::string Name() const = 0;
+    virtual void Prepare(const std::vector<uint8_t>& file) = 0;
+    // False when the decoder failed.
+    virtual bool Decode() = 0;
+    // Bytes of the output of the last Decode.
+    virtual size_t OutputBytes() const = 0;
+    virtual void Release() = 0;
+};
+
+enum class EncodeFilter { None, Adaptive };
+
+// One encoder under measurement, at its default compression level; Encode is measured.
+class EncodeHarness {
+public:
+    virtual ~EncodeHarness() = default;
+    virtual std::string Name() const = 0;
+    // Builds the encoder's own input for the picture (the pixels our reader would have produced).
+    virtual void Prepare(const RawImage& image) = 0;
+    // Returns the size of the PNG file written.
+    virtual size_t Encode(EncodeFilter filter) = 0;
+    virtual void Release() = 0;
+};

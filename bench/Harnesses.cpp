@@ -1,0 +1,23 @@
+#include "Harnesses.h"
+
+#include "PeerHarnesses.h"
+
+#include <stdexcept>
+
+const std::vector<std::string>& DecoderNames() {
+    static const std::vector<std::string> names = {"libpng", "libspng", "inflate"};
+    return names;
+}
+
+std::unique_ptr<DecodeHarness> MakeDecodeHarness(const std::string& name) {
+    if (name == "libpng") return std::make_unique<LibpngDecodeHarness>();
+    if (name == "libspng") return std::make_unique<SpngDecodeHarness>();
+    if (name == "inflate") return std::make_unique<InflateHarness>();
+    throw std::invalid_argument("unknown decoder: " + name);
+}
+
+std::vector<std::unique_ptr<EncodeHarness>> MakeEncodeHarnesses() {
+    std::vector<std::unique_ptr<EncodeHarness>> harnesses;
+    harnesses.push_back(std::make_unique<LibpngEncodeHarness>());
+    return harnesses;
+}

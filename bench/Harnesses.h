@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Harness.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Names of the decoders in table order; ours comes first, the peers after it.
+const std::vector<std::string>& DecoderNames();
+constexpr const char* kOursName = "ours";
+
+// A new harness for a decoder of DecoderNames().
+std::unique_ptr<DecodeHarness> MakeDecodeHarness(const std::string& name);
+
+// Our encoder, then the peers.
+std::vector<std::unique_ptr<EncodeHarness>> MakeEncodeHarnesses();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Harness.h"
+#include "PngPicture.h"
+
+// libpng, libspng and the inflate-alone limit, as harnesses.
+
+class LibpngDecodeHarness : public DecodeHarness {
+public:
+    std::string Name() const override { return "libpng"; }
+    void Prepare(const std::vector<uint8_t>& file) override { file_ = &file; }
+    bool Decode() override;
+    size_t OutputBytes() const override { return out_.Size; }
+    void Release() override { out_ = {}; }
+
+private:
+    const std::vector<uint8_t>* file_ = nullptr;
+    DecodedPixels out_;
+};
+
+class SpngDecodeHarness : public DecodeHarness {
+public:
+    std::string Name() const override { return "libspng"; }
+    void Prepare(const std::vector<uint8_t>& file) override { file_ = &file; }
+    bool Decode() override;
+    size_t OutputBytes() const override { return out_.Size; }
+    void Release() override { out_ = {}; }
+    // The libspng output format chosen for the last file.
+    const std::string& OutputFormat() const { return format_; }
+
+private:
+    const std::vector<uint8_t>* file_ = nullptr;
+    DecodedPixels out_;
+    std::string format_;
+};
+
+class InflateHarness : public DecodeHarness {
+public:
+    std::string Name() const override { return "inflate"; }
+    void Prepare(const std::vector<uint8_t>& file) override;
+    bool Decode() override;
+    size_t OutputBytes() const override { return out_.Size; }
+    void Release() override { out_ = {}; }
+
+private:
+    std::vector<uint8_t> idat_;
+    size_t inflatedBytes_ = 0;
+    DecodedPixels out_;
+};
+
+// libpng encoding from the same pixels our writer gets: colour samples blue first (handed over with
+// libpng's BGR transform), alpha interleaved, 16-bit grey cut to 8 bits as our reader holds it.
+class LibpngEncodeHarness : public EncodeHarness {
+public:
+    std::string Name() const override { return "libpng"; }
+    void Prepare(const RawImage& image) override;
+    size_t Encode(EncodeFilter filter) override;
+    void Release() override { out_ = {}; }
+
+private:
+    std::vector<uint8_t> pixels_;
+    PngRows rows_;
+    std::vector<uint8_t> out_;
+};

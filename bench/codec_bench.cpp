@@ -1,0 +1,179 @@
+// Decoding and encoding speed and decoding memory of our PNG codec against libpng, libspng and
+// zlib's inflate alone, on a generated corpus. Usage:
+//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]...
+// The corpus files are written to DIR (default: ./corpus) on every run.
+
+#include "BenchResults.h"
+#include "Corpus.h"
+#include "Harnesses.h"
+#include "LibpngCodec.h"
+#include "PeakMemory.h"
+#include "Report.h"
+#include "Timing.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPeakMemoryMode = "--peak-memory";
+// Side of the small twin decoded before a memory measurement, so that the decoder's code and
+// tables are already resident.
+constexpr int kWarmUpSide = 16;
+
+struct Options {
+    std::filesystem::path CorpusDir = "corpus";
+    RunSettings Runs;
+    std::vector<std::string> Images;
+};
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+const CorpusSpec& FindSpec(const std::string& name) {
+    for (const CorpusSpec& spec : CorpusSpecs())
+        if (spec.Name == name) return spec;
+    throw std::invalid_argument("unknown image: " + name);
+}
+
+// Child mode: decode the file once and print the peak resident bytes above the memory before it.
+int MeasurePeakMemory(const std::string& decoder, const std::string& specName, const std::string& path) {
+    ReturnLargeBlocksToSystem();
+    auto harness = MakeDecodeHarness(decoder);
+    CorpusSpec twin = FindSpec(specName);
+    twin.Width = twin.Height = kWarmUpSide;
+    const std::vector<uint8_t> warmUpFile = EncodeWithLibpng(RowsOf(MakeCorpusImage(twin)), LibpngFilter::Default);
+    harness->Prepare(warmUpFile);
+    if (!harness->Decode()) return 1;
+    harness->Release();
+
+    const std::vector<uint8_t> file = ReadFile(path);
+    harness->Prepare(file);
+    ReleaseFreeHeapPages();
+    PeakMemoryWindow window;
+    window.Start();
+    if (!harness->Decode()) return 1;
+    std::cout << window.PeakAboveStart() << '\n';
+    return 0;
+}
+
+DecodeResult MeasureDecode(DecodeHarness& harness, const ImageResult& image, const std::filesystem::path& path,
+                           const std::vector<uint8_t>& file, const RunSettings& runs) {
+    DecodeResult result;
+    result.Decoder = harness.Name();
+    harness.Prepare(file);
+    // The first decode checks that the decoder works and warms the caches; it is not counted.
+    result.Ok = harness.Decode();
+    if (!result.Ok) return result;
+    result.OutputBytes = harness.OutputBytes();
+    harness.Release();
+    result.MedianMs = MedianMilliseconds(
+        runs.DecodeRuns, [&] { harness.Decode(); }, [&] { harness.Release(); });
+    result.PeakBytes = RunSelfForNumber({kPeakMemoryMode, result.Decoder, image.Name, path.string()});
+    return result;
+}
+
+void MeasureEncodes(const RawImage& raw, ImageResult& image, const RunSettings& runs) {
+    for (const auto& harness : MakeEncodeHarnesses()) {
+        harness->Prepare(raw);
+        for (EncodeFilter filter : {EncodeFilter::None, EncodeFilter::Adaptive}) {
+            EncodeResult result;
+            result.Encoder = harness->Name();
+            result.Filter = filter;
+            result.MedianMs = MedianMilliseconds(
+                runs.EncodeRuns, [&] { result.FileBytes = harness->Encode(filter); }, [&] { harness->Release(); });
+            image.Encodes.push_back(result);
+            std::cerr << "  encode " << result.Encoder << ' ' << FilterName(filter) << ": " << result.MedianMs
+                      << " ms\n";
+        }
+    }
+}
+
+ImageResult MeasureImage(const CorpusSpec& spec, const Options& options) {
+    const RawImage raw = MakeCorpusImage(spec);
+    const std::vector<uint8_t> file = EncodeWithLibpng(RowsOf(raw), LibpngFilter::Default);
+    const std::filesystem::path path = options.CorpusDir / (spec.Name + ".png");
+    WriteFile(path, file);
+
+    ImageResult image;
+    image.Name = spec.Name;
+    image.Description = raw.Description;
+    image.Width = raw.Width;
+    image.Height = raw.Height;
+    image.PixelBytes = raw.PixelDataBytes();
+    image.FileBytes = file.size();
+    image.PhotoLike = spec.Kind == CorpusKind::PhotoRgb || spec.Kind == CorpusKind::PhotoRgba;
+    std::cerr << spec.Name << ":\n";
+    for (const std::string& decoder : DecoderNames()) {
+        auto harness = MakeDecodeHarness(decoder);
+        image.Decodes.push_back(MeasureDecode(*harness, image, path, file, options.Runs));
+        std::cerr << "  decode " << decoder << ": " << image.Decodes.back().MedianMs << " ms\n";
+    }
+    MeasureEncodes(raw, image, options.Runs);
+    return image;
+}
+
+int PositiveNumber(const std::string& text) {
+    const int value = std::stoi(text);
+    if (value <= 0) throw std::invalid_argument("expected a positive number: " + text);
+    return value;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg);
+        const std::string value = argv[++i];
+        if (arg == "--corpus")
+            options.CorpusDir = value;
+        else if (arg == "--decode-runs")
+            options.Runs.DecodeRuns = PositiveNumber(value);
+        else if (arg == "--encode-runs")
+            options.Runs.EncodeRuns = PositiveNumber(value);
+        else if (arg == "--image")
+            options.Images.push_back(FindSpec(value).Name);
+        else
+            throw std::invalid_argument("unknown option: " + arg);
+    }
+    return options;
+}
+
+bool Selected(const Options& options, const CorpusSpec& spec) {
+    if (options.Images.empty()) return true;
+    for (const std::string& name : options.Images)
+        if (name == spec.Name) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 5 && std::string(argv[1]) == kPeakMemoryMode) return MeasurePeakMemory(argv[2], argv[3], argv[4]);
+        const Options options = ParseOptions(argc, argv);
+        std::filesystem::create_directories(options.CorpusDir);
+        std::vector<ImageResult> images;
+        for (const CorpusSpec& spec : CorpusSpecs())
+            if (Selected(options, spec)) images.push_back(MeasureImage(spec, options));
+        PrintReport(std::cout, images, options.Runs);
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "codec_bench: " << error.what() << '\n';
+        return 2;
+    }
+}

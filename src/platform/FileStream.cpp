@@ -1,0 +1,139 @@
+#include "FileStream.h"
+
+#include "Exception.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* OpenModeText(TFileMode mode)
+{
+    switch (mode) {
+    case TFileMode::fmOpenRead: return "rb";
+    case TFileMode::fmCreate: return "w+b";
+    case TFileMode::fmOpenReadWrite: return "r+b";
+    }
+    return "rb";
+}
+
+[[noreturn]] void RaiseFileError(const std::string& action, const std::string& path, int error)
+{
+    throw EStreamError("Cannot " + action + " file \"" + path + "\": " + std::strerror(error));
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path)
+{
+    file_ = std::fopen(path.c_str(), OpenModeText(mode));
+    if (file_ == nullptr) {
+        RaiseFileError(mode == TFileMode::fmCreate ? "create" : "open", path, errno);
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+std::FILE* TFileStream::OpenFile(const char* action)
+{
+    if (file_ == nullptr) {
+        throw EStreamError("Cannot " + std::string(action) + " file \"" + path_ + "\": it is closed");
+    }
+    return file_;
+}
+
+void TFileStream::SwitchDirection(Direction next)
+{
+    // A C stream needs a positioning call between reading and writing.
+    if (lastDirection_ != Direction::None && lastDirection_ != next) {
+        fseeko(file_, 0, SEEK_CUR);
+    }
+    lastDirection_ = next;
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    std::FILE* file = OpenFile("read");
+    if (count <= 0) {
+        return 0;
+    }
+    SwitchDirection(Direction::Reading);
+    const size_t read = std::fread(buffer, 1, size_t(count), file);
+    if (read < size_t(count) && std::ferror(file)) {
+        const int error = errno;
+        std::clearerr(file);
+        RaiseFileError("read", path_, error);
+    }
+    return int64_t(read);
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count)
+{
+    std::FILE* file = OpenFile("write");
+    if (count <= 0) {
+        return 0;
+    }
+    SwitchDirection(Direction::Writing);
+    const size_t written = std::fwrite(buffer, 1, size_t(count), file);
+    if (written < size_t(count)) {
+        const int error = errno;
+        std::clearerr(file);
+        RaiseFileError("write", path_, error);
+    }
+    return int64_t(written);
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    std::FILE* file = OpenFile("seek in");
+    int whence = SEEK_SET;
+    switch (origin) {
+    case TSeekOrigin::soBeginning: whence = SEEK_SET; break;
+    case TSeekOrigin::soCurrent: whence = SEEK_CUR; break;
+    case TSeekOrigin::soEnd: whence = SEEK_END; break;
+    }
+    if (origin == TSeekOrigin::soCurrent && offset == 0) {
+        const off_t position = ftello(file);
+        if (position < 0) {
+            RaiseFileError("seek in", path_, errno);
+        }
+        return position;
+    }
+    if (fseeko(file, off_t(offset), whence) != 0) {
+        RaiseFileError("seek in", path_, errno);
+    }
+    lastDirection_ = Direction::None;
+    return ftello(file);
+}
+
+int64_t TFileStream::Size()
+{
+    const int64_t position = Position();
+    const int64_t size = Seek(0, TSeekOrigin::soEnd);
+    Seek(position, TSeekOrigin::soBeginning);
+    return size;
+}
+
+void TFileStream::Close()
+{
+    if (file_ == nullptr) {
+        return;
+    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(file) == 0;
+    const int closeError = errno;
+    if (!flushed) {
+        RaiseFileError("write", path_, flushError);
+    }
+    if (!closed) {
+        RaiseFileError("close", path_, closeError);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "NearestColor.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Turns raw pixel values of one pixel format and palette into those of another through their
+// colours (nearest palette entry for a palette target).
+class TPixelTranslator {
+public:
+    TPixelTranslator(TPixelFormat from, const TPaletteEntries& fromPalette, TPixelFormat to,
+                     const TPaletteEntries& toPalette);
+
+    // True when raw values carry over unchanged.
+    bool Identity() const { return mode_ == Mode::Identity; }
+
+    uint32_t operator()(uint32_t raw)
+    {
+        switch (mode_) {
+        case Mode::Identity: return raw;
+        case Mode::Table: return raw < table_.size() ? table_[raw] : blackRaw_;
+        case Mode::DirectToDirect: return ColorToDirectRawOf(DirectColorOf(raw));
+        case Mode::DirectToPalette: return matcher_->Index(DirectColorOf(raw));
+        }
+        return raw;
+    }
+
+private:
+    enum class Mode { Identity, Table, DirectToDirect, DirectToPalette };
+
+    TColor DirectColorOf(uint32_t raw) const;
+    uint32_t ColorToDirectRawOf(TColor color) const;
+    uint32_t ColorToRaw(TColor color);
+
+    TPixelFormat from_;
+    TPixelFormat to_;
+    Mode mode_ = Mode::Identity;
+    std::unique_ptr<TPaletteMatcher> matcher_;
+    std::vector<uint32_t> table_;
+    uint32_t blackRaw_ = 0;
+};
+
+// The stored layout of a format: formats that share it hold identical bytes for a colour.
+int StorageKind(TPixelFormat format);
+
+// Translates count pixels of a source row starting at sourceX into a target row from targetX.
+void TranslateSpan(const uint8_t* source, int sourceBits, int sourceX, uint8_t* target, int targetBits, int targetX,
+                   int count, TPixelTranslator& translate);

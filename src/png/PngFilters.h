@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// PNG scanline filter types as stored in a row's type byte.
+enum TPNGRowFilter : uint8_t { kRowFilterNone, kRowFilterSub, kRowFilterUp, kRowFilterAverage, kRowFilterPaeth };
+constexpr int kRowFilterCount = 5;
+
+// Bytes per complete pixel (at least 1) of a PNG pixel of bitsPerPixel bits.
+constexpr int FilterBytesPerPixel(int bitsPerPixel) { return bitsPerPixel <= 8 ? 1 : (bitsPerPixel + 7) / 8; }
+
+inline uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c)
+{
+    const int p = int(a) + int(b) - int(c);
+    const int pa = p > a ? p - a : a - p;
+    const int pb = p > b ? p - b : b - p;
+    const int pc = p > c ? p - c : c - p;
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+}
+
+// Undoes filter on row (length bytes, type byte excluded) in place, with previous the unfiltered
+// row above (zeros for the first row). bytesPerPixel 1..8. False for an unknown filter.
+bool UnfilterRow(int filter, uint8_t* row, const uint8_t* previous, int length, int bytesPerPixel);
+
+// Writes the filter's type byte and the filtered bytes of raw (length bytes) to out (length + 1).
+void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, int bytesPerPixel,
+               uint8_t* out);
+
+// Histogram score of a filtered line (type byte included): decisive lines end the choice at once;
+// otherwise a higher value compresses better.
+struct TLineScore {
+    bool Decisive = false;
+    int64_t Value = 0;
+};
+TLineScore ScoreLine(const uint8_t* line, int length, int bitsPerPixel, uint32_t* histogram);
