@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The name of our codec's harnesses; the peers carry their library's name.
+constexpr const char* kOursName = "ours";
 
 // One decoder under measurement. Prepare and Release are not measured, Decode is: it takes the file
 // prepared before and produces its full output, which stays alive until Release.
@@ -19,6 +23,8 @@ public:
     // Bytes of the output of the last Decode.
     virtual size_t OutputBytes() const = 0;
     virtual void Release() = 0;
+    // Whether the last decode equals libpng's decode of the file; absent when not checked.
+    virtual std::optional<bool> MatchesLibpng(const std::vector<uint8_t>&) const { return std::nullopt; }
 };
 
 enum class EncodeFilter { None, Adaptive };

@@ -1,15 +1,17 @@
 #include "Harnesses.h"
 
 #include "PeerHarnesses.h"
+#include "TessardHarnesses.h"
 
 #include <stdexcept>
 
 const std::vector<std::string>& DecoderNames() {
-    static const std::vector<std::string> names = {"libpng", "libspng", "inflate"};
+    static const std::vector<std::string> names = {kOursName, "libpng", "libspng", "inflate"};
     return names;
 }
 
 std::unique_ptr<DecodeHarness> MakeDecodeHarness(const std::string& name) {
+    if (name == kOursName) return std::make_unique<TessardDecodeHarness>();
     if (name == "libpng") return std::make_unique<LibpngDecodeHarness>();
     if (name == "libspng") return std::make_unique<SpngDecodeHarness>();
     if (name == "inflate") return std::make_unique<InflateHarness>();
@@ -18,6 +20,7 @@ std::unique_ptr<DecodeHarness> MakeDecodeHarness(const std::string& name) {
 
 std::vector<std::unique_ptr<EncodeHarness>> MakeEncodeHarnesses() {
     std::vector<std::unique_ptr<EncodeHarness>> harnesses;
+    harnesses.push_back(std::make_unique<TessardEncodeHarness>());
     harnesses.push_back(std::make_unique<LibpngEncodeHarness>());
     return harnesses;
 }

@@ -8,7 +8,6 @@
 
 // Names of the decoders in table order; ours comes first, the peers after it.
 const std::vector<std::string>& DecoderNames();
-constexpr const char* kOursName = "ours";
 
 // A new harness for a decoder of DecoderNames().
 std::unique_ptr<DecodeHarness> MakeDecodeHarness(const std::string& name);

@@ -80,6 +80,7 @@ DecodeResult MeasureDecode(DecodeHarness& harness, const ImageResult& image, con
     result.Ok = harness.Decode();
     if (!result.Ok) return result;
     result.OutputBytes = harness.OutputBytes();
+    result.SameAsLibpng = harness.MatchesLibpng(file);
     harness.Release();
     result.MedianMs = MedianMilliseconds(
         runs.DecodeRuns, [&] { harness.Decode(); }, [&] { harness.Release(); });

@@ -1,11 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "Main.h"
+#include "QtPrompt.h"
 
-int main(int argc, char* argv[]) {
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tessard");
-    QMainWindow window;
-    window.setWindowTitle("Tessard");
-    window.show();
-    return app.exec();
+    TQtPrompt prompt;
+    TfmMain fmMain(prompt, QApplication::arguments().mid(1));
+    fmMain.show();
+    return QApplication::exec();
 }

@@ -1,4 +1,282 @@
 #include "BmpCodec.h"
+
 #include "Bitmap.h"
+#include "BmpChannelMask.h"
+#include "BmpFormat.h"
+#include "BmpRleDecoder.h"
+#include "CheckedMath.h"
 #include "Exception.h"
-void ReadBmp(TStream&, TBitmap&) { throw EInvalidGraphic("BMP reading not available yet"); }
+#include "PixelAccess.h"
+#include "Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Offsets inside the info header (after its 4-byte size).
+constexpr int kInfoWidth = 4;
+constexpr int kInfoHeight = 8;
+constexpr int kInfoBitCount = 14;
+constexpr int kInfoCompression = 16;
+constexpr int kInfoColorsUsed = 32;
+constexpr int kInfoMasks = 40;
+// Offsets inside the OS/2 core header.
+constexpr int kCoreWidth = 4;
+constexpr int kCoreHeight = 6;
+constexpr int kCoreBitCount = 10;
+constexpr int kFileHeaderPixelOffset = 10;
+
+[[noreturn]] void Fail(const std::string& cause) { throw EInvalidGraphic("Invalid BMP file: " + cause); }
+
+// Reads exactly the bytes asked for, or names the part of the file that is cut short.
+void ReadPart(TStream& stream, void* buffer, int64_t count, const char* part)
+{
+    if (stream.Read(buffer, count) != count) {
+        Fail(std::string("file is truncated in the ") + part);
+    }
+}
+
+struct TBmpHeader {
+    int headerSize = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    bool topDown = false;
+    int bits = 0;
+    uint32_t compression = bmp::kBiRgb;
+    uint32_t colorsUsed = 0;
+    std::array<uint32_t, bmp::kMaskCount> masks{};
+    bool core() const { return headerSize == bmp::kCoreHeaderSize; }
+    bool rle() const { return compression == bmp::kBiRle8 || compression == bmp::kBiRle4; }
+};
+
+bool IsKnownHeaderSize(uint32_t size)
+{
+    return size == bmp::kCoreHeaderSize || size == bmp::kInfoHeaderSize || size == bmp::kV2InfoHeaderSize ||
+           size == bmp::kV3InfoHeaderSize || size == bmp::kV4HeaderSize || size == bmp::kV5HeaderSize;
+}
+
+TBmpHeader ReadInfoHeader(TStream& stream)
+{
+    std::array<uint8_t, bmp::kV5HeaderSize> raw{};
+    ReadPart(stream, raw.data(), 4, "bitmap header");
+    const uint32_t size = bmp::ReadU32(raw.data());
+    if (!IsKnownHeaderSize(size)) {
+        Fail("unsupported bitmap header size " + std::to_string(size));
+    }
+    ReadPart(stream, raw.data() + 4, size - 4, "bitmap header");
+    TBmpHeader header;
+    header.headerSize = int(size);
+    if (header.core()) {
+        header.width = bmp::ReadU16(raw.data() + kCoreWidth);
+        header.height = bmp::ReadU16(raw.data() + kCoreHeight);
+        header.bits = bmp::ReadU16(raw.data() + kCoreBitCount);
+        return header;
+    }
+    header.width = int32_t(bmp::ReadU32(raw.data() + kInfoWidth));
+    const int64_t height = int32_t(bmp::ReadU32(raw.data() + kInfoHeight));
+    header.topDown = height < 0;
+    header.height = header.topDown ? -height : height;
+    header.bits = bmp::ReadU16(raw.data() + kInfoBitCount);
+    header.compression = bmp::ReadU32(raw.data() + kInfoCompression);
+    header.colorsUsed = bmp::ReadU32(raw.data() + kInfoColorsUsed);
+    if (header.compression == bmp::kBiBitfields) {
+        if (size == bmp::kInfoHeaderSize) {
+            ReadPart(stream, raw.data() + kInfoMasks, bmp::kMaskBytes, "bit-field masks");
+        }
+        for (int i = 0; i < bmp::kMaskCount; ++i) {
+            header.masks[size_t(i)] = bmp::ReadU32(raw.data() + kInfoMasks + 4 * i);
+        }
+    }
+    return header;
+}
+
+void CheckHeader(const TBmpHeader& h)
+{
+    if (h.width < 0) {
+        Fail("negative width " + std::to_string(h.width));
+    }
+    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels || h.width * h.height > kMaxBmpPixels) {
+        Fail("picture size " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+             " exceeds the limit of " + std::to_string(kMaxBmpPixels) + " pixels");
+    }
+    switch (h.bits) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: Fail("unsupported bit count " + std::to_string(h.bits));
+    }
+    switch (h.compression) {
+    case bmp::kBiRgb: break;
+    case bmp::kBiRle8:
+    case bmp::kBiRle4:
+        if (h.bits != (h.compression == bmp::kBiRle8 ? 8 : 4)) {
+            Fail("RLE compression " + std::to_string(h.compression) + " with " + std::to_string(h.bits) +
+                 " bits per pixel");
+        }
+        break;
+    case bmp::kBiBitfields:
+        if (h.bits != 16 && h.bits != 32) {
+            Fail("bit-field masks with " + std::to_string(h.bits) + " bits per pixel (only 16 or 32)");
+        }
+        break;
+    default: Fail("unsupported compression " + std::to_string(h.compression));
+    }
+    if (h.colorsUsed > bmp::kMaxColorEntries && h.bits <= 8) {
+        Fail("colour table of " + std::to_string(h.colorsUsed) + " entries (at most 256)");
+    }
+}
+
+// Colour tables of palette pictures; OS/2 tables hold 3-byte entries.
+TPaletteEntries ReadColorTable(TStream& stream, const TBmpHeader& h, int64_t tableBytesBeforePixels)
+{
+    if (h.bits > 8) {
+        return {};
+    }
+    const int entrySize = h.core() ? bmp::kCoreColorEntrySize : bmp::kColorEntrySize;
+    int64_t count = h.colorsUsed != 0 ? h.colorsUsed : int64_t(1) << h.bits;
+    if (tableBytesBeforePixels >= 0) {
+        // Some writers store a shorter table than the bit count implies; the pixel offset tells.
+        count = std::min(count, tableBytesBeforePixels / entrySize);
+    }
+    std::vector<uint8_t> table(size_t(count * entrySize));
+    ReadPart(stream, table.data(), int64_t(table.size()), "colour table");
+    TPaletteEntries palette;
+    for (int64_t i = 0; i < std::min<int64_t>(count, int64_t(1) << h.bits); ++i) {
+        const uint8_t* entry = table.data() + i * entrySize;
+        palette.push_back(TRGBQuad{entry[0], entry[1], entry[2], 0});
+    }
+    return palette;
+}
+
+// How the file's pixels become ours: copied as they are, or through bit-field masks.
+struct TPixelPlan {
+    TPixelFormat format = pf24bit;
+    bool masked = false;
+};
+
+TPixelPlan PlanPixels(const TBmpHeader& h)
+{
+    const auto& m = h.masks;
+    const bool bitfields = h.compression == bmp::kBiBitfields;
+    switch (h.bits) {
+    case 1: return {pf1bit, false};
+    case 4: return {pf4bit, false};
+    case 8: return {pf8bit, false};
+    case 16:
+        if (!bitfields || (m[0] == bmp::kMask555Red && m[1] == bmp::kMask555Green && m[2] == bmp::kMask5Blue)) {
+            return {pf15bit, false};
+        }
+        if (m[0] == bmp::kMask565Red && m[1] == bmp::kMask565Green && m[2] == bmp::kMask5Blue) {
+            return {pf16bit, false};
+        }
+        return {pf24bit, true};
+    case 24: return {pf24bit, false};
+    default:
+        if (!bitfields || (m[0] == bmp::kMask888Red && m[1] == bmp::kMask888Green && m[2] == bmp::kMask888Blue)) {
+            return {pf32bit, false};
+        }
+        return {pf32bit, true};
+    }
+}
+
+void ConvertMaskedRow(const uint8_t* source, int bits, const std::array<TBmpChannelMask, 3>& masks, TPixelFormat format,
+                      uint8_t* target, int width)
+{
+    const int targetBits = PixelFormatBits(format);
+    for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = GetRawPixel(source, bits, x);
+        const TColor color = RGBColor(masks[0].Extract(pixel), masks[1].Extract(pixel), masks[2].Extract(pixel));
+        SetRawPixel(target, targetBits, x, ColorToDirectRaw(format, color));
+    }
+}
+
+// Bytes of one file row without and with its fill bytes.
+int64_t UsedRowBytes(const TBmpHeader& h) { return (h.width * h.bits + 7) / 8; }
+int64_t PaddedRowBytes(const TBmpHeader& h) { return (UsedRowBytes(h) + 3) / 4 * 4; }
+
+// The last row's fill bytes are often left out; everything before them must be in the file.
+void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes)
+{
+    const std::optional<int64_t> fullRows = CheckedMul(PaddedRowBytes(h), h.height - 1);
+    const std::optional<int64_t> needed = fullRows ? CheckedAdd(*fullRows, UsedRowBytes(h)) : std::nullopt;
+    if (!needed || *needed > pixelBytes) {
+        Fail("file is truncated in the pixel data (" + std::to_string(pixelBytes) + " bytes for " +
+             std::to_string(h.height) + " rows of " + std::to_string(UsedRowBytes(h)) + ")");
+    }
+}
+
+void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBitmap& bitmap)
+{
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    const int64_t usedBytes = UsedRowBytes(h);
+    const int64_t rowBytes = PaddedRowBytes(h);
+    const std::array<TBmpChannelMask, 3> masks{TBmpChannelMask(h.masks[0]), TBmpChannelMask(h.masks[1]),
+                                               TBmpChannelMask(h.masks[2])};
+    std::vector<uint8_t> fileRow(static_cast<size_t>(rowBytes));
+    for (int i = 0; i < height; ++i) {
+        const int64_t count = i + 1 < height ? rowBytes : usedBytes;
+        const int y = h.topDown ? i : height - 1 - i;
+        uint8_t* target = bitmap.ScanLine(y);
+        if (plan.masked) {
+            ReadPart(stream, fileRow.data(), count, "pixel data");
+            ConvertMaskedRow(fileRow.data(), h.bits, masks, plan.format, target, width);
+        } else {
+            ReadPart(stream, target, count, "pixel data");
+            std::fill(target + usedBytes, target + bitmap.RowBytes(), uint8_t(0));
+        }
+    }
+}
+
+} // namespace
+
+void ReadBmp(TStream& stream, TBitmap& bitmap)
+{
+    const int64_t start = stream.Position();
+    const int64_t fileBytes = stream.Size() - start;
+
+    std::array<uint8_t, bmp::kFileHeaderSize> fileHeader{};
+    ReadPart(stream, fileHeader.data(), bmp::kFileHeaderSize, "file header");
+    if (bmp::ReadU16(fileHeader.data()) != bmp::kSignature) {
+        Fail("the file does not start with \"BM\"");
+    }
+    const int64_t pixelOffset = bmp::ReadU32(fileHeader.data() + kFileHeaderPixelOffset);
+
+    const TBmpHeader header = ReadInfoHeader(stream);
+    CheckHeader(header);
+    const int64_t tableStart = stream.Position() - start;
+    if (pixelOffset != 0 && pixelOffset < tableStart) {
+        Fail("pixel data offset " + std::to_string(pixelOffset) + " points into the headers");
+    }
+    const TPaletteEntries palette = ReadColorTable(stream, header, pixelOffset != 0 ? pixelOffset - tableStart : -1);
+    int64_t pixelStart = pixelOffset;
+    if (pixelStart == 0) {
+        const int64_t unreadTable = header.bits > 8 ? int64_t(header.colorsUsed) * bmp::kColorEntrySize : 0;
+        pixelStart = stream.Position() - start + unreadTable;
+    }
+    if (pixelStart > fileBytes) {
+        Fail("pixel data offset " + std::to_string(pixelStart) + " lies past the end of the file");
+    }
+
+    const TPixelPlan plan = PlanPixels(header);
+    // The palette is set before the size so that new pixels take its white.
+    TBitmap decoded(0, 0, plan.format);
+    decoded.SetPalette(palette);
+    stream.SetPosition(start + pixelStart);
+    const int64_t pixelBytes = fileBytes - pixelStart;
+    if (header.rle()) {
+        decoded.SetSize(int(header.width), int(header.height));
+        std::vector<uint8_t> data(static_cast<size_t>(pixelBytes));
+        ReadPart(stream, data.data(), pixelBytes, "RLE data");
+        DecodeBmpRle(data, header.bits, header.topDown, decoded);
+    } else if (header.width > 0 && header.height > 0) {
+        CheckPixelDataSize(header, pixelBytes);
+        decoded.SetSize(int(header.width), int(header.height));
+        ReadRows(stream, header, plan, decoded);
+    } else {
+        decoded.SetSize(int(header.width), int(header.height));
+    }
+    bitmap = std::move(decoded);
+}

@@ -108,6 +108,9 @@ inline TColor PaletteRawToColor(const TPaletteEntries& palette, uint32_t raw)
 // Sets count pixels from x on to one raw value.
 inline void FillRawSpan(uint8_t* row, int bits, int x, int count, uint32_t raw)
 {
+    if (count <= 0) {
+        return;
+    }
     if (bits == 8) {
         std::memset(row + x, int(raw & 0xFF), size_t(count));
         return;
@@ -120,6 +123,9 @@ inline void FillRawSpan(uint8_t* row, int bits, int x, int count, uint32_t raw)
 // Copies count pixels of the same layout; whole bytes are copied at once.
 inline void CopyRawSpan(uint8_t* target, int targetX, const uint8_t* source, int sourceX, int count, int bits)
 {
+    if (count <= 0) {
+        return;
+    }
     if (bits % 8 == 0) {
         const size_t bytes = size_t(bits / 8);
         std::memmove(target + size_t(targetX) * bytes, source + size_t(sourceX) * bytes, size_t(count) * bytes);

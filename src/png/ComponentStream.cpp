@@ -14,7 +14,8 @@ constexpr int kCountSize = 4;
 void WriteBinaryProperty(TStream& stream, const std::function<void(TStream&)>& writeData) {
     TMemoryStream block;
     writeData(block);
-    if (block.Size() > int64_t(UINT32_MAX)) throw EStreamError("Component stream: property too large to store");
+    if (block.Size() > int64_t(UINT32_MAX))
+        throw EStreamError("Component stream: property too large to store");
     const uint32_t count = uint32_t(block.Size());
     const uint8_t countBytes[kCountSize] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
                                             uint8_t(count >> 24)};

@@ -57,8 +57,8 @@ uint64_t PixelOffset(const uint8_t* data, size_t size) {
 std::vector<uint8_t> BitmapToDib(const TBitmap& bitmap) {
     TMemoryStream file;
     WriteBmp(bitmap, file);
-    const uint8_t* begin = file.Memory() + kFileHeaderSize;
-    return std::vector<uint8_t>(begin, file.Memory() + file.Size());
+    const uint8_t* bytes = file.Memory();
+    return std::vector<uint8_t>(bytes + kFileHeaderSize, bytes + file.Size());
 }
 
 void DibToBitmap(const uint8_t* data, size_t size, TBitmap& bitmap) {

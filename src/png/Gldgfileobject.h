@@ -57,6 +57,8 @@ public:
     void WriteComponentData(TStream& stream) const;
 
 private:
+    // Hands a bitmap's progress reports on as this object's.
+    TProgressEvent ProgressForwarder();
     void Attach();
     void Detach();
 

@@ -22,8 +22,9 @@ void TPictureFileFormats::RegisterFileFormat(const std::string& extension, const
 
 void TPictureFileFormats::UnregisterFileFormat(const std::string& extension) {
     const std::string key = NormalizedExtension(extension);
-    std::erase_if(formats_,
-                  [&](const TPictureFileFormat& format) { return NormalizedExtension(format.Extension) == key; });
+    std::erase_if(formats_, [&](const TPictureFileFormat& format) {
+        return NormalizedExtension(format.Extension) == key;
+    });
 }
 
 const TPictureFileFormat* TPictureFileFormats::Find(const std::string& extension) const {

@@ -27,7 +27,7 @@ void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous
                uint8_t* out);
 
 // Histogram score of a filtered line (type byte included): decisive lines end the choice at once;
-// otherwise a higher value compresses better.
+// otherwise a higher value compresses better. histogram, when given, receives the 256 counts.
 struct TLineScore {
     bool Decisive = false;
     int64_t Value = 0;

@@ -1,0 +1,110 @@
+#include "GraphView.h"
+
+#include "Bitmap.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The display pixel under the pointer.
+QPoint PixelAt(const QMouseEvent* event)
+{
+    return {int(std::floor(event->position().x())), int(std::floor(event->position().y()))};
+}
+
+} // namespace
+
+TGraphView::TGraphView(QWidget* parent) : QWidget(parent)
+{
+    // Every exposed pixel is painted, so Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(0, 0);
+}
+
+void TGraphView::ShowPicture(const TBitmap* picture, double scale, const TDisplaySize& size)
+{
+    picture_ = picture;
+    scale_ = scale;
+    outlines_.clear();
+    resize(size.Width, size.Height);
+    update();
+}
+
+void TGraphView::ToggleOutline(const TOutline& outline)
+{
+    const auto found = std::find(outlines_.begin(), outlines_.end(), outline);
+    if (found != outlines_.end()) {
+        outlines_.erase(found);
+    } else {
+        outlines_.push_back(outline);
+    }
+    UpdateOutline(outline);
+}
+
+void TGraphView::UpdateOutline(const TOutline& outline)
+{
+    const TDisplayRect bounds{0, 0, width(), height()};
+    for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
+        const TDisplayRect part = Intersect(segment, bounds);
+        if (!part.IsEmpty()) {
+            update(QRect(int(part.Left), int(part.Top), int(part.Right - part.Left), int(part.Bottom - part.Top)));
+        }
+    }
+}
+
+void TGraphView::paintEvent(QPaintEvent* event)
+{
+    if (picture_ == nullptr) {
+        return;
+    }
+    QPainter painter(this);
+    for (const QRect& rect : event->region()) {
+        const QRect region = rect.intersected(QRect(QPoint(0, 0), size()));
+        if (!region.isEmpty()) {
+            painter.drawImage(region.topLeft(), RenderDisplayRegion(*picture_, scale_, region, outlines_));
+        }
+    }
+}
+
+void TGraphView::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown) {
+        const QPoint at = PixelAt(event);
+        OnMouseDown(event->button(), event->modifiers(), at.x(), at.y());
+    }
+}
+
+void TGraphView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouseMove) {
+        const QPoint at = PixelAt(event);
+        OnMouseMove(event->modifiers(), at.x(), at.y());
+    }
+}
+
+void TGraphView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp) {
+        const QPoint at = PixelAt(event);
+        OnMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    }
+    // The pop-up menu follows the release of the right button, after the selection is settled.
+    if (event->button() == Qt::RightButton && OnPopup) {
+        OnPopup(event->globalPosition().toPoint());
+    }
+}
+
+void TGraphView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Mouse requests are served on release (above); the keyboard's menu key opens it here.
+    if (event->reason() != QContextMenuEvent::Mouse && OnPopup) {
+        OnPopup(event->globalPos());
+    }
+    event->accept();
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "Prompt.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+class TDropPanel;
+class TGraphView;
+struct TDisplaySize;
+
+// The program's one document window: the picture, its zoomed view, the cutting grid and the
+// selection, opening and saving.
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kExternalProgramSlots = 5;
+
+    // arguments: the command-line arguments after the program's own name.
+    TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // State, read and written directly by the commands and dialogs that work on the picture.
+    // A selection exists exactly when SelX >= 0; -1 means none.
+    TBitmap Bmp;
+    int CellWd = 32;   // grid cell width, picture pixels
+    int CellHt = 32;   // grid cell height, picture pixels
+    int SelX = -1;     // selection's left edge, picture pixels
+    int SelY = -1;     // selection's top edge
+    int SelWd = 32;    // selection width; kept without a selection for the fixed-size button
+    int SelHt = 32;    // selection height
+    int AnchorX = -1;  // snapped left edge of the cell where a drag began; -1 without a drag
+    int AnchorY = -1;  // snapped top edge of that cell
+    float ZoomExp = 0; // the view shows the picture at scale 2^ZoomExp
+    QString FileName;  // full path of the picture's file; empty while untitled
+    QString ExeDir;    // the program's folder, ending with '/'
+    QString SpiDir;    // folder of the image plug-ins; empty when none is known
+    QString TempDir;   // folder for the exchange files of external programs
+    bool Modified = false;
+
+    // Controls, owned by the window.
+    QFrame* bvButtons = nullptr;
+    QToolButton* btnOpen = nullptr;
+    QLineEdit* edWd = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* edHt = nullptr;
+    QToolButton* btnSetCurrSize = nullptr;
+    QToolButton* btnBig = nullptr;
+    QToolButton* btnSmall = nullptr;
+    QLabel* Label2 = nullptr;
+    QSpinBox* seX = nullptr;
+    QSpinBox* seY = nullptr;
+    TDropPanel* DPanel = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TGraphView* Graph = nullptr;
+
+    QMenu* mnFile = nullptr;
+    QAction* mnOpen = nullptr;
+    QAction* mnSusie = nullptr;
+    QAction* mnSave = nullptr;
+    QAction* mnSaveAs = nullptr;
+    QAction* mnEnd = nullptr;
+    QMenu* mnEdit = nullptr;
+    QAction* mnCut = nullptr;
+    QAction* mnCopy = nullptr;
+    QAction* mnPaste = nullptr;
+    QAction* mnClearSelect = nullptr;
+    QAction* mnResize = nullptr;
+    QAction* mnCopyToFile = nullptr;
+    QAction* mnPasteFromFile = nullptr;
+    QMenu* mnOtherSoft = nullptr;
+    QAction* mnSoftRegist = nullptr;
+    std::array<QAction*, kExternalProgramSlots> mnSoft{}; // mnSoft0 ... mnSoft4
+    QMenu* mnView = nullptr;
+    QAction* mnBig = nullptr;
+    QAction* mnSmall = nullptr;
+    QAction* mnZoomNormal = nullptr;
+    QAction* mnAbout = nullptr;
+    QMenu* PopMenu = nullptr;
+    QAction* mnpCut = nullptr;
+    QAction* mnpCopy = nullptr;
+    QAction* mnpPaste = nullptr;
+    QAction* mnpCopyToFile = nullptr;
+    QAction* mnpPasteFromFile = nullptr;
+    std::array<QAction*, kExternalProgramSlots> mnpSoft{}; // mnpSoft0 ... mnpSoft4
+
+    TFileDialog dlgOpen;
+    TFileDialog dlgOpenSpi;
+    TFileDialog dlgSave;
+
+    // View and selection.
+    void UpdateView(bool fit);
+    void DrawSelection();
+    void mnZoomNormalClick();
+    void mnBigClick();
+    void mnSmallClick();
+    void GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void GraphMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void GraphMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DragTo(int px, int py);
+    void edWdChange();
+    void edHtChange();
+    void seXYChange();
+    void btnSetCurrSizeMouseMove();
+    void mnClearSelectClick();
+
+    // Opening and saving.
+    void LoadImageFile(const QString& fileName, TBitmap& target);
+    void mnOpenClick();
+    void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
+    // Both return whether the picture was written (false when cancelled or failed).
+    bool mnSaveClick();
+    bool mnSaveAsClick();
+
+    // Window.
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+    void FormDestroy();
+    void mnEndClick();
+    void mnAboutClick();
+
+    // Commands of the editing, external-program, canvas and plug-in features.
+    void mnEditClick();
+    void mnCutCopyClick(QAction* Sender);
+    void mnPasteClick();
+    void mnCopyToFileClick();
+    void mnPasteFromFileClick();
+    void mnResizeClick();
+    void mnSoftRegistClick();
+    void mnSoftsClick(QAction* Sender);
+    void mnSusieClick();
+    void LoadSettings();
+    void SaveSettings();
+
+    // Runs a command; an exception it raises is shown in a message box, as for any command.
+    void RunCommand(const std::function<void()>& command);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreateMenus();
+    void CreateClientArea();
+    void CreateDialogs();
+    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                         const std::function<void()>& handler);
+    void FitWindow(const TDisplaySize& display);
+    void ZoomTo(float zoomExp);
+    bool FixedSize() const;
+    void FinishCellSizeChange();
+    bool WritePicture();
+    void ShowFailure(const QString& text);
+    void SetCaption(const QString& fileName);
+
+    TPrompt& prompt_;
+    QStringList arguments_;
+    bool formShown_ = false;
+};

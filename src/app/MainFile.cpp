@@ -1,0 +1,127 @@
+#include "Main.h"
+
+#include "DPanel.h"
+#include "FileNames.h"
+#include "PluginPicture.h"
+#include "PngPicture.h"
+#include "SaveQuestion.h"
+
+#include <QFile>
+#include <QScreen>
+
+namespace {
+
+constexpr const char* kBmpExt = ".bmp";
+constexpr const char* kPngExt = ".png";
+constexpr const char* kUntitledName = "無題.bmp";
+constexpr const char* kErrorCaption = "エラー";
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool IsBmp(const QString& ext) { return ext.compare(kBmpExt, Qt::CaseInsensitive) == 0; }
+bool IsPng(const QString& ext) { return ext.compare(kPngExt, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target)
+{
+    if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
+        return;
+    }
+    dlgOpen.InitialDir = ExtractFileDir(fileName);
+    const QString ext = ExtractFileExt(fileName);
+    bool ok = false;
+    if (IsBmp(ext) || IsPng(ext)) {
+        try {
+            if (IsBmp(ext)) {
+                target.LoadFromFile(LocalPath(fileName));
+            } else {
+                LoadPngPicture(LocalPath(fileName), target);
+            }
+            ok = true;
+        } catch (const std::exception&) {
+            // Every reader failure ends in the one message below.
+        }
+    } else {
+        SpiDir = ExcludeTrailingSeparator(SpiDir);
+        ok = LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), target);
+    }
+    if (!ok) {
+        prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。", TMessageButtons::Ok,
+                        TMessageIcon::Stop);
+        return;
+    }
+    if (&target == &Bmp) {
+        FileName = fileName;
+        SetCaption(FileName);
+        const QSize screenSize = screen()->size();
+        if (Bmp.Width() >= screenSize.width() || Bmp.Height() >= screenSize.height()) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+        SelWd = Bmp.Width();
+        SelHt = Bmp.Height();
+        UpdateView(true);
+    }
+    Modified = false;
+}
+
+void TfmMain::mnOpenClick()
+{
+    if (prompt_.Execute(this, dlgOpen)) {
+        LoadImageFile(dlgOpen.FileName, Bmp);
+    }
+}
+
+void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFileNames)
+{
+    if (iFiles > 0) {
+        LoadImageFile(DropFileNames.constFirst(), Bmp);
+    }
+}
+
+bool TfmMain::mnSaveClick()
+{
+    const QString ext = ExtractFileExt(FileName).toLower();
+    if (ext != kBmpExt && ext != kPngExt) {
+        return mnSaveAsClick();
+    }
+    return WritePicture();
+}
+
+bool TfmMain::mnSaveAsClick()
+{
+    for (;;) {
+        const QString ext = ExtractFileExt(FileName).toLower();
+        if (FileName.isEmpty()) {
+            dlgSave.FileName = kUntitledName;
+        } else if (ext != kBmpExt && ext != kPngExt) {
+            dlgSave.FileName = ChangeFileExt(FileName, kBmpExt);
+        }
+        if (!prompt_.Execute(this, dlgSave)) {
+            return false;
+        }
+        FileName = dlgSave.FileName;
+        const QString chosenExt = ExtractFileExt(FileName).toLower();
+        // Only BMP and PNG can be written: any other name brings the dialog back.
+        if (chosenExt == kBmpExt || chosenExt == kPngExt) {
+            return WritePicture();
+        }
+    }
+}
+
+bool TfmMain::WritePicture()
+{
+    SetCaption(FileName);
+    try {
+        if (ExtractFileExt(FileName).toLower() == kPngExt) {
+            SavePngPicture(Bmp, LocalPath(FileName));
+        } else {
+            Bmp.SaveToFile(LocalPath(FileName));
+        }
+    } catch (const std::exception& error) {
+        ShowFailure(QStringLiteral("\"%1\" could not be saved: %2").arg(FileName, QString::fromStdString(error.what())));
+        return false;
+    }
+    Modified = false;
+    return true;
+}

@@ -1,0 +1,286 @@
+#include "Main.h"
+
+#include "DPanel.h"
+#include "GraphView.h"
+#include "ToolGlyphs.h"
+#include "ViewGeometry.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kOuterWidth = 428;
+constexpr int kOuterHeight = 389;
+constexpr int kToolBarHeight = 33;
+constexpr int kToolBarSpacing = 2;
+constexpr int kCellEditWidth = 36;
+constexpr int kOffsetEditWidth = 52;
+constexpr const char* kInitialCellText = "32";
+constexpr const char* kExternalProgramHint = "*.exe";
+
+QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, const QIcon& glyph)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(glyph);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLineEdit* CellEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(kInitialCellText, parent);
+    edit->setObjectName(name);
+    edit->setFixedWidth(kCellEditWidth);
+    return edit;
+}
+
+QSpinBox* OffsetEdit(QWidget* parent, const char* name)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(-kMaxGridCoordinate, kMaxGridCoordinate);
+    spin->setValue(0);
+    spin->setFixedWidth(kOffsetEditWidth);
+    return spin;
+}
+
+QLabel* ToolLabel(QWidget* parent, const char* name, const char* text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+void SetTag(QAction* item, int tag) { item->setData(tag); }
+
+// The pop-up twin shows the same shortcut but leaves the key to the main-menu item.
+void SetShortcut(QAction* item, QAction* popupTwin, const QKeySequence& key)
+{
+    item->setShortcut(key);
+    popupTwin->setShortcut(key);
+    popupTwin->setShortcutContext(Qt::WidgetShortcut);
+}
+
+} // namespace
+
+QAction* TfmMain::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                              const std::function<void()>& handler)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    SetTag(item, 0);
+    connect(item, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
+    return item;
+}
+
+void TfmMain::CreateToolBar()
+{
+    bvButtons = new QFrame(this);
+    bvButtons->setObjectName("bvButtons");
+    bvButtons->setFixedHeight(kToolBarHeight);
+    auto* band = new QVBoxLayout(bvButtons);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(kToolBarSpacing, kToolBarSpacing, kToolBarSpacing, 0);
+    row->setSpacing(kToolBarSpacing);
+    band->addLayout(row);
+    auto* line = new QFrame(bvButtons);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    band->addWidget(line);
+
+    btnOpen = GlyphButton(bvButtons, "btnOpen", "開く", style()->standardIcon(QStyle::SP_DirOpenIcon));
+    edWd = CellEdit(bvButtons, "edWd");
+    Label1 = ToolLabel(bvButtons, "Label1", "×");
+    edHt = CellEdit(bvButtons, "edHt");
+    btnSetCurrSize = new QToolButton(bvButtons);
+    btnSetCurrSize->setObjectName("btnSetCurrSize");
+    btnSetCurrSize->setText("サイズ固定");
+    btnSetCurrSize->setCheckable(true);
+    btnSetCurrSize->setMouseTracking(true);
+    btnSetCurrSize->installEventFilter(this);
+    btnBig = GlyphButton(bvButtons, "btnBig", "ズームイン", ZoomGlyph(TZoomGlyph::In));
+    btnSmall = GlyphButton(bvButtons, "btnSmall", "ズームアウト", ZoomGlyph(TZoomGlyph::Out));
+    Label2 = ToolLabel(bvButtons, "Label2", "微調整");
+    seX = OffsetEdit(bvButtons, "seX");
+    seY = OffsetEdit(bvButtons, "seY");
+    for (QWidget* control : std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize, btnBig,
+                                                            btnSmall, Label2, seX, seY}) {
+        row->addWidget(control);
+    }
+    row->addStretch();
+
+    connect(btnOpen, &QToolButton::clicked, this, [this] { RunCommand([this] { mnOpenClick(); }); });
+    connect(edWd, &QLineEdit::textChanged, this, [this] { RunCommand([this] { edWdChange(); }); });
+    connect(edHt, &QLineEdit::textChanged, this, [this] { RunCommand([this] { edHtChange(); }); });
+    connect(btnBig, &QToolButton::clicked, this, [this] { RunCommand([this] { mnBigClick(); }); });
+    connect(btnSmall, &QToolButton::clicked, this, [this] { RunCommand([this] { mnSmallClick(); }); });
+    for (QSpinBox* spin : {seX, seY}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { seXYChange(); }); });
+    }
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == btnSetCurrSize && event->type() == QEvent::MouseMove) {
+        btnSetCurrSizeMouseMove();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain::CreateMenus()
+{
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+
+    mnFile = MainMenu1->addMenu("ﾌｧｲﾙ(&F)");
+    mnFile->setObjectName("mnFile");
+    mnOpen = AddMenuItem(mnFile, "mnOpen", "開く(&O)...", [this] { mnOpenClick(); });
+    mnSusie = AddMenuItem(mnFile, "mnSusie", "Plug-in 設定(&S)...", [this] { mnSusieClick(); });
+    mnFile->addSeparator();
+    mnSave = AddMenuItem(mnFile, "mnSave", "上書き保存(&S)", [this] { mnSaveClick(); });
+    mnSaveAs = AddMenuItem(mnFile, "mnSaveAs", "名前をつけて保存(&A)...", [this] { mnSaveAsClick(); });
+    mnFile->addSeparator();
+    mnEnd = AddMenuItem(mnFile, "mnEnd", "終了(&X)", [this] { mnEndClick(); });
+
+    PopMenu = new QMenu(this);
+    PopMenu->setObjectName("PopMenu");
+    mnEdit = MainMenu1->addMenu("編集(&E)");
+    mnEdit->setObjectName("mnEdit");
+    for (QMenu* menu : {mnEdit, PopMenu}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnEditClick(); }); });
+    }
+    mnCut = AddMenuItem(mnEdit, "mnCut", "切り取り(&T)", [this] { mnCutCopyClick(mnCut); });
+    mnCopy = AddMenuItem(mnEdit, "mnCopy", "ｺﾋﾟｰ(&C)", [this] { mnCutCopyClick(mnCopy); });
+    mnPaste = AddMenuItem(mnEdit, "mnPaste", "貼り付け(&P)", [this] { mnPasteClick(); });
+    mnClearSelect = AddMenuItem(mnEdit, "mnClearSelect", "選択の解除(&S)", [this] { mnClearSelectClick(); });
+    mnClearSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnResize = AddMenuItem(mnEdit, "mnResize", "ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)...", [this] { mnResizeClick(); });
+    mnResize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnEdit->addSeparator();
+    mnCopyToFile = AddMenuItem(mnEdit, "mnCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", [this] { mnCopyToFileClick(); });
+    mnPasteFromFile =
+        AddMenuItem(mnEdit, "mnPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", [this] { mnPasteFromFileClick(); });
+
+    mnOtherSoft = MainMenu1->addMenu("外部ソフト(&O)");
+    mnOtherSoft->setObjectName("mnOtherSoft");
+    mnSoftRegist = AddMenuItem(mnOtherSoft, "mnSoftRegist", "登録(&R)", [this] { mnSoftRegistClick(); });
+    mnOtherSoft->addSeparator();
+
+    mnView = MainMenu1->addMenu("表示(&V)");
+    mnView->setObjectName("mnView");
+    mnBig = AddMenuItem(mnView, "mnBig", "拡大(&B)", [this] { mnBigClick(); });
+    mnSmall = AddMenuItem(mnView, "mnSmall", "縮小(&S)", [this] { mnSmallClick(); });
+    mnZoomNormal = AddMenuItem(mnView, "mnZoomNormal", "標準に戻す(&N)", [this] { mnZoomNormalClick(); });
+    mnView->addSeparator();
+    mnAbout = AddMenuItem(mnView, "mnAbout", "バージョン情報(&A)", [this] { mnAboutClick(); });
+
+    mnpCut = AddMenuItem(PopMenu, "mnpCut", "切り取り(&T)", [this] { mnCutCopyClick(mnpCut); });
+    mnpCopy = AddMenuItem(PopMenu, "mnpCopy", "ｺﾋﾟｰ(&C)", [this] { mnCutCopyClick(mnpCopy); });
+    mnpPaste = AddMenuItem(PopMenu, "mnpPaste", "貼り付け(&P)", [this] { mnPasteClick(); });
+    PopMenu->addSeparator();
+    mnpCopyToFile = AddMenuItem(PopMenu, "mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", [this] { mnCopyToFileClick(); });
+    mnpPasteFromFile =
+        AddMenuItem(PopMenu, "mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", [this] { mnPasteFromFileClick(); });
+    PopMenu->addSeparator();
+
+    // Cut is told apart from copy by its tag.
+    SetTag(mnCut, 1);
+    SetTag(mnpCut, 1);
+    SetShortcut(mnCut, mnpCut, QKeySequence(Qt::CTRL | Qt::Key_X));
+    SetShortcut(mnCopy, mnpCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
+    SetShortcut(mnPaste, mnpPaste, QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
+        const QString suffix = QString::number(slot);
+        const QString caption = QStringLiteral("&%1 未登録").arg(slot + 1);
+        QAction* item =
+            AddMenuItem(mnOtherSoft, "mnSoft" + suffix, caption, [this, slot] { mnSoftsClick(mnSoft[size_t(slot)]); });
+        QAction* twin =
+            AddMenuItem(PopMenu, "mnpSoft" + suffix, caption, [this, slot] { mnSoftsClick(mnpSoft[size_t(slot)]); });
+        for (QAction* slotItem : {item, twin}) {
+            slotItem->setToolTip(kExternalProgramHint);
+            slotItem->setStatusTip(kExternalProgramHint);
+            SetTag(slotItem, slot);
+        }
+        item->setEnabled(false);
+        twin->setVisible(false);
+        mnSoft[size_t(slot)] = item;
+        mnpSoft[size_t(slot)] = twin;
+    }
+}
+
+void TfmMain::CreateClientArea()
+{
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bvButtons);
+
+    DPanel = new TDropPanel(client);
+    DPanel->setObjectName("DPanel");
+    // The window's size follows the picture, so the view must be able to shrink to nothing.
+    DPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    column->addWidget(DPanel, 1);
+    auto* panelLayout = new QVBoxLayout(DPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+
+    ScrollBox1 = new QScrollArea(DPanel);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    ScrollBox1->viewport()->setBackgroundRole(QPalette::Button);
+    ScrollBox1->viewport()->setAutoFillBackground(true);
+    panelLayout->addWidget(ScrollBox1);
+
+    Graph = new TGraphView;
+    Graph->setObjectName("Graph");
+    ScrollBox1->setWidget(Graph);
+    Graph->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+        RunCommand([&] { GraphMouseDown(button, shift, x, y); });
+    };
+    Graph->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
+        RunCommand([&] { GraphMouseMove(shift, x, y); });
+    };
+    Graph->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+        RunCommand([&] { GraphMouseUp(button, shift, x, y); });
+    };
+    Graph->OnPopup = [this](const QPoint& at) { PopMenu->popup(at); };
+
+    DPanel->SetDragDropAccept(true);
+    DPanel->OnDropFiles = [this](TDropPanel& sender, int count, const QStringList& files) {
+        RunCommand([&] { DPanelDropFiles(sender, count, files); });
+    };
+
+    setCentralWidget(client);
+    resize(kOuterWidth, kOuterHeight);
+}
+
+void TfmMain::CreateDialogs()
+{
+    dlgOpen.Kind = TFileDialog::TKind::Open;
+    dlgOpen.Filter = "画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*";
+    dlgOpenSpi.Kind = TFileDialog::TKind::Open;
+    dlgOpenSpi.Title = "Susie Plug-in ファイルを一つ選択してください。";
+    dlgOpenSpi.Filter = "Susie Plug-in|*.spi";
+    dlgSave.Kind = TFileDialog::TKind::Save;
+    dlgSave.DefaultExt = "bmp";
+    dlgSave.Filter = "ビットマップ (*.bmp)|*.bmp";
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+enum class TMessageButtons { Ok, YesNoCancel };
+enum class TMessageIcon { None, Question, Stop, Information };
+enum class TMessageAnswer { Ok, Yes, No, Cancel };
+
+// A file dialog's settings, kept between runs the way a dialog component keeps its properties.
+struct TFileDialog {
+    enum class TKind { Open, Save };
+    TKind Kind = TKind::Open;
+    // Empty: the system's default title.
+    QString Title;
+    // Pairs of description and patterns, all separated by '|'; patterns separated by ';'.
+    QString Filter;
+    // Without the dot; a save dialog appends it to a typed name without extension.
+    QString DefaultExt;
+    QString InitialDir;
+    // Proposed when shown; the chosen full path after the user confirmed.
+    QString FileName;
+};
+
+// Every message box and file dialog of the windows goes through here, so tests can answer them.
+class TPrompt {
+public:
+    virtual ~TPrompt() = default;
+    virtual TMessageAnswer Message(QWidget* parent, const QString& caption, const QString& text,
+                                   TMessageButtons buttons, TMessageIcon icon) = 0;
+    // True, with dialog.FileName set, when the user confirmed a file.
+    virtual bool Execute(QWidget* parent, TFileDialog& dialog) = 0;
+};

@@ -1,0 +1,82 @@
+#include "QtPrompt.h"
+
+#include "FileNames.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+const QChar kFilterSeparator = u'|';
+const QChar kPatternSeparator = u';';
+
+QMessageBox::Icon QtIcon(TMessageIcon icon)
+{
+    switch (icon) {
+    case TMessageIcon::Question: return QMessageBox::Question;
+    case TMessageIcon::Stop: return QMessageBox::Critical;
+    case TMessageIcon::Information: return QMessageBox::Information;
+    case TMessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+TMessageAnswer AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes: return TMessageAnswer::Yes;
+    case QMessageBox::No: return TMessageAnswer::No;
+    case QMessageBox::Ok: return TMessageAnswer::Ok;
+    default: return TMessageAnswer::Cancel;
+    }
+}
+
+} // namespace
+
+QStringList QtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(kFilterSeparator);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = parts[i + 1].split(kPatternSeparator, Qt::SkipEmptyParts);
+        filters << parts[i] + " (" + patterns.join(u' ') + ")";
+    }
+    return filters;
+}
+
+TMessageAnswer TQtPrompt::Message(QWidget* parent, const QString& caption, const QString& text,
+                                  TMessageButtons buttons, TMessageIcon icon)
+{
+    QMessageBox box(QtIcon(icon), caption, text,
+                    buttons == TMessageButtons::YesNoCancel
+                        ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                        : QMessageBox::Ok,
+                    parent);
+    return AnswerOf(box.exec());
+}
+
+bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog)
+{
+    QFileDialog box(parent, dialog.Title, dialog.InitialDir);
+    const bool saving = dialog.Kind == TFileDialog::TKind::Save;
+    box.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Like the system's dialogs these replace files without asking and open names not yet existing.
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite);
+    // The descriptions already list their patterns.
+    box.setOption(QFileDialog::HideNameFilterDetails);
+    box.setNameFilters(QtNameFilters(dialog.Filter));
+    box.setDefaultSuffix(dialog.DefaultExt);
+    if (!dialog.FileName.isEmpty()) {
+        const QString folder = ExtractFileDir(dialog.FileName);
+        if (!folder.isEmpty()) {
+            box.setDirectory(folder);
+        }
+        box.selectFile(ExtractFileName(dialog.FileName));
+    }
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
+        return false;
+    }
+    dialog.FileName = box.selectedFiles().constFirst();
+    return true;
+}

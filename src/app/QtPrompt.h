@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Prompt.h"
+
+#include <QStringList>
+
+// Message boxes and file dialogs of Qt.
+class TQtPrompt : public TPrompt {
+public:
+    TMessageAnswer Message(QWidget* parent, const QString& caption, const QString& text,
+                           TMessageButtons buttons, TMessageIcon icon) override;
+    bool Execute(QWidget* parent, TFileDialog& dialog) override;
+};
+
+// Qt name filters for a dialog filter "description|patterns|...": each description is followed by
+// its patterns in parentheses, separated by spaces.
+QStringList QtNameFilters(const QString& filter);

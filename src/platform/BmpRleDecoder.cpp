@@ -1,0 +1,124 @@
+#include "BmpRleDecoder.h"
+
+#include "Bitmap.h"
+#include "Exception.h"
+#include "PixelAccess.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kEscape = 0;
+constexpr uint8_t kEndOfLine = 0;
+constexpr uint8_t kEndOfBitmap = 1;
+constexpr uint8_t kDelta = 2;
+
+class TRleDecoder {
+public:
+    TRleDecoder(const std::vector<uint8_t>& data, int bits, bool topDown, TBitmap& bitmap)
+        : data_(data), bits_(bits), topDown_(topDown), bitmap_(bitmap)
+    {
+    }
+
+    void Run()
+    {
+        while (Available(2)) {
+            const uint8_t count = data_[pos_];
+            const uint8_t value = data_[pos_ + 1];
+            pos_ += 2;
+            if (count != kEscape) {
+                Encoded(count, value);
+            } else if (value == kEndOfLine) {
+                x_ = 0;
+                row_ = std::min(row_ + 1, bitmap_.Height()); // extra line ends change nothing
+            } else if (value == kEndOfBitmap) {
+                return;
+            } else if (value == kDelta) {
+                Delta();
+            } else {
+                Absolute(value);
+            }
+        }
+    }
+
+private:
+    bool Available(size_t n) const { return data_.size() - pos_ >= n; }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw EInvalidGraphic("Invalid BMP RLE data: " + what + " (row " + std::to_string(row_) + ", byte " +
+                              std::to_string(pos_) + ")");
+    }
+
+    // Where count pixels will go; the run must stay inside the current row of the picture.
+    uint8_t* RowFor(int count)
+    {
+        if (row_ >= bitmap_.Height()) {
+            Fail("pixels past the last row");
+        }
+        if (count > bitmap_.Width() - x_) {
+            Fail("run of " + std::to_string(count) + " pixels past the end of the row");
+        }
+        return bitmap_.ScanLine(topDown_ ? row_ : bitmap_.Height() - 1 - row_);
+    }
+
+    // RLE4 runs alternate the two nibbles of value; RLE8 repeats the byte.
+    void Encoded(int count, uint8_t value)
+    {
+        uint8_t* row = RowFor(count);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t index = bits_ == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F);
+            SetRawPixel(row, bits_, x_ + i, index);
+        }
+        x_ += count;
+    }
+
+    void Absolute(int count)
+    {
+        const size_t bytes = bits_ == 8 ? size_t(count) : size_t(count + 1) / 2;
+        const size_t padded = bytes + bytes % 2; // absolute runs end on a 16-bit boundary
+        if (!Available(bytes)) {
+            Fail("absolute run past the end of the data");
+        }
+        uint8_t* row = RowFor(count);
+        const uint8_t* source = data_.data() + pos_;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t index =
+                bits_ == 8 ? source[i] : (i % 2 == 0 ? source[i / 2] >> 4 : source[i / 2] & 0x0F);
+            SetRawPixel(row, bits_, x_ + i, index);
+        }
+        x_ += count;
+        pos_ += Available(padded) ? padded : bytes;
+    }
+
+    void Delta()
+    {
+        if (!Available(2)) {
+            Fail("delta past the end of the data");
+        }
+        const int dx = data_[pos_];
+        const int dy = data_[pos_ + 1];
+        pos_ += 2;
+        if (dx > bitmap_.Width() - x_ || dy > bitmap_.Height() - row_) {
+            Fail("delta moves outside the picture");
+        }
+        x_ += dx;
+        row_ += dy;
+    }
+
+    const std::vector<uint8_t>& data_;
+    const int bits_;
+    const bool topDown_;
+    TBitmap& bitmap_;
+    size_t pos_ = 0;
+    int x_ = 0;
+    int row_ = 0;
+};
+
+} // namespace
+
+void DecodeBmpRle(const std::vector<uint8_t>& data, int bits, bool topDown, TBitmap& bitmap)
+{
+    TRleDecoder(data, bits, topDown, bitmap).Run();
+}

@@ -1,0 +1,264 @@
+#include "Gldzlib.h"
+
+#include "PngFilters.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+constexpr int kFailure = -1;
+// A compressed stream that ends, or asks for a preset dictionary, before the output is complete.
+constexpr int kStreamEndedEarly = Z_DATA_ERROR;
+constexpr int kFilterTypeMask = 0xFF;
+// Palette-like sources (1 and 8 bits) favour the unfiltered line; 4-bit sources always keep it.
+constexpr int kMonochromeBitCount = 1;
+constexpr int kByteBitCount = 8;
+constexpr int kNoChoiceBitCount = 4;
+
+// Ends whichever zlib stream is open and frees the buffer; the result of inflateEnd or
+// deflateEnd, or Z_OK when nothing was open.
+int CloseStream(TGLDZLIBInfo& info)
+{
+    int result = Z_OK;
+    switch (info.Mode) {
+    case TGLDZLIBInfo::TMode::Decoding: result = inflateEnd(&info.Stream); break;
+    case TGLDZLIBInfo::TMode::Encoding: result = deflateEnd(&info.Stream); break;
+    case TGLDZLIBInfo::TMode::Idle: break;
+    }
+    info.Mode = TGLDZLIBInfo::TMode::Idle;
+    info.Buffer.reset();
+    info.BufferSize = 0;
+    return result;
+}
+
+bool AllocateBuffer(TGLDZLIBInfo& info, int size)
+{
+    info.Buffer.reset(new (std::nothrow) uint8_t[size_t(size)]);
+    info.BufferSize = info.Buffer ? size : 0;
+    return info.Buffer != nullptr;
+}
+
+// Hands the filled part of the buffer to the callback and restarts output at the buffer's start.
+int TakeOutput(TGLDZLIBInfo& info)
+{
+    const int result = info.CallBack ? info.CallBack(info) : kFailure;
+    info.Stream.next_out = info.Buffer.get();
+    info.Stream.avail_out = uInt(info.BufferSize);
+    return result;
+}
+
+// Asks the callback for input until some arrives; a callback that supplies nothing must advance
+// through its source, so that it ends with a non-zero result.
+int FetchInput(TGLDZLIBInfo& info)
+{
+    while (info.Stream.avail_in == 0) {
+        const int result = info.CallBack ? info.CallBack(info) : kFailure;
+        if (result != 0) {
+            return result;
+        }
+    }
+    return Z_OK;
+}
+
+// Fills the chosen line with the filtered current row, by FilterType: one fixed filter, or the
+// histogram choice of gpfJust.
+void ChooseFilter(TVAROVEInfo& info)
+{
+    const int filterType = info.FilterType & kFilterTypeMask;
+    const int length = info.RowLength - 1;
+    const int bytesPerPixel = FilterBytesPerPixel(info.BitsPerPixel);
+    if (filterType == gpfNone || filterType > gpfPaeth) {
+        FilterRow(kRowFilterNone, info.CurrentRow, info.PreviousRow, length, bytesPerPixel, info.ChosenLine);
+        return;
+    }
+    if (filterType != gpfJust) {
+        const auto filter = TPNGRowFilter(filterType - gpfNone);
+        FilterRow(filter, info.CurrentRow, info.PreviousRow, length, bytesPerPixel, info.ChosenLine);
+        return;
+    }
+
+    FilterRow(kRowFilterNone, info.CurrentRow, info.PreviousRow, length, bytesPerPixel, info.ChosenLine);
+    const TLineScore none = ScoreLine(info.ChosenLine, info.RowLength, info.BitsPerPixel, info.Histogram);
+    if (none.Decisive || info.SourceBitCount == kNoChoiceBitCount) {
+        return;
+    }
+    const bool favourNone = info.SourceBitCount == kMonochromeBitCount || info.SourceBitCount == kByteBitCount;
+    int64_t best = favourNone ? none.Value * 2 : none.Value;
+    for (int filter = kRowFilterSub; filter < kRowFilterCount; ++filter) {
+        FilterRow(TPNGRowFilter(filter), info.CurrentRow, info.PreviousRow, length, bytesPerPixel,
+                  info.CandidateLine);
+        const TLineScore candidate = ScoreLine(info.CandidateLine, info.RowLength, info.BitsPerPixel, info.Histogram);
+        if (candidate.Decisive) {
+            std::swap(info.ChosenLine, info.CandidateLine);
+            return;
+        }
+        // Equal scores keep the earlier filter.
+        if (candidate.Value > best) {
+            std::swap(info.ChosenLine, info.CandidateLine);
+            best = candidate.Value;
+        }
+    }
+}
+}  // namespace
+
+TGLDZLIBInfo::TGLDZLIBInfo() = default;
+
+TGLDZLIBInfo::~TGLDZLIBInfo() { CloseStream(*this); }
+
+int ZLIBDecodeInit(TGLDZLIBInfo& info)
+{
+    CloseStream(info);
+    if (!AllocateBuffer(info, TGLDZLIBInfo::kDefaultBufferSize)) {
+        return kFailure;
+    }
+    info.Stream = z_stream{};
+    info.Stream.next_in = info.Buffer.get();
+    info.Stream.avail_in = 0;
+    if (inflateInit(&info.Stream) != Z_OK) {
+        info.Buffer.reset();
+        info.BufferSize = 0;
+        return kFailure;
+    }
+    info.Mode = TGLDZLIBInfo::TMode::Decoding;
+    return 0;
+}
+
+int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count)
+{
+    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
+        return Z_STREAM_ERROR;
+    }
+    z_stream& stream = info.Stream;
+    stream.next_out = out;
+    stream.avail_out = uInt(count > 0 ? count : 0);
+    int result = Z_OK;
+    while (stream.avail_out > 0) {
+        const int input = FetchInput(info);
+        if (input != Z_OK) {
+            return input;
+        }
+        const uInt inBefore = stream.avail_in;
+        const uInt outBefore = stream.avail_out;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result < 0) {
+            return result;
+        }
+        const bool stuck = stream.avail_in == inBefore && stream.avail_out == outBefore;
+        if (stream.avail_out > 0 && (result == Z_STREAM_END || result == Z_NEED_DICT || stuck)) {
+            return kStreamEndedEarly;
+        }
+    }
+    return result;
+}
+
+void ZLIBDecodeFlush(TGLDZLIBInfo& info)
+{
+    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
+        return;
+    }
+    inflateReset(&info.Stream);
+    info.Stream.next_in = info.Buffer.get();
+    info.Stream.avail_in = 0;
+}
+
+int ZLIBDecodeFinish(TGLDZLIBInfo& info) { return CloseStream(info); }
+
+int png_read_line(TVAROVEInfo& info)
+{
+    if (info.RowLength < 1) {
+        return kFailure;
+    }
+    const int result = ZLIBDecode(info, info.CurrentRow, info.RowLength);
+    if (result < 0) {
+        return result;
+    }
+    const bool known = UnfilterRow(info.CurrentRow[0], info.CurrentRow + 1, info.PreviousRow + 1, info.RowLength - 1,
+                                   FilterBytesPerPixel(info.BitsPerPixel));
+    return known ? 0 : kFailure;
+}
+
+int ZLIBEncodeInit(TGLDZLIBInfo& info, int level, int bufferSize)
+{
+    const int size = (bufferSize <= 0 || bufferSize > TGLDZLIBInfo::kMaxEncodeBufferSize)
+                         ? TGLDZLIBInfo::kDefaultBufferSize
+                         : bufferSize;
+    CloseStream(info);
+    if (!AllocateBuffer(info, size)) {
+        return kFailure;
+    }
+    info.Stream = z_stream{};
+    info.Stream.next_out = info.Buffer.get();
+    info.Stream.avail_out = uInt(size);
+    if (deflateInit(&info.Stream, level) != Z_OK) {
+        info.Buffer.reset();
+        info.BufferSize = 0;
+        return kFailure;
+    }
+    info.Mode = TGLDZLIBInfo::TMode::Encoding;
+    return 0;
+}
+
+int ZLIBEncode(TGLDZLIBInfo& info, const uint8_t* data, int count)
+{
+    if (info.Mode != TGLDZLIBInfo::TMode::Encoding) {
+        return Z_STREAM_ERROR;
+    }
+    z_stream& stream = info.Stream;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = uInt(count > 0 ? count : 0);
+    while (stream.avail_in > 0) {
+        const int result = deflate(&stream, Z_NO_FLUSH);
+        if (result < 0) {
+            return result;
+        }
+        if (stream.avail_out == 0) {
+            const int taken = TakeOutput(info);
+            if (taken != 0) {
+                return taken;
+            }
+        }
+    }
+    return Z_OK;
+}
+
+int ZLIBEncodeFlush(TGLDZLIBInfo& info)
+{
+    if (info.Mode != TGLDZLIBInfo::TMode::Encoding) {
+        return kFailure;
+    }
+    z_stream& stream = info.Stream;
+    stream.avail_in = 0;
+    for (;;) {
+        const uInt outBefore = stream.avail_out;
+        const int result = deflate(&stream, Z_FINISH);
+        if (result < 0) {
+            return kFailure;
+        }
+        if (result == Z_STREAM_END) {
+            break;
+        }
+        if (stream.avail_out == 0) {
+            const int taken = TakeOutput(info);
+            if (taken != 0) {
+                return taken;
+            }
+        } else if (stream.avail_out == outBefore) {
+            return kFailure;
+        }
+    }
+    const int result = ZLIBOutputBytes(info) > 0 ? TakeOutput(info) : 0;
+    deflateReset(&stream);
+    return result;
+}
+
+int ZLIBEncodeFinish(TGLDZLIBInfo& info) { return CloseStream(info); }
+
+int png_write_line(TVAROVEInfo& info)
+{
+    if (info.RowLength < 1 || info.ChosenLine == nullptr || info.CandidateLine == nullptr) {
+        return kFailure;
+    }
+    ChooseFilter(info);
+    return ZLIBEncode(info, info.ChosenLine, info.RowLength);
+}

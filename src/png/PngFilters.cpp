@@ -1,0 +1,332 @@
+#include "PngFilters.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+constexpr int kMaxBytesPerPixel = 8;
+constexpr int kHistogramSize = 256;
+// Separate counters for neighbouring bytes, so runs of one value do not wait on each other's stores.
+constexpr int kHistogramLanes = 4;
+// A line with at most this many distinct byte values compresses well whatever follows.
+constexpr int kDecisiveDistinctValues = 8;
+// ... and so does one whose most frequent value fills this percentage of it.
+constexpr int kDecisiveTopPercent = 90;
+constexpr double kLengthDivisor = 1.5;
+constexpr double kSmallPixelDistinctWeight = 1500.0;
+constexpr double kDistinctWeight = 1000.0;
+constexpr double kTopCountWeight = 1000.0;
+constexpr int kBitsPerByte = 8;
+
+// ---- Unfiltering: each routine undoes one filter type for a fixed number of bytes per pixel. ----
+
+// The scalar routines start at byte from, so that they also finish what a vector routine left.
+template <int Bpp>
+void UnfilterSub(uint8_t* row, int length, int from)
+{
+    for (int i = std::max(from, Bpp); i < length; ++i) {
+        row[i] = uint8_t(row[i] + row[i - Bpp]);
+    }
+}
+
+void UnfilterUp(uint8_t* row, const uint8_t* previous, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        row[i] = uint8_t(row[i] + previous[i]);
+    }
+}
+
+template <int Bpp>
+void UnfilterAverage(uint8_t* row, const uint8_t* previous, int length, int from)
+{
+    const int head = std::min(Bpp, length);
+    for (int i = from; i < head; ++i) {
+        row[i] = uint8_t(row[i] + (previous[i] >> 1));
+    }
+    for (int i = std::max(from, Bpp); i < length; ++i) {
+        row[i] = uint8_t(row[i] + ((row[i - Bpp] + previous[i]) >> 1));
+    }
+}
+
+template <int Bpp>
+void UnfilterPaeth(uint8_t* row, const uint8_t* previous, int length, int from)
+{
+    const int head = std::min(Bpp, length);
+    // Left of the row a and c are 0, so the predictor is b.
+    for (int i = from; i < head; ++i) {
+        row[i] = uint8_t(row[i] + previous[i]);
+    }
+    for (int i = std::max(from, Bpp); i < length; ++i) {
+        row[i] = uint8_t(row[i] + Paeth(row[i - Bpp], previous[i], previous[i - Bpp]));
+    }
+}
+
+#if defined(__SSE2__)
+// Whole pixels of 3 to 8 bytes are carried in the low bytes of an SSE register, one pixel per step
+// (each depends on the one to its left). The routines return where they stopped: the start of a
+// partial pixel, if any, which the scalar routine finishes.
+template <int Bpp>
+__m128i LoadPixel(const uint8_t* p)
+{
+    uint64_t value = 0;
+    std::memcpy(&value, p, Bpp);
+    return _mm_cvtsi64_si128(int64_t(value));
+}
+
+template <int Bpp>
+void StorePixel(uint8_t* p, __m128i pixel)
+{
+    const uint64_t value = uint64_t(_mm_cvtsi128_si64(pixel));
+    std::memcpy(p, &value, Bpp);
+}
+
+template <int Bpp>
+int UnfilterSubSse2(uint8_t* row, int length)
+{
+    __m128i a = _mm_setzero_si128();
+    int i = 0;
+    for (; i + Bpp <= length; i += Bpp) {
+        a = _mm_add_epi8(LoadPixel<Bpp>(row + i), a);
+        StorePixel<Bpp>(row + i, a);
+    }
+    return i;
+}
+
+template <int Bpp>
+int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length)
+{
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = _mm_setzero_si128();
+    int i = 0;
+    for (; i + Bpp <= length; i += Bpp) {
+        const __m128i b = LoadPixel<Bpp>(previous + i);
+        // The rounding-up average minus the lost low bit is the rounded-down one.
+        const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        a = _mm_add_epi8(LoadPixel<Bpp>(row + i), average);
+        StorePixel<Bpp>(row + i, a);
+    }
+    return i;
+}
+
+__m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+template <int Bpp>
+int UnfilterPaethSse2(uint8_t* row, const uint8_t* previous, int length)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;
+    __m128i c = zero;
+    int i = 0;
+    for (; i + Bpp <= length; i += Bpp) {
+        const __m128i b = _mm_unpacklo_epi8(LoadPixel<Bpp>(previous + i), zero);
+        // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i ac = _mm_sub_epi16(a, c);
+        const __m128i pa = Abs16(bc);
+        const __m128i pb = Abs16(ac);
+        const __m128i pc = Abs16(_mm_add_epi16(bc, ac));
+        const __m128i smallest = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i takeA = _mm_cmpeq_epi16(pa, smallest);
+        const __m128i takeB = _mm_cmpeq_epi16(pb, smallest);
+        const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+        const __m128i predictor = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
+        const __m128i x = _mm_add_epi8(LoadPixel<Bpp>(row + i), _mm_packus_epi16(predictor, predictor));
+        StorePixel<Bpp>(row + i, x);
+        a = _mm_unpacklo_epi8(x, zero);
+        c = b;
+    }
+    return i;
+}
+#endif
+
+template <int Bpp>
+bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int length)
+{
+#if defined(__SSE2__)
+    constexpr bool kVector = Bpp >= 3;
+#else
+    constexpr bool kVector = false;
+#endif
+    int done = 0;
+    switch (filter) {
+    case kRowFilterNone: return true;
+    case kRowFilterSub:
+#if defined(__SSE2__)
+        if constexpr (kVector) {
+            done = UnfilterSubSse2<Bpp>(row, length);
+        }
+#endif
+        UnfilterSub<Bpp>(row, length, done);
+        return true;
+    case kRowFilterUp: UnfilterUp(row, previous, length); return true;
+    case kRowFilterAverage:
+#if defined(__SSE2__)
+        if constexpr (kVector) {
+            done = UnfilterAverageSse2<Bpp>(row, previous, length);
+        }
+#endif
+        UnfilterAverage<Bpp>(row, previous, length, done);
+        return true;
+    case kRowFilterPaeth:
+#if defined(__SSE2__)
+        if constexpr (kVector) {
+            done = UnfilterPaethSse2<Bpp>(row, previous, length);
+        }
+#endif
+        UnfilterPaeth<Bpp>(row, previous, length, done);
+        return true;
+    default: return false;
+    }
+}
+
+// ---- Filtering: differences against the raw neighbours; no dependency between bytes. ----
+
+inline uint8_t PaethBranchless(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int bOrC = pb <= pc ? b : c;
+    return uint8_t((pa <= pb && pa <= pc) ? a : bOrC);
+}
+
+template <int Bpp>
+void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
+{
+    const int head = std::min(Bpp, length);
+    switch (filter) {
+    case kRowFilterSub:
+        std::memcpy(out, raw, size_t(head));
+        for (int i = Bpp; i < length; ++i) {
+            out[i] = uint8_t(raw[i] - raw[i - Bpp]);
+        }
+        return;
+    case kRowFilterUp:
+        for (int i = 0; i < length; ++i) {
+            out[i] = uint8_t(raw[i] - previous[i]);
+        }
+        return;
+    case kRowFilterAverage:
+        for (int i = 0; i < head; ++i) {
+            out[i] = uint8_t(raw[i] - (previous[i] >> 1));
+        }
+        for (int i = Bpp; i < length; ++i) {
+            out[i] = uint8_t(raw[i] - ((raw[i - Bpp] + previous[i]) >> 1));
+        }
+        return;
+    case kRowFilterPaeth:
+        for (int i = 0; i < head; ++i) {
+            out[i] = uint8_t(raw[i] - previous[i]);
+        }
+        for (int i = Bpp; i < length; ++i) {
+            out[i] = uint8_t(raw[i] - PaethBranchless(raw[i - Bpp], previous[i], previous[i - Bpp]));
+        }
+        return;
+    case kRowFilterNone: std::memcpy(out, raw, size_t(length)); return;
+    }
+}
+
+// Calls Body<Bpp> for the run-time bytes per pixel 1..8.
+template <template <int> class Body, typename... Args>
+auto DispatchBytesPerPixel(int bytesPerPixel, Args&&... args)
+{
+    switch (bytesPerPixel) {
+    case 1: return Body<1>::Run(args...);
+    case 2: return Body<2>::Run(args...);
+    case 3: return Body<3>::Run(args...);
+    case 4: return Body<4>::Run(args...);
+    case 5: return Body<5>::Run(args...);
+    case 6: return Body<6>::Run(args...);
+    case 7: return Body<7>::Run(args...);
+    default: return Body<kMaxBytesPerPixel>::Run(args...);
+    }
+}
+
+template <int Bpp>
+struct UnfilterBody {
+    static bool Run(int filter, uint8_t* row, const uint8_t* previous, int length)
+    {
+        return UnfilterRowFor<Bpp>(filter, row, previous, length);
+    }
+};
+
+template <int Bpp>
+struct FilterBody {
+    static void Run(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
+    {
+        FilterRowFor<Bpp>(filter, raw, previous, length, out);
+    }
+};
+}  // namespace
+
+bool UnfilterRow(int filter, uint8_t* row, const uint8_t* previous, int length, int bytesPerPixel)
+{
+    return DispatchBytesPerPixel<UnfilterBody>(std::clamp(bytesPerPixel, 1, kMaxBytesPerPixel), filter, row,
+                                               previous, length);
+}
+
+void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, int bytesPerPixel,
+               uint8_t* out)
+{
+    out[0] = uint8_t(filter);
+    DispatchBytesPerPixel<FilterBody>(std::clamp(bytesPerPixel, 1, kMaxBytesPerPixel), filter, raw, previous, length,
+                                      out + 1);
+}
+
+TLineScore ScoreLine(const uint8_t* line, int length, int bitsPerPixel, uint32_t* histogram)
+{
+    uint32_t lanes[kHistogramLanes][kHistogramSize] = {};
+    int i = 0;
+    for (; i + kHistogramLanes <= length; i += kHistogramLanes) {
+        for (int lane = 0; lane < kHistogramLanes; ++lane) {
+            ++lanes[lane][line[i + lane]];
+        }
+    }
+    for (; i < length; ++i) {
+        ++lanes[0][line[i]];
+    }
+
+    int distinct = 0;
+    uint32_t m1 = 0;
+    uint32_t m2 = 0;
+    uint32_t m3 = 0;
+    for (int value = 0; value < kHistogramSize; ++value) {
+        const uint32_t count = lanes[0][value] + lanes[1][value] + lanes[2][value] + lanes[3][value];
+        if (histogram != nullptr) {
+            histogram[value] = count;
+        }
+        if (count == 0) {
+            continue;
+        }
+        ++distinct;
+        if (count >= m1) {
+            m3 = m2;
+            m2 = m1;
+            m1 = count;
+        } else if (count >= m2) {
+            m3 = m2;
+            m2 = count;
+        } else if (count > m3) {
+            m3 = count;
+        }
+    }
+
+    TLineScore score;
+    if (distinct <= kDecisiveDistinctValues || int64_t(m1) * 100 / length >= kDecisiveTopPercent) {
+        score.Decisive = true;
+        return score;
+    }
+    const double spread = double(length) / kLengthDivisor / distinct;
+    double value = 0;
+    if (bitsPerPixel < kBitsPerByte) {
+        value = spread * kSmallPixelDistinctWeight + double(m1 + m2) / length * kTopCountWeight;
+    } else {
+        value = spread * kDistinctWeight + double(m1 + m2 + m3) / length * kTopCountWeight;
+    }
+    score.Value = int64_t(value);
+    return score;
+}

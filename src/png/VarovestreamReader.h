@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Gldstream.h"
+#include "Gldzlib.h"
+#include "PngConvert.h"
+#include "PngTypes.h"
+#include "Types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum TVAROVEChunkFlag : uint8_t { pcIHDR, pcIDAT, pcIEND, pcPLTE, pcTPNG };
+
+// The chunks met so far; the handlers test it for their positional rules.
+class TVAROVEChunk {
+public:
+    bool Contains(TVAROVEChunkFlag flag) const { return (bits_ & Bit(flag)) != 0; }
+    void Include(TVAROVEChunkFlag flag) { bits_ = uint8_t(bits_ | Bit(flag)); }
+    void Clear() { bits_ = 0; }
+
+private:
+    static constexpr uint8_t Bit(TVAROVEChunkFlag flag) { return uint8_t(1u << flag); }
+    uint8_t bits_ = 0;
+};
+
+// Decodes one PNG file into a bitmap of 1, 4, 8, 16 or 24 bits per pixel, an optional separate alpha
+// bitmap (255 - alpha per pixel) and the side results of the ancillary chunks. Chunk CRCs are not
+// verified and unknown chunks are skipped. The caller sets the options and targets, runs
+// LoadFromStream(bitmap, stream, 0) once and reads the results.
+class TVAROVEReadStream : public TGLDCustomGraphicReadStream {
+public:
+    // Pictures above this many pixels are refused before anything is allocated.
+    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
+    // Colour value with this bit set: a palette index in the low byte, resolved when the bitmap is made.
+    static constexpr TColor kPaletteIndexFlag = 0x1000000;
+    // Transparent colour while a palette tRNS table waits to be resolved.
+    static constexpr TColor kPendingTransparency = 0x1FFFFFF;
+
+    TVAROVEReadStream();
+    ~TVAROVEReadStream() override;
+
+    void ReadStream() override;
+    void CreateDIB() override;
+
+    // Options.
+    // Decode 8-bit RGB whose sBIT is 5-5-5 or 5-6-5 into a 16-bit (5-6-5) bitmap; off by default.
+    bool KeepHighColor = false;
+    // The password known before reading; handed to OnDecode for encoded rows.
+    std::string Password;
+    // Asked once, before the image, for the password of a file with encoded rows.
+    TPNGPasswordEvent OnPassword;
+    // Decodes each row of a file with encoded rows in place.
+    TPNGDECodeEvent OnDecode;
+
+    // Targets supplied by the caller (not owned; each may be absent). The records are cleared at the start.
+    TBitmap* AlphaBitmap = nullptr;
+    TPNGTime* Time = nullptr;
+    TPNGChromaticities* Chrm = nullptr;
+    TPNGGIFExtension* GIFExt = nullptr;
+    TVAROVELayerData* LayerData = nullptr;
+
+    // Results besides those of the base class (Comment, SourceBitDepth, resolution).
+    // The image has an alpha channel, or alpha was built from the palette's tRNS table.
+    bool HasAlpha = false;
+    // Colour type 0 or 4.
+    bool GrayScale = false;
+    // 0 none, 1 Adam7.
+    uint8_t InterlaceMethod = 0;
+    // gAMA / 100,000; 0 when absent.
+    double Gamma = 0;
+    // sBIT: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31; 0 when absent.
+    uint32_t SignificantBits = 0;
+    // 0x00BBGGRR or -1.
+    TColor BGColor = clNone;
+    TColor TransColor = clNone;
+
+    const TVAROVEChunk& ChunksSeen() const { return chunks_; }
+
+private:
+    // Chunk handlers.
+    void ReadHeader();
+    void ReadPalette();
+    void ReadImage();
+    void EndChunk();
+    void ReadBGColor();
+    void ReadChrm();
+    void ReadGamma();
+    void ReadGIFExt();
+    void ReadAspectData();
+    void ReadsBIT();
+    void ReadText();
+    void ReadTime();
+    void ReadTransColor();
+    void ReadRAVData();
+
+    void ResetResults();
+    // Runs the handler of the current chunk when its positional rules allow; false when none ran.
+    bool DispatchChunk();
+    bool BeforeImage() const;
+    bool BeforePaletteAndImage() const;
+    // Chunk data access that never goes past the current chunk: callers check ChunkHolds first.
+    bool ChunkHolds(int64_t count) const { return chunkBytesLeft_ >= count; }
+    // The rest of the chunk lies within the data, so it may be read into memory.
+    bool ChunkWithinData() const;
+    uint8_t ChunkRead1Byte();
+    uint16_t ChunkReadMWord();
+    uint32_t ChunkReadMDword();
+    void ChunkReadBytes(void* dest, int64_t count);
+    // The colour of a tRNS or bKGD sample in the image's own terms: a grey level or red, green, blue.
+    TColor ReadGrayColor();
+    TColor ReadRGBColor();
+    TColor PaletteColor(int index) const;
+
+    // Image decoding.
+    void CheckImageSize(const TPNGImageFormat& format) const;
+    void GetBufMem(const TPNGImageFormat& format);
+    void FreeBufMem();
+    void DecodePasses(const TPNGImageFormat& format);
+    void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels, const TRowPlacement& alpha);
+    void ReportRowProgress();
+    // The zlib bridge's input: the next piece of IDAT data, across consecutive IDAT chunks.
+    int32_t ReadIDATInput();
+
+    TVAROVEInfo info_;
+    std::unique_ptr<uint8_t[]> rowMemory_;
+    uint8_t* convertedRow_ = nullptr;
+    uint8_t* alphaRow_ = nullptr;
+    int64_t chunkBytesLeft_ = 0;
+    uint32_t chunkType_ = 0;
+    TVAROVEChunk chunks_;
+    int lastPass_ = 0;
+    int rowNumber_ = 0;
+    std::string rowPassword_;
+    bool alphaFromPalette_ = false;
+    // Colour type 4 or 6.
+    bool alphaChannel_ = false;
+    TPNGColorKind colorKind_ = pckNone;
+    int bitDepth_ = 0;
+    TBitmap* alphaTarget_ = nullptr;
+    std::array<uint8_t, 256> alphaTable_{};
+};

@@ -1,0 +1,248 @@
+#include "AtomicFile.h"
+#include "Bitmap.h"
+#include "Exception.h"
+#include "FileStream.h"
+#include "MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("tessard-stream-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static void WriteText(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    size_t EntryCount() const { return size_t(std::distance(fs::directory_iterator(folder_), {})); }
+
+    fs::path folder_;
+};
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EStreamError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(MemoryStreamTest, ReadWriteSeekAndSize)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer("abcdef", 6);
+    EXPECT_EQ(stream.Size(), 6);
+    EXPECT_EQ(stream.Position(), 6);
+
+    stream.SetPosition(2);
+    char two[2];
+    stream.ReadBuffer(two, 2);
+    EXPECT_EQ(std::string(two, 2), "cd");
+    EXPECT_EQ(stream.Seek(-1, TSeekOrigin::soCurrent), 3);
+    EXPECT_EQ(stream.Seek(-2, TSeekOrigin::soEnd), 4);
+
+    char rest[10];
+    EXPECT_EQ(stream.Read(rest, 10), 2) << "a read past the end returns what is there";
+    EXPECT_EQ(stream.Read(rest, 10), 0);
+
+    stream.Seek(2, TSeekOrigin::soEnd);
+    stream.WriteBuffer("!", 1);
+    EXPECT_EQ(stream.Size(), 9);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), 9), std::string("abcdef\0\0!", 9))
+        << "writing past the end fills the gap with zeros";
+
+    stream.SetSize(3);
+    EXPECT_EQ(stream.Position(), 3);
+    stream.Clear();
+    EXPECT_EQ(stream.Size(), 0);
+    EXPECT_EQ(stream.Position(), 0);
+}
+
+TEST(MemoryStreamTest, ShortReadsAndBadSeeksRaise)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer("abc", 3);
+    stream.SetPosition(1);
+    char buffer[8];
+    const std::string message = MessageOf([&] { stream.ReadBuffer(buffer, 5); });
+    EXPECT_NE(message.find("wanted 5 bytes, got 2"), std::string::npos) << message;
+    EXPECT_THROW(stream.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
+    EXPECT_THROW(stream.SetSize(-1), EStreamError);
+    EXPECT_NO_THROW(stream.ReadBuffer(buffer, 0));
+}
+
+TEST(MemoryStreamTest, CopyFromCopiesCountOrWholeSource)
+{
+    TMemoryStream source;
+    source.WriteBuffer("0123456789", 10);
+    source.SetPosition(4);
+    TMemoryStream target;
+    EXPECT_EQ(target.CopyFrom(source, 3), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.Memory()), 3), "456");
+    EXPECT_EQ(target.CopyFrom(source, 0), 10);
+    EXPECT_EQ(target.Size(), 13);
+    source.SetPosition(8);
+    EXPECT_THROW(target.CopyFrom(source, 5), EStreamError);
+
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = uint8_t(i * 7);
+    }
+    TMemoryStream large;
+    large.WriteBuffer(big.data(), int64_t(big.size()));
+    TMemoryStream copy;
+    copy.CopyFrom(large, 0);
+    EXPECT_EQ(std::vector<uint8_t>(copy.Memory(), copy.Memory() + copy.Size()), big) << "copied in chunks";
+}
+
+using FileStreamTest = TempFolder;
+
+TEST_F(FileStreamTest, WritesReadsAndSeeks)
+{
+    const std::string path = PathOf("data.bin");
+    {
+        TFileStream out(path, TFileMode::fmCreate);
+        out.WriteBuffer("hello world", 11);
+        EXPECT_EQ(out.Size(), 11);
+        out.SetPosition(0);
+        char first[5];
+        out.ReadBuffer(first, 5);
+        EXPECT_EQ(std::string(first, 5), "hello");
+        out.WriteBuffer("_", 1) ;
+        out.Close();
+    }
+    EXPECT_EQ(Contents(path), "hello_world");
+
+    TFileStream in(path, TFileMode::fmOpenRead);
+    EXPECT_EQ(in.Size(), 11);
+    EXPECT_EQ(in.Seek(-5, TSeekOrigin::soEnd), 6);
+    char tail[5];
+    in.ReadBuffer(tail, 5);
+    EXPECT_EQ(std::string(tail, 5), "world");
+    char more[4];
+    EXPECT_EQ(in.Read(more, 4), 0);
+    EXPECT_THROW(in.ReadBuffer(more, 1), EStreamError);
+
+    TFileStream update(path, TFileMode::fmOpenReadWrite);
+    update.Seek(0, TSeekOrigin::soEnd);
+    update.WriteBuffer("!", 1);
+    update.Close();
+    EXPECT_EQ(Contents(path), "hello_world!");
+}
+
+TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        std::string expected;
+    };
+    const std::string missing = PathOf("missing.bin");
+    const std::string noFolder = PathOf("no/such/folder/file.bin");
+    const Case cases[] = {
+        {"open missing", [&] { TFileStream s(missing, TFileMode::fmOpenRead); }, "\"" + missing + "\": No such file"},
+        {"create in missing folder", [&] { TFileStream s(noFolder, TFileMode::fmCreate); },
+         "Cannot create file \"" + noFolder + "\": No such file"},
+        {"read a folder", [&] {
+             TFileStream s(folder_.string(), TFileMode::fmOpenRead);
+             char c;
+             s.Read(&c, 1);
+         }, "Is a directory"},
+        {"write to a full disk reported at close", [&] {
+             TFileStream s("/dev/full", TFileMode::fmOpenReadWrite);
+             s.WriteBuffer("x", 1);
+             s.Close();
+         }, "\"/dev/full\": No space left on device"},
+        {"use after close", [&] {
+             TFileStream s(PathOf("closed.bin"), TFileMode::fmCreate);
+             s.Close();
+             s.WriteBuffer("x", 1);
+         }, "closed"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = MessageOf(c.action);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+    }
+}
+
+using AtomicFileTest = TempFolder;
+
+TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes)
+{
+    const std::string path = PathOf("picture.bmp");
+    WriteText(path, "old contents");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    WriteFileAtomically(path, [](TStream& out) { out.WriteBuffer("new", 3); });
+    EXPECT_EQ(Contents(path), "new");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "permissions of the replaced file are kept";
+    EXPECT_EQ(EntryCount(), 1u);
+
+    EXPECT_THROW(WriteFileAtomically(path, [](TStream& out) {
+        out.WriteBuffer("partial", 7);
+        throw EStreamError("disk full");
+    }), EStreamError);
+    EXPECT_EQ(Contents(path), "new") << "a failed write leaves the previous file";
+    EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left behind";
+
+    const std::string fresh = PathOf("fresh.bin");
+    WriteFileAtomically(fresh, [](TStream& out) { out.WriteBuffer("x", 1); });
+    EXPECT_EQ(Contents(fresh), "x");
+
+    EXPECT_THROW(WriteFileAtomically(PathOf("missing/x.bin"), [](TStream&) {}), EStreamError);
+}
+
+TEST_F(AtomicFileTest, GraphicAndMemoryStreamFilesGoThroughIt)
+{
+    TBitmap bitmap(3, 2, pf8bit);
+    bitmap.SetPixel(2, 1, RGBColor(255, 0, 0));
+    const std::string path = PathOf("saved.bmp");
+    bitmap.SaveToFile(path);
+    EXPECT_EQ(EntryCount(), 1u);
+
+    TBitmap loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(loaded.Pixel(2, 1), RGBColor(255, 0, 0));
+    EXPECT_THROW(loaded.LoadFromFile(PathOf("missing.bmp")), EStreamError);
+
+    TMemoryStream memory;
+    memory.LoadFromFile(path);
+    EXPECT_EQ(memory.Size(), int64_t(fs::file_size(path)));
+    EXPECT_EQ(memory.Position(), 0);
+    const std::string copy = PathOf("copy.bmp");
+    memory.SaveToFile(copy);
+    EXPECT_EQ(Contents(copy), Contents(path));
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// tessard-png: the PNG graphic object on the command line, for scripts and for testing the codec
+// from outside. Every picture goes through TVAROVE and the BMP codec.
+#include "Bitmap.h"
+#include "Exception.h"
+#include "TessardPngOptions.h"
+#include "Varove.h"
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Codec and bitmap errors do not name the file; stream errors already do.
+void WithFileName(const std::string& path, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EStreamError&) {
+        throw;
+    } catch (const Exception& error) {
+        throw Exception(path + ": " + error.what());
+    }
+}
+
+bool HasPngExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "png";
+}
+
+std::string Hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+std::string ColorText(TColor color) { return color == clNone ? "-1" : Hex(uint32_t(color), 8); }
+
+// One line per value: control characters and backslashes escaped.
+std::string Escaped(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        if (c == '\\') {
+            result += "\\\\";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\n') {
+            result += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
+            result += code;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::string PixelFormatName(TPixelFormat format) {
+    static const char* const kNames[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",  "pf15bit",
+                                         "pf16bit",  "pf24bit", "pf32bit", "pfCustom"};
+    return kNames[format];
+}
+
+std::string TimeText(const TPNGTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(time.Year),
+                  unsigned(time.Month), unsigned(time.Day), unsigned(time.Hour), unsigned(time.Minute),
+                  unsigned(time.Second));
+    return text;
+}
+
+std::string ChrmText(const TPNGChromaticities& c) {
+    std::string text;
+    for (const uint32_t value : {c.WhiteX, c.WhiteY, c.RedX, c.RedY, c.GreenX, c.GreenY, c.BlueX, c.BlueY}) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(value);
+    }
+    return text;
+}
+
+std::string GIFExtText(const TPNGGIFExtension& ext) {
+    const int delay = (ext.DelayTime[0] << 8) | ext.DelayTime[1];
+    return "disposal=" + std::to_string(ext.DisposalMethod) +
+           ",user_input=" + std::to_string(ext.UserInputFlag) + ",delay=" + std::to_string(delay);
+}
+
+std::string UnitText(TVAROVEUnitSpecifier unit) {
+    switch (unit) {
+        case gpuMeter:
+            return "meter";
+        case gpuInch:
+            return "inch";
+        case gpuAspect:
+            break;
+    }
+    return "aspect";
+}
+
+void RunInfo(const TToolOptions& options) {
+    TVAROVE png;
+    WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
+    const TBitmap& picture = *png.GetImage();
+    std::cout << "width: " << picture.Width() << '\n'
+              << "height: " << picture.Height() << '\n'
+              << "bit_count: " << png.BitCount() << '\n'
+              << "pixel_format: " << PixelFormatName(picture.PixelFormat()) << '\n'
+              << "has_alpha: " << (png.HasAlpha ? "true" : "false") << '\n'
+              << "grayscale: " << (png.GrayScale ? "true" : "false") << '\n'
+              << "interlace: " << (png.InterlaceType == gptAdam7 ? "adam7" : "none") << '\n'
+              << "comment: " << Escaped(png.Comment) << '\n'
+              << "background: " << ColorText(png.BGColor) << '\n'
+              << "transparent: " << ColorText(png.TransColor()) << '\n'
+              << "gamma: " << png.Gamma << '\n'
+              << "unit: " << UnitText(png.UnitSpecifier) << '\n'
+              << "ppu_x: " << png.PixelsPerUnitX << '\n'
+              << "ppu_y: " << png.PixelsPerUnitY << '\n'
+              << "significant_bits: " << Hex(uint32_t(png.SignificantBits), 8) << '\n'
+              << "time: " << TimeText(png.GetTime()) << '\n'
+              << "chrm: " << ChrmText(png.GetChrm()) << '\n'
+              << "gifext: " << GIFExtText(png.GetGIFEXt()) << '\n';
+}
+
+void RunDecode(const TToolOptions& options) {
+    TVAROVE png;
+    png.KeepHighColor = options.KeepHighColor;
+    png.Password = options.Password;
+    WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
+    WithFileName(options.Output, [&] { png.GetImage()->SaveToFile(options.Output); });
+    if (!options.AlphaPath.empty() && png.HasAlpha) {
+        WithFileName(options.AlphaPath, [&] { png.GetAlphaBitmap()->SaveToFile(options.AlphaPath); });
+    }
+}
+
+void ApplyEncodeOptions(const TEncodeOptions& encode, TVAROVE& png) {
+    if (encode.Filter) png.FilterType = *encode.Filter;
+    if (encode.Level) png.CompressLevel = *encode.Level;
+    if (encode.Interlace) png.InterlaceType = gptAdam7;
+    if (encode.Gray) png.GrayScale = true;
+    if (encode.Comment) png.Comment = *encode.Comment;
+    if (encode.Background) png.BGColor = *encode.Background;
+    if (encode.Transparent) png.SetTransColor(*encode.Transparent);
+    if (encode.Gamma) png.Gamma = *encode.Gamma;
+    if (encode.PixelsPerUnitX) png.PixelsPerUnitX = *encode.PixelsPerUnitX;
+    if (encode.PixelsPerUnitY) png.PixelsPerUnitY = *encode.PixelsPerUnitY;
+    if (encode.Unit) png.UnitSpecifier = *encode.Unit;
+    if (encode.Time) {
+        png.UseSystemTime = false;
+        png.SetTime(*encode.Time);
+    }
+}
+
+void RunEncode(const TToolOptions& options) {
+    TVAROVE png;
+    if (options.Encode.IDATSize) {
+        try {
+            png.SetIDATSize(*options.Encode.IDATSize);
+        } catch (const EVAROVE& error) {
+            throw EUsageError(error.what());
+        }
+    }
+    TBitmap source;
+    TBitmap alpha;
+    if (HasPngExtension(options.Input)) {
+        WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
+    } else {
+        WithFileName(options.Input, [&] { source.LoadFromFile(options.Input); });
+        png.SetImage(&source);
+    }
+    if (!options.AlphaPath.empty()) {
+        WithFileName(options.AlphaPath, [&] { alpha.LoadFromFile(options.AlphaPath); });
+        png.SetABmp(&alpha);
+        png.HasAlpha = true;
+    }
+    ApplyEncodeOptions(options.Encode, png);
+    WithFileName(options.Output, [&] { png.SaveToFile(options.Output); });
+}
+
+int Run(const std::vector<std::string>& args) {
+    try {
+        const TToolOptions options = ParseToolOptions(args);
+        switch (options.Command) {
+            case TToolCommand::Help:
+                std::cout << ToolUsage();
+                break;
+            case TToolCommand::Info:
+                RunInfo(options);
+                break;
+            case TToolCommand::Decode:
+                RunDecode(options);
+                break;
+            case TToolCommand::Encode:
+                RunEncode(options);
+                break;
+        }
+        return kExitSuccess;
+    } catch (const EUsageError& error) {
+        std::cerr << "tessard-png: " << error.what() << "\n\n" << ToolUsage();
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tessard-png: out of memory\n";
+        return kExitFailure;
+    } catch (const std::exception& error) {
+        std::cerr << "tessard-png: " << error.what() << '\n';
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
