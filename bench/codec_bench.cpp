@@ -1,6 +1,6 @@
 // Decoding and encoding speed and decoding memory of our PNG codec against libpng, libspng and
 // zlib's inflate alone, on a generated corpus. Usage:
-//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]...
+//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]... [--decoder NAME]... [--no-encode]
 // The corpus files are written to DIR (default: ./corpus) on every run.
 
 #include "BenchResults.h"
@@ -11,6 +11,7 @@
 #include "Report.h"
 #include "Timing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,6 +31,9 @@ struct Options {
     std::filesystem::path CorpusDir = "corpus";
     RunSettings Runs;
     std::vector<std::string> Images;
+    // Empty: every decoder.
+    std::vector<std::string> Decoders;
+    bool Encode = true;
 };
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
@@ -42,6 +46,11 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& da
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// An empty selection selects everything.
+bool Selected(const std::vector<std::string>& selection, const std::string& name) {
+    return selection.empty() || std::find(selection.begin(), selection.end(), name) != selection.end();
 }
 
 const CorpusSpec& FindSpec(const std::string& name) {
@@ -120,11 +129,12 @@ ImageResult MeasureImage(const CorpusSpec& spec, const Options& options) {
     image.PhotoLike = spec.Kind == CorpusKind::PhotoRgb || spec.Kind == CorpusKind::PhotoRgba;
     std::cerr << spec.Name << ":\n";
     for (const std::string& decoder : DecoderNames()) {
+        if (!Selected(options.Decoders, decoder)) continue;
         auto harness = MakeDecodeHarness(decoder);
         image.Decodes.push_back(MeasureDecode(*harness, image, path, file, options.Runs));
         std::cerr << "  decode " << decoder << ": " << image.Decodes.back().MedianMs << " ms\n";
     }
-    MeasureEncodes(raw, image, options.Runs);
+    if (options.Encode) MeasureEncodes(raw, image, options.Runs);
     return image;
 }
 
@@ -138,6 +148,10 @@ Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--no-encode") {
+            options.Encode = false;
+            continue;
+        }
         if (i + 1 >= argc) throw std::invalid_argument("missing value after " + arg);
         const std::string value = argv[++i];
         if (arg == "--corpus")
@@ -148,17 +162,12 @@ Options ParseOptions(int argc, char** argv) {
             options.Runs.EncodeRuns = PositiveNumber(value);
         else if (arg == "--image")
             options.Images.push_back(FindSpec(value).Name);
+        else if (arg == "--decoder")
+            options.Decoders.push_back(MakeDecodeHarness(value)->Name());
         else
             throw std::invalid_argument("unknown option: " + arg);
     }
     return options;
-}
-
-bool Selected(const Options& options, const CorpusSpec& spec) {
-    if (options.Images.empty()) return true;
-    for (const std::string& name : options.Images)
-        if (name == spec.Name) return true;
-    return false;
 }
 
 }  // namespace
@@ -170,7 +179,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(options.CorpusDir);
         std::vector<ImageResult> images;
         for (const CorpusSpec& spec : CorpusSpecs())
-            if (Selected(options, spec)) images.push_back(MeasureImage(spec, options));
+            if (Selected(options.Images, spec.Name)) images.push_back(MeasureImage(spec, options));
         PrintReport(std::cout, images, options.Runs);
         return 0;
     } catch (const std::exception& error) {

@@ -7,6 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// RLE files may legally describe huge white pictures in a few bytes; checking every pixel of
+// those would only slow the fuzzer down, so they get their corners checked instead.
+constexpr int64_t kFullCheckPixels = int64_t(1) << 20;
+
+bool IsSmall(const TBitmap& bitmap) { return int64_t(bitmap.Width()) * bitmap.Height() <= kFullCheckPixels; }
+
+// Reads decoded pixels so that a wrong row size or buffer shows under the sanitizers.
+void TouchPixels(const TBitmap& bitmap)
+{
+    if (IsSmall(bitmap)) {
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                (void)bitmap.Pixel(x, y);
+            }
+        }
+        return;
+    }
+    for (int y : {0, bitmap.Height() - 1}) {
+        for (int x : {0, bitmap.Width() - 1}) {
+            (void)bitmap.Pixel(x, y);
+        }
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TMemoryStream stream;
@@ -15,14 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TBitmap bitmap;
     try {
         ReadBmp(stream, bitmap);
-        // Touch every decoded pixel so that a wrong row size or buffer shows under the sanitizers.
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            for (int x = 0; x < bitmap.Width(); ++x) {
-                (void)bitmap.Pixel(x, y);
-            }
+        TouchPixels(bitmap);
+        if (IsSmall(bitmap)) {
+            TMemoryStream rewritten;
+            WriteBmp(bitmap, rewritten);
         }
-        TMemoryStream rewritten;
-        WriteBmp(bitmap, rewritten);
     } catch (const Exception&) {
     }
     return 0;

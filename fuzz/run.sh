@@ -9,7 +9,10 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
   [[ -x "$fuzzer" ]] || continue
   name=$(basename "$fuzzer" _fuzzer)
   work=$(mktemp -d)
-  [[ -d "$here/corpus/$name" ]] && cp -r "$here/corpus/$name/." "$work/"
+  seeds="$here/corpus/$name"
+  # The PNG reader starts from the PngSuite images of the tests.
+  [[ $name == png_reader ]] && seeds="$here/../tests/data/pngsuite"
+  [[ -d "$seeds" ]] && cp -r "$seeds/." "$work/"
   dict=()
   [[ -f "$here/$name.dict" ]] && dict=(-dict="$here/$name.dict")
   echo "Fuzzing $name for ${seconds}s"

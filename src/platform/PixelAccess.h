@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,18 +106,39 @@ inline TColor PaletteRawToColor(const TPaletteEntries& palette, uint32_t raw)
     return raw < palette.size() ? PaletteEntryColor(palette[raw]) : clBlack;
 }
 
-// Sets count pixels from x on to one raw value.
+// Sets count pixels from x on to one raw value: byte-aligned pixels by memset or by doubling
+// copies, so wide rows cost little per pixel.
 inline void FillRawSpan(uint8_t* row, int bits, int x, int count, uint32_t raw)
 {
     if (count <= 0) {
+        return;
+    }
+    if (bits < 8) {
+        const int perByte = 8 / bits;
+        int i = 0;
+        for (; i < count && (x + i) % perByte != 0; ++i) {
+            SetRawPixel(row, bits, x + i, raw);
+        }
+        const int wholeBytes = (count - i) / perByte;
+        const uint8_t pattern = bits == 1 ? ((raw & 1) ? 0xFF : 0x00) : uint8_t((raw & 0xF) * 0x11);
+        std::memset(row + size_t(x + i) / size_t(perByte), pattern, size_t(wholeBytes));
+        for (i += wholeBytes * perByte; i < count; ++i) {
+            SetRawPixel(row, bits, x + i, raw);
+        }
         return;
     }
     if (bits == 8) {
         std::memset(row + x, int(raw & 0xFF), size_t(count));
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        SetRawPixel(row, bits, x + i, raw);
+    const size_t pixelBytes = size_t(bits / 8);
+    uint8_t* start = row + size_t(x) * pixelBytes;
+    const size_t total = size_t(count) * pixelBytes;
+    SetRawPixel(start, bits, 0, raw);
+    for (size_t done = pixelBytes; done < total;) {
+        const size_t part = std::min(done, total - done);
+        std::memcpy(start + done, start, part);
+        done += part;
     }
 }
 

@@ -66,32 +66,43 @@ void UnfilterPaeth(uint8_t* row, const uint8_t* previous, int length, int from)
 }
 
 #if defined(__SSE2__)
-// Whole pixels of 3 to 8 bytes are carried in the low bytes of an SSE register, one pixel per step
-// (each depends on the one to its left). The routines return where they stopped: the start of a
-// partial pixel, if any, which the scalar routine finishes.
+// Pixels go one per step (each depends on the one to its left) through the low bytes of an SSE
+// register. A pixel is loaded with the bytes behind it up to 4 or 8, so that loads keep their
+// natural size; the lanes of those extra bytes compute values that are never stored (lanes do not
+// mix). Stores write the pixel's own bytes only: a store overlapping the next pixel's load would
+// stall that load. The routines stop where a whole load no longer fits and return that index; the
+// scalar routine finishes the row.
 template <int Bpp>
-__m128i LoadPixel(const uint8_t* p)
-{
-    uint64_t value = 0;
-    std::memcpy(&value, p, Bpp);
-    return _mm_cvtsi64_si128(int64_t(value));
-}
+struct PixelLanes {
+    static constexpr int kWidth = Bpp <= 4 ? 4 : 8;
 
-template <int Bpp>
-void StorePixel(uint8_t* p, __m128i pixel)
-{
-    const uint64_t value = uint64_t(_mm_cvtsi128_si64(pixel));
-    std::memcpy(p, &value, Bpp);
-}
+    static __m128i Load(const uint8_t* p)
+    {
+        if constexpr (kWidth == 4) {
+            uint32_t value;
+            std::memcpy(&value, p, sizeof value);
+            return _mm_cvtsi32_si128(int(value));
+        } else {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        }
+    }
+
+    static void Store(uint8_t* p, __m128i pixel)
+    {
+        const uint64_t value = uint64_t(_mm_cvtsi128_si64(pixel));
+        std::memcpy(p, &value, Bpp);
+    }
+};
 
 template <int Bpp>
 int UnfilterSubSse2(uint8_t* row, int length)
 {
+    using Lanes = PixelLanes<Bpp>;
     __m128i a = _mm_setzero_si128();
     int i = 0;
-    for (; i + Bpp <= length; i += Bpp) {
-        a = _mm_add_epi8(LoadPixel<Bpp>(row + i), a);
-        StorePixel<Bpp>(row + i, a);
+    for (; i + Lanes::kWidth <= length; i += Bpp) {
+        a = _mm_add_epi8(Lanes::Load(row + i), a);
+        Lanes::Store(row + i, a);
     }
     return i;
 }
@@ -99,64 +110,87 @@ int UnfilterSubSse2(uint8_t* row, int length)
 template <int Bpp>
 int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length)
 {
+    using Lanes = PixelLanes<Bpp>;
     const __m128i one = _mm_set1_epi8(1);
     __m128i a = _mm_setzero_si128();
     int i = 0;
-    for (; i + Bpp <= length; i += Bpp) {
-        const __m128i b = LoadPixel<Bpp>(previous + i);
+    for (; i + Lanes::kWidth <= length; i += Bpp) {
+        const __m128i b = Lanes::Load(previous + i);
         // The rounding-up average minus the lost low bit is the rounded-down one.
         const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        a = _mm_add_epi8(LoadPixel<Bpp>(row + i), average);
-        StorePixel<Bpp>(row + i, a);
+        a = _mm_add_epi8(Lanes::Load(row + i), average);
+        Lanes::Store(row + i, a);
     }
     return i;
 }
 
 __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
+__m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear)
+{
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// The Paeth predictor of 16-bit lanes holding bytes.
+__m128i PaethPredictor16(__m128i a, __m128i b, __m128i c)
+{
+    // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
+    const __m128i bc = _mm_sub_epi16(b, c);
+    const __m128i ac = _mm_sub_epi16(a, c);
+    const __m128i pa = Abs16(bc);
+    const __m128i pb = Abs16(ac);
+    const __m128i pc = Abs16(_mm_add_epi16(bc, ac));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i bOrC = Select(_mm_cmpgt_epi16(pb, pc), c, b);
+    return Select(notA, bOrC, a);
+}
+
+// Works on 16-bit lanes throughout, so that the step from one pixel to the next carries no
+// unpacking or packing.
 template <int Bpp>
 int UnfilterPaethSse2(uint8_t* row, const uint8_t* previous, int length)
 {
+    using Lanes = PixelLanes<Bpp>;
     const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
     __m128i a = zero;
     __m128i c = zero;
     int i = 0;
-    for (; i + Bpp <= length; i += Bpp) {
-        const __m128i b = _mm_unpacklo_epi8(LoadPixel<Bpp>(previous + i), zero);
-        // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
-        const __m128i bc = _mm_sub_epi16(b, c);
-        const __m128i ac = _mm_sub_epi16(a, c);
-        const __m128i pa = Abs16(bc);
-        const __m128i pb = Abs16(ac);
-        const __m128i pc = Abs16(_mm_add_epi16(bc, ac));
-        const __m128i smallest = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-        const __m128i takeA = _mm_cmpeq_epi16(pa, smallest);
-        const __m128i takeB = _mm_cmpeq_epi16(pb, smallest);
-        const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
-        const __m128i predictor = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
-        const __m128i x = _mm_add_epi8(LoadPixel<Bpp>(row + i), _mm_packus_epi16(predictor, predictor));
-        StorePixel<Bpp>(row + i, x);
-        a = _mm_unpacklo_epi8(x, zero);
+    for (; i + Lanes::kWidth <= length; i += Bpp) {
+        const __m128i b = _mm_unpacklo_epi8(Lanes::Load(previous + i), zero);
+        const __m128i x = _mm_unpacklo_epi8(Lanes::Load(row + i), zero);
+        a = _mm_and_si128(_mm_add_epi16(x, PaethPredictor16(a, b, c)), lowByte);
+        Lanes::Store(row + i, _mm_packus_epi16(a, a));
         c = b;
     }
     return i;
 }
 #endif
 
+// Which filters go through the SSE2 routines: Average and Sub from 3 bytes per pixel, Paeth from 2
+// (below that the scalar loops are as fast).
+template <int Bpp>
+struct UseSse2 {
+#if defined(__SSE2__)
+    static constexpr bool kSub = Bpp >= 3;
+    static constexpr bool kAverage = Bpp >= 3;
+    static constexpr bool kPaeth = Bpp >= 2;
+#else
+    static constexpr bool kSub = false;
+    static constexpr bool kAverage = false;
+    static constexpr bool kPaeth = false;
+#endif
+};
+
 template <int Bpp>
 bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int length)
 {
-#if defined(__SSE2__)
-    constexpr bool kVector = Bpp >= 3;
-#else
-    constexpr bool kVector = false;
-#endif
     int done = 0;
     switch (filter) {
     case kRowFilterNone: return true;
     case kRowFilterSub:
 #if defined(__SSE2__)
-        if constexpr (kVector) {
+        if constexpr (UseSse2<Bpp>::kSub) {
             done = UnfilterSubSse2<Bpp>(row, length);
         }
 #endif
@@ -165,7 +199,7 @@ bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int lengt
     case kRowFilterUp: UnfilterUp(row, previous, length); return true;
     case kRowFilterAverage:
 #if defined(__SSE2__)
-        if constexpr (kVector) {
+        if constexpr (UseSse2<Bpp>::kAverage) {
             done = UnfilterAverageSse2<Bpp>(row, previous, length);
         }
 #endif
@@ -173,7 +207,7 @@ bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int lengt
         return true;
     case kRowFilterPaeth:
 #if defined(__SSE2__)
-        if constexpr (kVector) {
+        if constexpr (UseSse2<Bpp>::kPaeth) {
             done = UnfilterPaethSse2<Bpp>(row, previous, length);
         }
 #endif
@@ -185,14 +219,26 @@ bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int lengt
 
 // ---- Filtering: differences against the raw neighbours; no dependency between bytes. ----
 
-inline uint8_t PaethBranchless(int a, int b, int c)
+#if defined(__SSE2__)
+// Paeth differences of 8 bytes per step from byte Bpp on; returns where it stopped.
+template <int Bpp>
+int FilterPaethSse2(const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
 {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    const int bOrC = pb <= pc ? b : c;
-    return uint8_t((pa <= pb && pa <= pc) ? a : bOrC);
+    constexpr int kStep = 8;
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [zero](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    int i = Bpp;
+    for (; i + kStep <= length; i += kStep) {
+        const __m128i predictor = PaethPredictor16(load(raw + i - Bpp), load(previous + i), load(previous + i - Bpp));
+        const __m128i difference = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw + i)),
+                                                _mm_packus_epi16(predictor, predictor));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), difference);
+    }
+    return i;
 }
+#endif
 
 template <int Bpp>
 void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
@@ -222,8 +268,12 @@ void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previ
         for (int i = 0; i < head; ++i) {
             out[i] = uint8_t(raw[i] - previous[i]);
         }
-        for (int i = Bpp; i < length; ++i) {
-            out[i] = uint8_t(raw[i] - PaethBranchless(raw[i - Bpp], previous[i], previous[i - Bpp]));
+        int from = Bpp;
+#if defined(__SSE2__)
+        from = FilterPaethSse2<Bpp>(raw, previous, length, out);
+#endif
+        for (int i = from; i < length; ++i) {
+            out[i] = uint8_t(raw[i] - Paeth(raw[i - Bpp], previous[i], previous[i - Bpp]));
         }
         return;
     case kRowFilterNone: std::memcpy(out, raw, size_t(length)); return;

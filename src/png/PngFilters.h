@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 // PNG scanline filter types as stored in a row's type byte.
 enum TPNGRowFilter : uint8_t { kRowFilterNone, kRowFilterSub, kRowFilterUp, kRowFilterAverage, kRowFilterPaeth };
@@ -9,13 +10,16 @@ constexpr int kRowFilterCount = 5;
 // Bytes per complete pixel (at least 1) of a PNG pixel of bitsPerPixel bits.
 constexpr int FilterBytesPerPixel(int bitsPerPixel) { return bitsPerPixel <= 8 ? 1 : (bitsPerPixel + 7) / 8; }
 
+// The PNG predictor: of a (left), b (above) and c (above left), the one nearest to a + b - c,
+// preferring a, then b. Written without branches: on photographic rows they would mispredict.
 inline uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c)
 {
-    const int p = int(a) + int(b) - int(c);
-    const int pa = p > a ? p - a : a - p;
-    const int pb = p > b ? p - b : b - p;
-    const int pc = p > c ? p - c : c - p;
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
+    const int pa = std::abs(int(b) - int(c));
+    const int pb = std::abs(int(a) - int(c));
+    const int pc = std::abs(int(a) + int(b) - 2 * int(c));
+    const int bOrC = pb <= pc ? b : c;
+    return uint8_t(((pa <= pb) & (pa <= pc)) ? a : bOrC);
 }
 
 // Undoes filter on row (length bytes, type byte excluded) in place, with previous the unfiltered

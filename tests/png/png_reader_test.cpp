@@ -498,7 +498,9 @@ TEST(PngReaderImageData, Adam7AndPlainStorageGiveTheSamePixelsForEveryFormat)
     };
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 8}, {2, 3}, {5, 5}, {9, 1}, {13, 11}, {35, 9}};
     for (const Format& format : formats) {
-        for (const auto& [width, height] : sizes) {
+        for (const auto& size : sizes) {
+            const int width = size.first;
+            const int height = size.second;
             SCOPED_TRACE(std::string(format.Name) + " " + std::to_string(width) + "x" + std::to_string(height));
             const TestPicture picture = Ramp(width, height, format.Bits);
             std::vector<uint32_t> palette(256);

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "GldPixelFormat.h"
 #include "MemoryStream.h"
+#include "PixelAccess.h"
 #include "PngTypes.h"
 #include "VarovestreamWriter.h"
 
@@ -121,6 +122,8 @@ std::pair<int, std::string> RunPngcheck(const std::filesystem::path& folder)
 
 void ExpectPngcheckPasses(const std::filesystem::path& folder)
 {
+    const auto files = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    ASSERT_GT(files, 0) << "nothing to check in " << folder;
     const auto [status, output] = RunPngcheck(folder);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
@@ -175,14 +178,17 @@ TEST_P(PngWriterMatrix, EveryOptionGivesAValidFileWithTheSourcePixels)
     std::filesystem::remove_all(folder);
 }
 
+std::string FormatName(const ::testing::TestParamInfo<TPixelFormat>& info)
+{
+    constexpr std::array<const char*, 9> kNames{"Device", "Bits1",  "Bits4",  "Bits8", "Bits15",
+                                                "Bits16", "Bits24", "Bits32", "Custom"};
+    return kNames[size_t(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(SourceFormats, PngWriterMatrix,
                          ::testing::Values(pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice,
                                            pfCustom),
-                         [](const ::testing::TestParamInfo<TPixelFormat>& info) {
-                             constexpr std::array<const char*, 9> kNames{
-                                 "Device", "Bits1", "Bits4", "Bits8", "Bits15", "Bits16", "Bits24", "Bits32", "Custom"};
-                             return std::string(kNames[size_t(info.param)]);
-                         });
+                         FormatName);
 
 // ---- Chunk order and contents. ----
 
@@ -212,6 +218,11 @@ TEST(PngWriterChunks, EveryOptionalChunkInItsPlaceWithItsContents)
 {
     TBitmap picture(6, 4, pf8bit);
     picture.SetPalette({TRGBQuad{0, 0, 0, 0}, TRGBQuad{0, 0, 255, 0}, TRGBQuad{0, 200, 0, 0}, TRGBQuad{255, 0, 0, 0}});
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            picture.ScanLine(y)[x] = uint8_t((x + y) % 4);
+        }
+    }
     const TPNGTime time = PNGTime(2024, 2, 29, 23, 59, 60);
     const TPNGChromaticities chrm{31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
     const TPNGGIFExtension gifExt{2, 1, {0x01, 0x2C}};
@@ -434,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
         TColourChunkCase{"GreyEightBit", pf24bit, true, RGBColor(10, 20, 30), clNone, clNone, false, {0, 18}, {}},
         TColourChunkCase{"SourceTransparencyWins", pf24bit, false, clNone, RGBColor(1, 1, 1), RGBColor(9, 8, 7),
                          false, {}, {0, 9, 0, 8, 0, 7}},
-        TColourChunkCase{"SourceWithoutColour", pf24bit, false, clNone, RGBColor(1, 1, 1), clNone, false, {},
+        TColourChunkCase{"TransColorWhenSourceIsOpaque", pf24bit, false, clNone, RGBColor(1, 1, 1), clNone, false, {},
                          {0, 1, 0, 1, 0, 1}},
         TColourChunkCase{"AlphaChannelMeansNoTrns", pf24bit, false, clBlack, clWhite, clNone, true, {0, 0, 0, 0, 0, 0},
                          {}},
@@ -553,7 +564,8 @@ TEST(PngWriterPrivateChunk, LayerFormCarriesTheRecordBigEndian)
     const TVAROVELayerData layer{"ab", {1, -2, 0x01020304, 7}, {-1, 258}};
     TVAROVEWriteStream writer;
     writer.LayerData = &layer;
-    const TChunk* chunk = FindChunk(ParseChunks(Encode(writer, TBitmap(1, 1, pf24bit))), "tpNg");
+    const std::vector<TChunk> chunks = ParseChunks(Encode(writer, TBitmap(1, 1, pf24bit)));
+    const TChunk* chunk = FindChunk(chunks, "tpNg");
     ASSERT_NE(chunk, nullptr);
     TBytes expected{'R', 'A', 'V', '3', 0, 0, 0, 3, 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE,
                     1, 2, 3, 4, 0, 0, 0, 7, 0xFF, 0xFF, 1, 2};
@@ -578,7 +590,8 @@ TEST(PngWriterPrivateChunk, PlainFormFlagsEncodedRowsOnlyWithPasswordAndHandler)
         if (c.WithHandler) {
             writer.OnEncode = handler;
         }
-        const TChunk* chunk = FindChunk(ParseChunks(Encode(writer, TBitmap(1, 1, pf24bit))), "tpNg");
+        const std::vector<TChunk> chunks = ParseChunks(Encode(writer, TBitmap(1, 1, pf24bit)));
+    const TChunk* chunk = FindChunk(chunks, "tpNg");
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->Data, (TBytes{'R', 'A', 'V', '3', c.Flag, 0, 0, 0}));
     }

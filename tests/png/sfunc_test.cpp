@@ -207,7 +207,8 @@ TEST(Sfunc, LongFileNameIsTheFirstMatchInItsFolder)
     const Case cases[] = {
         {folder + "/Beta.png", folder + "/Beta.png"},
         {folder + "/*.png", folder + "/Beta.png"},
-        {folder + "/*", folder + "/Beta.png"},  // sorted: upper case first
+        {folder + "/*", folder + "/.hidden"},  // hidden files match too; sorted by byte value
+        {folder + "/[a-z]*", folder + "/alpha.bmp"},
         {folder + "/missing.png", folder + "/"},
         {folder + "/.hid*", folder + "/.hidden"},
     };

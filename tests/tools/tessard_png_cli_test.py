@@ -192,6 +192,10 @@ class ToolTestCase(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         return result
 
+    def assertOneErrorLine(self, result):
+        """A failure is reported in one line of its own, not by a crash or a sanitizer report."""
+        self.assertRegex(result.stderr, r"\Atessard-png: [^\n]+\n\Z")
+
     def info(self, path):
         lines = self.run_ok("info", path).stdout.splitlines()
         return dict(line.split(": ", 1) for line in lines)
@@ -258,6 +262,7 @@ class FailureTest(ToolTestCase):
             with self.subTest(args=args):
                 result = run_tool(*args)
                 self.assertEqual(result.returncode, EXIT_FAILURE)
+                self.assertOneErrorLine(result)
                 for message in messages:
                     self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(self.path("out.png")))
@@ -283,7 +288,7 @@ class FailureTest(ToolTestCase):
                 result = run_tool("decode", os.path.join(SUITE, name), out)
                 self.assertIn(result.returncode, (0, EXIT_FAILURE), result.stderr)
                 if result.returncode == EXIT_FAILURE:
-                    self.assertNotEqual(result.stderr, "")
+                    self.assertOneErrorLine(result)
                     self.assertFalse(os.path.exists(out))
 
 
