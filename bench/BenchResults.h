@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Harness.h"
+#include "Timing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,7 @@
 struct DecodeResult {
     std::string Decoder;
     bool Ok = false;
-    double MedianMs = 0;
+    TimingMedians Time;
     size_t OutputBytes = 0;
     // Peak resident memory of one decode in a fresh process, above the memory before it.
     std::optional<int64_t> PeakBytes;
@@ -22,7 +23,7 @@ struct DecodeResult {
 struct EncodeResult {
     std::string Encoder;
     EncodeFilter Filter = EncodeFilter::None;
-    double MedianMs = 0;
+    TimingMedians Time;
     size_t FileBytes = 0;
 };
 

@@ -33,8 +33,8 @@ void PrintCorpus(std::ostream& out, const std::vector<ImageResult>& images) {
 }
 
 void PrintDecoding(std::ostream& out, const std::vector<ImageResult>& images, const RunSettings& settings) {
-    out << "\nDecoding (median of " << settings.DecodeRuns << " runs; MB/s of pixel data)\n";
-    TextTable table({"image", "decoder", "ms", "MB/s", "ours / this", "same pixels as libpng"});
+    out << "\nDecoding (medians of " << settings.DecodeRuns << " runs; MB/s of pixel data per CPU second)\n";
+    TextTable table({"image", "decoder", "CPU ms", "wall ms", "MB/s", "ours / this", "same pixels as libpng"});
     for (const ImageResult& image : images) {
         const DecodeResult* ours = image.FindDecode(kOursName);
         for (const DecodeResult& result : image.Decodes) {
@@ -42,10 +42,10 @@ void PrintDecoding(std::ostream& out, const std::vector<ImageResult>& images, co
                 table.AddRow({image.Name, result.Decoder, "failed"});
                 continue;
             }
-            const std::string ratio = ours && ours->Ok ? Ratio(ours->MedianMs, result.MedianMs) : "-";
+            const std::string ratio = ours && ours->Ok ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-";
             const std::string same = result.SameAsLibpng ? (*result.SameAsLibpng ? "yes" : "NO") : "";
-            table.AddRow({image.Name, result.Decoder, Fixed(result.MedianMs, 2),
-                          Throughput(image.PixelBytes, result.MedianMs), ratio, same});
+            table.AddRow({image.Name, result.Decoder, Fixed(result.Time.CpuMs, 2), Fixed(result.Time.WallMs, 2),
+                          Throughput(image.PixelBytes, result.Time.CpuMs), ratio, same});
         }
     }
     table.Print(out);
@@ -67,14 +67,15 @@ void PrintMemory(std::ostream& out, const std::vector<ImageResult>& images) {
 }
 
 void PrintEncoding(std::ostream& out, const std::vector<ImageResult>& images, const RunSettings& settings) {
-    out << "\nEncoding (median of " << settings.EncodeRuns << " runs, default compression level)\n";
-    TextTable table({"image", "encoder", "filter", "ms", "MB/s", "file MiB", "ours / this"});
+    out << "\nEncoding (medians of " << settings.EncodeRuns << " runs, default compression level)\n";
+    TextTable table({"image", "encoder", "filter", "CPU ms", "wall ms", "MB/s", "file MiB", "ours / this"});
     for (const ImageResult& image : images) {
         for (const EncodeResult& result : image.Encodes) {
             const EncodeResult* ours = image.FindEncode(kOursName, result.Filter);
-            table.AddRow({image.Name, result.Encoder, FilterName(result.Filter), Fixed(result.MedianMs, 1),
-                          Throughput(image.PixelBytes, result.MedianMs), MiB(double(result.FileBytes)),
-                          ours ? Ratio(ours->MedianMs, result.MedianMs) : "-"});
+            table.AddRow({image.Name, result.Encoder, FilterName(result.Filter), Fixed(result.Time.CpuMs, 1),
+                          Fixed(result.Time.WallMs, 1),
+                          Throughput(image.PixelBytes, result.Time.CpuMs), MiB(double(result.FileBytes)),
+                          ours ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-"});
         }
     }
     table.Print(out);
@@ -98,8 +99,8 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
             if (peer.Decoder == kOursName || !peer.Ok) continue;
             const double limit = peer.Decoder == kInflate ? kInflateLimitFactor : 1.0;
             if (peer.Decoder == kInflate && !image.PhotoLike) continue;
-            if (ours->MedianMs > limit * peer.MedianMs)
-                miss(image.Name + " decode vs " + peer.Decoder + ": " + Ratio(ours->MedianMs, peer.MedianMs) +
+            if (ours->Time.CpuMs > limit * peer.Time.CpuMs)
+                miss(image.Name + " decode vs " + peer.Decoder + ": " + Ratio(ours->Time.CpuMs, peer.Time.CpuMs) +
                      " > " + Fixed(limit, 2));
         }
         if (ours->PeakBytes && double(*ours->PeakBytes) > double(ours->OutputBytes) + kDecodeMemoryAllowanceBytes)
@@ -108,9 +109,9 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
         for (EncodeFilter filter : kFilters) {
             const EncodeResult* mine = image.FindEncode(kOursName, filter);
             const EncodeResult* peer = image.FindEncode(kLibpng, filter);
-            if (mine && peer && mine->MedianMs > peer->MedianMs)
+            if (mine && peer && mine->Time.CpuMs > peer->Time.CpuMs)
                 miss(image.Name + " " + EncodeOperation(filter) + " vs libpng: " +
-                     Ratio(mine->MedianMs, peer->MedianMs) + " > 1.00");
+                     Ratio(mine->Time.CpuMs, peer->Time.CpuMs) + " > 1.00");
         }
     }
     if (missed == 0) out << "  none\n";
@@ -124,13 +125,13 @@ void PrintRatioLines(std::ostream& out, const std::vector<ImageResult>& images) 
             for (const DecodeResult& peer : image.Decodes)
                 if (peer.Decoder != kOursName && peer.Ok)
                     out << "ratio " << image.Name << " decode " << peer.Decoder << ' '
-                        << Ratio(ours->MedianMs, peer.MedianMs) << '\n';
+                        << Ratio(ours->Time.CpuMs, peer.Time.CpuMs) << '\n';
         for (EncodeFilter filter : kFilters) {
             const EncodeResult* mine = image.FindEncode(kOursName, filter);
             const EncodeResult* peer = image.FindEncode(kLibpng, filter);
             if (mine && peer)
                 out << "ratio " << image.Name << ' ' << EncodeOperation(filter) << " libpng "
-                    << Ratio(mine->MedianMs, peer->MedianMs) << '\n';
+                    << Ratio(mine->Time.CpuMs, peer->Time.CpuMs) << '\n';
         }
     }
 }
@@ -138,6 +139,7 @@ void PrintRatioLines(std::ostream& out, const std::vector<ImageResult>& images) 
 }  // namespace
 
 void PrintReport(std::ostream& out, const std::vector<ImageResult>& images, const RunSettings& settings) {
+    out << "Every ratio is ours / peer on the medians of the measuring thread's CPU time.\n\n";
     PrintCorpus(out, images);
     PrintDecoding(out, images, settings);
     PrintMemory(out, images);

@@ -91,7 +91,7 @@ DecodeResult MeasureDecode(DecodeHarness& harness, const ImageResult& image, con
     result.OutputBytes = harness.OutputBytes();
     result.SameAsLibpng = harness.MatchesLibpng(file);
     harness.Release();
-    result.MedianMs = MedianMilliseconds(
+    result.Time = MeasureMedians(
         runs.DecodeRuns, [&] { harness.Decode(); }, [&] { harness.Release(); });
     result.PeakBytes = RunSelfForNumber({kPeakMemoryMode, result.Decoder, image.Name, path.string()});
     return result;
@@ -104,10 +104,10 @@ void MeasureEncodes(const RawImage& raw, ImageResult& image, const RunSettings& 
             EncodeResult result;
             result.Encoder = harness->Name();
             result.Filter = filter;
-            result.MedianMs = MedianMilliseconds(
+            result.Time = MeasureMedians(
                 runs.EncodeRuns, [&] { result.FileBytes = harness->Encode(filter); }, [&] { harness->Release(); });
             image.Encodes.push_back(result);
-            std::cerr << "  encode " << result.Encoder << ' ' << FilterName(filter) << ": " << result.MedianMs
+            std::cerr << "  encode " << result.Encoder << ' ' << FilterName(filter) << ": " << result.Time.CpuMs
                       << " ms\n";
         }
     }
@@ -132,7 +132,7 @@ ImageResult MeasureImage(const CorpusSpec& spec, const Options& options) {
         if (!Selected(options.Decoders, decoder)) continue;
         auto harness = MakeDecodeHarness(decoder);
         image.Decodes.push_back(MeasureDecode(*harness, image, path, file, options.Runs));
-        std::cerr << "  decode " << decoder << ": " << image.Decodes.back().MedianMs << " ms\n";
+        std::cerr << "  decode " << decoder << ": " << image.Decodes.back().Time.CpuMs << " ms\n";
     }
     if (options.Encode) MeasureEncodes(raw, image, options.Runs);
     return image;

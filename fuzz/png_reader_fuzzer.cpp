@@ -8,10 +8,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// Pictures up to the reader's limit of 2^28 pixels take a gigabyte and seconds to fill; the fuzzer
+// keeps to small ones so that it stays fast and within its memory limit. The unit tests cover the
+// limit itself.
+constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 22;
+
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// True when some IHDR in the data declares a picture above kMaxFuzzPixels.
+bool DeclaresHugePicture(const uint8_t* data, size_t size)
+{
+    constexpr size_t kNameAndSize = 4 + 8;
+    for (size_t at = 0; at + kNameAndSize <= size; ++at) {
+        if (std::memcmp(data + at, "IHDR", 4) == 0 &&
+            uint64_t(BigEndian32(data + at + 4)) * BigEndian32(data + at + 8) > kMaxFuzzPixels) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (DeclaresHugePicture(data, size)) {
+        return 0;
+    }
     TMemoryStream stream;
     stream.Write(data, int64_t(size));
     stream.SetPosition(0);

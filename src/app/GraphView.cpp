@@ -53,7 +53,7 @@ void TGraphView::UpdateOutline(const TOutline& outline)
     for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
         const TDisplayRect part = Intersect(segment, bounds);
         if (!part.IsEmpty()) {
-            update();
+            update(QRect(int(part.Left), int(part.Top), int(part.Right - part.Left), int(part.Bottom - part.Top)));
         }
     }
 }

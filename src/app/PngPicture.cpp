@@ -1,6 +1,7 @@
 #include "PngPicture.h"
 
 #include "Bitmap.h"
+#include "Exception.h"
 #include "Varove.h"
 
 void LoadPngPicture(const std::string& path, TBitmap& target)
@@ -10,6 +11,11 @@ void LoadPngPicture(const std::string& path, TBitmap& target)
     TVAROVE png;
     png.SetImage(&decoded);
     png.LoadFromFile(path);
+    // The codec stops quietly at the end of a truncated file; a file that ended before any image
+    // data holds no picture and must not replace the one being edited.
+    if (decoded.Empty()) {
+        throw EInvalidGraphic("The PNG file \"" + path + "\" holds no picture");
+    }
     target = decoded;
 }
 

@@ -264,7 +264,7 @@ void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previ
             out[i] = uint8_t(raw[i] - ((raw[i - Bpp] + previous[i]) >> 1));
         }
         return;
-    case kRowFilterPaeth:
+    case kRowFilterPaeth: {
         for (int i = 0; i < head; ++i) {
             out[i] = uint8_t(raw[i] - previous[i]);
         }
@@ -276,6 +276,7 @@ void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previ
             out[i] = uint8_t(raw[i] - Paeth(raw[i - Bpp], previous[i], previous[i - Bpp]));
         }
         return;
+    }
     case kRowFilterNone: std::memcpy(out, raw, size_t(length)); return;
     }
 }

@@ -26,7 +26,8 @@ void PlaceBytes(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& plac
 
 void SetPixels_Normal(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
 {
-    if (row != scanLine) {
+    // A picture 0 pixels wide has no scan line memory at all.
+    if (row != scanLine && placement.RowBytes > 0) {
         std::memcpy(scanLine, row, size_t(placement.RowBytes));
     }
 }

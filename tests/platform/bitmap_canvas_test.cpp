@@ -201,15 +201,19 @@ TEST(BitmapCanvasTest, PaletteCopyMapsIndicesThroughColours)
 
 TEST(BitmapCanvasTest, FillRectExcludesRightColumnAndBottomRow)
 {
-    const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit};
-    const TRect rects[] = {Rect(2, 3, 6, 5), Rect(-5, -5, 2, 2), Rect(8, 8, 40, 40), Rect(4, 4, 4, 9),
-                           Rect(6, 6, 2, 2), Rect(20, 0, 30, 10)};
+    const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit};
+    // 37 pixels: 1- and 4-bit rows get partial leading and trailing bytes around whole ones.
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 6;
+    const TRect rects[] = {Rect(2, 3, 6, 5),  Rect(-5, -5, 2, 2), Rect(30, 4, 90, 40), Rect(4, 4, 4, 9),
+                           Rect(6, 6, 2, 2),  Rect(40, 0, 50, 6), Rect(3, 1, 34, 2),   Rect(0, 0, 37, 6),
+                           Rect(9, 0, 25, 1), Rect(8, 2, 32, 3)};
     for (TPixelFormat format : formats) {
         for (const TRect& r : rects) {
-            TBitmap bitmap(10, 10, format);
+            TBitmap bitmap(kWidth, kHeight, format);
             bitmap.FillRect(r, clBlack);
-            for (int y = 0; y < 10; ++y) {
-                for (int x = 0; x < 10; ++x) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
                     const bool filled = Inside(x, r.Left, r.Right) && Inside(y, r.Top, r.Bottom);
                     ASSERT_EQ(bitmap.Pixel(x, y), filled ? clBlack : clWhite)
                         << "format " << int(format) << " rect " << r.Left << "," << r.Top << "-" << r.Right << ","

@@ -95,8 +95,9 @@ int64_t RefScore(const Bytes& line, int bitsPerPixel)
 
 Bytes WithType(int type, const Bytes& data)
 {
-    Bytes line{uint8_t(type)};
-    line.insert(line.end(), data.begin(), data.end());
+    Bytes line(data.size() + 1);
+    line[0] = uint8_t(type);
+    std::copy(data.begin(), data.end(), line.begin() + 1);
     return line;
 }
 

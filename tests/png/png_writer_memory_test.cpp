@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -18,14 +19,19 @@ size_t allocationCount = 0;
 size_t allocatedBytes = 0;
 size_t largestAllocation = 0;
 
-void* CountedAllocate(size_t size)
+void* CountedAllocateOrNull(size_t size) noexcept
 {
     if (counting) {
         ++allocationCount;
         allocatedBytes += size;
         largestAllocation = std::max(largestAllocation, size);
     }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* CountedAllocate(size_t size)
+{
+    if (void* p = CountedAllocateOrNull(size)) {
         return p;
     }
     throw std::bad_alloc();
@@ -34,10 +40,14 @@ void* CountedAllocate(size_t size)
 
 void* operator new(size_t size) { return CountedAllocate(size); }
 void* operator new[](size_t size) { return CountedAllocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocateOrNull(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocateOrNull(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

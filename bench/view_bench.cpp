@@ -1,0 +1,109 @@
+// Zoom and drag steps of the main window's view on a small and a very large picture, with the
+// process's peak memory. Runs without a display (offscreen platform).
+#include "GraphView.h"
+#include "Main.h"
+#include "Prompt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr float kTargetZoomExp = 4; // 16x
+constexpr int kDragSteps = 200;
+constexpr int kPictureSides[] = {512, 8192};
+
+// Every question is cancelled; the benchmark shows no dialogs.
+class TSilentPrompt : public TPrompt {
+public:
+    TMessageAnswer Message(QWidget*, const QString&, const QString&, TMessageButtons, TMessageIcon) override
+    {
+        return TMessageAnswer::Cancel;
+    }
+    bool Execute(QWidget*, TFileDialog&) override { return false; }
+};
+
+// Peak resident memory of the process in MiB (VmHWM).
+double PeakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+void FillPattern(TBitmap& picture)
+{
+    for (int y = 0; y < picture.Height(); ++y) {
+        uint8_t* row = picture.ScanLine(y);
+        for (int i = 0; i < picture.RowBytes(); ++i) {
+            row[i] = uint8_t(i * 7 + y * 13);
+        }
+    }
+}
+
+double Milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+void Measure(int side)
+{
+    TSilentPrompt prompt;
+    TfmMain window(prompt, {});
+    window.show();
+    QApplication::processEvents();
+    window.Bmp.SetSize(side, side);
+    window.Bmp.SetPixelFormat(pf24bit);
+    FillPattern(window.Bmp);
+    window.UpdateView(true);
+    QApplication::processEvents();
+    const double pictureMiB = double(window.Bmp.RowBytes()) * side / (1024.0 * 1024.0);
+
+    QElapsedTimer timer;
+    double lastZoomMs = 0;
+    while (window.ZoomExp < kTargetZoomExp) {
+        timer.start();
+        window.mnBigClick();
+        QApplication::processEvents(); // the repaint of the visible part
+        lastZoomMs = Milliseconds(timer);
+    }
+
+    window.GraphMouseDown(Qt::LeftButton, {}, 40, 40);
+    QApplication::processEvents();
+    timer.start();
+    for (int step = 0; step < kDragSteps; ++step) {
+        const int reach = 100 + (step % 2) * 200;
+        window.GraphMouseMove({}, reach, reach);
+        QApplication::processEvents();
+    }
+    const double dragMs = Milliseconds(timer) / kDragSteps;
+    window.GraphMouseUp(Qt::LeftButton, {}, 300, 300);
+
+    std::printf("%5d x %-5d picture %7.1f MiB | zoom step to 16x %8.3f ms | drag step at 16x %8.3f ms | "
+                "view %d x %d | peak memory %7.1f MiB\n",
+                side, side, pictureMiB, lastZoomMs, dragMs, window.Graph->width(), window.Graph->height(),
+                PeakMemoryMiB());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    for (int side : kPictureSides) {
+        Measure(side);
+    }
+    return 0;
+}

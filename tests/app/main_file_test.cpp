@@ -1,0 +1,366 @@
+// Opening, dropping and saving pictures through the main window.
+#include "AppTestSupport.h"
+#include "BitmapImage.h"
+#include "DPanel.h"
+#include "GraphView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+        return false;
+    }
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.Pixel(x, y) != b.Pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TBitmap ReadBack(const QString& path)
+{
+    TBitmap picture;
+    picture.LoadFromFile(QFile::encodeName(path).toStdString());
+    return picture;
+}
+
+// Qt's own reader, independent of ours.
+TBitmap ReadBackWithQt(const QString& path)
+{
+    TBitmap picture;
+    const QImage image(path);
+    if (!image.isNull()) {
+        QImageToBitmap(image, picture);
+    }
+    return picture;
+}
+
+void Drop(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+class MainFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        UsePrivateConfigFolder(configFolder_);
+        picture_ = PatternPicture(400, 300);
+        small_ = PatternPicture(21, 13, pf8bit);
+        picturePath_ = folder_.filePath("picture.bmp");
+        smallPath_ = folder_.filePath("small.bmp");
+        picture_.SaveToFile(QFile::encodeName(picturePath_).toStdString());
+        small_.SaveToFile(QFile::encodeName(smallPath_).toStdString());
+    }
+
+    void openLoadsIntoBmpKeepingTheSelectionsPlace()
+    {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->SelX = window->SelY = 64;
+        window->UpdateView(true);
+        prompt.Files.push_back(picturePath_);
+        window->mnOpen->trigger();
+        QCOMPARE(prompt.Dialogs.size(), size_t(1));
+        QVERIFY(SamePixels(window->Bmp, picture_));
+        QCOMPARE(window->FileName, picturePath_);
+        QCOMPARE(window->windowTitle(), QString("picture.bmp"));
+        QCOMPARE(window->Modified, false);
+        QCOMPARE(window->SelX, 64);
+        QCOMPARE(window->SelY, 64);
+        QCOMPARE(window->SelWd, 400);
+        QCOMPARE(window->SelHt, 300);
+        QCOMPARE(window->Graph->Outlines(), (std::vector<TOutline>{{64, 64, 400, 300}}));
+        QCOMPARE(window->dlgOpen.InitialDir, folder_.path());
+        QTRY_COMPARE(window->frameGeometry().width(), 430);
+        QTRY_COMPARE(window->centralWidget()->height(), 333);
+
+        // The zoom stays as it was.
+        window->mnSmallClick();
+        prompt.Files.push_back(smallPath_);
+        window->btnOpen->click();
+        QCOMPARE(window->ZoomExp, -0.5f);
+        QCOMPARE(window->Graph->size(), QSize(14, 9));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void loaderChoosesTheReaderByExtension()
+    {
+        QImage pngImage(9, 7, QImage::Format_RGB32);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                pngImage.setPixel(x, y, qRgb(x * 20, y * 30, 200 - x * y));
+            }
+        }
+        QVERIFY(pngImage.save(folder_.filePath("qt.png")));
+        QFile::copy(smallPath_, folder_.filePath("upper.BMP"));
+        QFile::copy(smallPath_, folder_.filePath("mixed.Bmp"));
+        QFile::copy(smallPath_, folder_.filePath("bitmap.jpg"));
+        QFile::copy(smallPath_, folder_.filePath("noextension"));
+        WriteBytes(folder_.filePath("garbage.bmp"), "BM this is no bitmap at all");
+        WriteBytes(folder_.filePath("garbage.png"), "\x89PNG\r\n\x1a\n broken");
+        TBitmap fromQt;
+        QImageToBitmap(pngImage, fromQt);
+
+        struct Case {
+            const char* file;
+            const TBitmap* expected; // nullptr: cannot be opened
+        };
+        const Case cases[] = {
+            {"upper.BMP", &small_}, {"mixed.Bmp", &small_}, {"qt.png", &fromQt},
+            // Other extensions go to the plug-ins, and none is installed.
+            {"bitmap.jpg", nullptr}, {"noextension", nullptr},
+            {"garbage.bmp", nullptr}, {"garbage.png", nullptr}, {"missing.bmp", nullptr},
+        };
+        for (const Case& c : cases) {
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            const QString path = folder_.filePath(c.file);
+            window->Modified = true;
+            prompt.Answers.push_back(TMessageAnswer::No);
+            window->LoadImageFile(path, window->Bmp);
+            QVERIFY2(prompt.Messages.size() == size_t(c.expected ? 1 : 2), c.file);
+            if (c.expected) {
+                QVERIFY2(SamePixels(window->Bmp, *c.expected), c.file);
+                QCOMPARE(window->FileName, path);
+                QCOMPARE(window->Modified, false);
+                continue;
+            }
+            const TShownMessage& message = prompt.Messages.back();
+            QCOMPARE(message.Caption, QString("エラー"));
+            QCOMPARE(message.Text, "画像ファイル " + path + " は開けません。");
+            QVERIFY(message.Icon == TMessageIcon::Stop);
+            QCOMPARE(window->Bmp.Width(), 420);
+            QCOMPARE(window->Bmp.Pixel(5, 5), clWhite);
+            QVERIFY(window->FileName.isEmpty());
+            QCOMPARE(window->windowTitle(), QString("Tessard"));
+            QCOMPARE(window->Modified, true);
+        }
+    }
+
+    void loadingAsksToSaveAModifiedPicture()
+    {
+        struct Case {
+            const char* name;
+            TMessageAnswer answer;
+            std::optional<QString> saveAs; // the save dialog's answer, when it is shown
+            bool loads;
+            bool saved;
+        };
+        const QString savedPath = folder_.filePath("saved-first.bmp");
+        const Case cases[] = {
+            {"cancel loads nothing", TMessageAnswer::Cancel, std::nullopt, false, false},
+            {"no loads without saving", TMessageAnswer::No, std::nullopt, true, false},
+            {"yes, save dialog cancelled, loads nothing", TMessageAnswer::Yes, QString(), false, false},
+            {"yes saves, then loads", TMessageAnswer::Yes, savedPath, true, true},
+        };
+        for (const Case& c : cases) {
+            QFile::remove(savedPath);
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            window->Bmp.FillRect(Rect(0, 0, 5, 5), clBlack);
+            const TBitmap unsaved(window->Bmp);
+            window->Modified = true;
+            prompt.Answers.push_back(c.answer);
+            if (c.saveAs) {
+                prompt.Files.push_back(c.saveAs->isEmpty() ? std::nullopt : c.saveAs);
+            }
+            window->LoadImageFile(smallPath_, window->Bmp);
+            QVERIFY2(SamePixels(window->Bmp, c.loads ? small_ : unsaved), c.name);
+            QCOMPARE(window->Modified, !c.loads);
+            QCOMPARE(QFile::exists(savedPath), c.saved);
+            if (c.saved) {
+                QVERIFY(SamePixels(ReadBack(savedPath), unsaved));
+            }
+            QCOMPARE(prompt.Unexpected, 0);
+        }
+    }
+
+    void saveAsProposesANameAndWritesBmpOrPng()
+    {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->Bmp = PatternPicture(31, 17);
+        window->Modified = true;
+
+        // Untitled: "無題.bmp" is proposed; cancelling keeps everything as it was.
+        prompt.Files.push_back(std::nullopt);
+        QVERIFY(!window->mnSaveClick());
+        QCOMPARE(prompt.Dialogs.back().FileName, QString("無題.bmp"));
+        QCOMPARE(prompt.Dialogs.back().Kind, TFileDialog::TKind::Save);
+        QCOMPARE(window->Modified, true);
+        QVERIFY(window->FileName.isEmpty());
+
+        // A name that is neither .bmp nor .png brings the dialog back with the name ending in .bmp.
+        const QString gif = folder_.filePath("picture-out.gif");
+        const QString bmp = folder_.filePath("picture-out.bmp");
+        prompt.Files.push_back(gif);
+        prompt.Files.push_back(bmp);
+        window->mnSaveAs->trigger();
+        QCOMPARE(prompt.Dialogs.back().FileName, bmp);
+        QVERIFY(!QFile::exists(gif));
+        QVERIFY(SamePixels(ReadBack(bmp), window->Bmp));
+        QCOMPARE(window->FileName, bmp);
+        QCOMPARE(window->windowTitle(), QString("picture-out.bmp"));
+        QCOMPARE(window->Modified, false);
+
+        // Save writes to the picture's own name without asking.
+        window->Bmp.FillRect(Rect(0, 0, 3, 3), clBlack);
+        window->Modified = true;
+        window->mnSave->trigger();
+        QCOMPARE(prompt.Dialogs.size(), size_t(3));
+        QVERIFY(SamePixels(ReadBack(bmp), window->Bmp));
+        QCOMPARE(window->Modified, false);
+
+        // Save as proposes the name it showed last; a .png name writes PNG.
+        const QString png = folder_.filePath("picture-out.png");
+        prompt.Files.push_back(png);
+        QVERIFY(window->mnSaveAsClick());
+        QCOMPARE(prompt.Dialogs.back().FileName, bmp);
+        QVERIFY(SamePixels(ReadBackWithQt(png), window->Bmp));
+        QCOMPARE(window->windowTitle(), QString("picture-out.png"));
+
+        // A picture named other than .bmp or .png is proposed under the same name ending in .bmp.
+        window->FileName = "/somewhere/photo.jpg";
+        prompt.Files.push_back(std::nullopt);
+        QVERIFY(!window->mnSaveClick());
+        QCOMPARE(prompt.Dialogs.back().FileName, QString("/somewhere/photo.bmp"));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void failedSaveIsReportedAndKeepsTheModifiedFlag()
+    {
+        for (const char* name : {"a-folder.bmp", "a-folder.png"}) {
+            const QString path = folder_.filePath(name);
+            QVERIFY(QDir().mkpath(path));
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            window->FileName = path;
+            window->Modified = true;
+            QVERIFY(!window->mnSaveClick());
+            QCOMPARE(prompt.Messages.size(), size_t(1));
+            QCOMPARE(prompt.Messages[0].Caption, QString("Tessard"));
+            QVERIFY2(prompt.Messages[0].Text.contains(path), qPrintable(prompt.Messages[0].Text));
+            QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
+            QCOMPARE(window->Modified, true);
+            QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(QDir(folder_.path()).entryList({"a-folder.*.tmp*"}), QStringList());
+        }
+    }
+
+    void droppingFilesOpensTheFirstByItsFullPath()
+    {
+        // A path far longer than 254 characters.
+        QString deep = folder_.path();
+        for (int i = 0; i < 6; ++i) {
+            deep += "/" + QString(50, QChar(u'd' + i));
+        }
+        QVERIFY(QDir().mkpath(deep));
+        const QString first = deep + "/first.bmp";
+        QVERIFY(first.size() > 300);
+        QVERIFY(QFile::copy(smallPath_, first));
+
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        QVERIFY(window->DPanel->GetDragDropAccept());
+        QStringList received;
+        const TDropPanel::TDropFilesEvent open = window->DPanel->OnDropFiles;
+        window->DPanel->OnDropFiles = [&](TDropPanel& sender, int count, const QStringList& files) {
+            QCOMPARE(count, 3);
+            received = files;
+            open(sender, count, files);
+        };
+        Drop(window->DPanel, {QUrl::fromLocalFile(first), QUrl("https://example.org/x.bmp"),
+                              QUrl::fromLocalFile(picturePath_), QUrl::fromLocalFile(smallPath_)});
+        QCOMPARE(received, QStringList({first, picturePath_, smallPath_}));
+        QCOMPARE(window->FileName, first);
+        QVERIFY(SamePixels(window->Bmp, small_));
+        QCOMPARE(prompt.Messages.size(), size_t(0));
+
+        // A drop carrying no local file is refused.
+        received.clear();
+        Drop(window->DPanel, {QUrl("https://example.org/x.bmp")});
+        QVERIFY(received.isEmpty());
+    }
+
+    void commandLineOpensOnlyTheFirstArgument()
+    {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt, {smallPath_, picturePath_});
+        QVERIFY(window);
+        QCOMPARE(window->FileName, smallPath_);
+        QVERIFY(SamePixels(window->Bmp, small_));
+        QCOMPARE(window->Modified, false);
+
+        TScriptedPrompt failing;
+        auto empty = ShowMainWindow(failing, {folder_.filePath("missing.bmp")});
+        QVERIFY(empty);
+        QCOMPARE(failing.Messages.size(), size_t(1));
+        QCOMPARE(failing.Messages[0].Caption, QString("エラー"));
+        QVERIFY(empty->Bmp.Empty());
+        QCOMPARE(empty->windowTitle(), QString("Tessard"));
+    }
+
+    void aPictureAsLargeAsTheScreenMaximisesTheWindow()
+    {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        const QSize screen = window->screen()->size();
+        const QString large = folder_.filePath("screen-wide.bmp");
+        TBitmap(screen.width(), 10, pf8bit).SaveToFile(QFile::encodeName(large).toStdString());
+        window->LoadImageFile(large, window->Bmp);
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        // Loading a small picture while maximised leaves the window maximised and unfitted.
+        window->LoadImageFile(smallPath_, window->Bmp);
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        QCOMPARE(window->Graph->size(), QSize(21, 13));
+    }
+
+private:
+    QTemporaryDir configFolder_;
+    QTemporaryDir folder_;
+    TBitmap picture_;
+    TBitmap small_;
+    QString picturePath_;
+    QString smallPath_;
+};
+
+QTEST_MAIN(MainFileTest)
+#include "main_file_test.moc"
