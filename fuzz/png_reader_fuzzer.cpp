@@ -6,6 +6,7 @@
 #include "MemoryStream.h"
 #include "VarovestreamReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,13 +24,18 @@ uint32_t BigEndian32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// True when some IHDR in the data declares a picture above kMaxFuzzPixels.
+// True when some IHDR in the data declares a picture above kMaxFuzzPixels (a side of 0 counting
+// as 1, since a picture 0 pixels wide still has its rows decoded).
 bool DeclaresHugePicture(const uint8_t* data, size_t size)
 {
     constexpr size_t kNameAndSize = 4 + 8;
     for (size_t at = 0; at + kNameAndSize <= size; ++at) {
-        if (std::memcmp(data + at, "IHDR", 4) == 0 &&
-            uint64_t(BigEndian32(data + at + 4)) * BigEndian32(data + at + 8) > kMaxFuzzPixels) {
+        if (std::memcmp(data + at, "IHDR", 4) != 0) {
+            continue;
+        }
+        const uint64_t width = std::max<uint32_t>(BigEndian32(data + at + 4), 1);
+        const uint64_t height = std::max<uint32_t>(BigEndian32(data + at + 8), 1);
+        if (width * height > kMaxFuzzPixels) {
             return true;
         }
     }

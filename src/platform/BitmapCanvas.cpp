@@ -82,8 +82,8 @@ void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
         if (!sourceColumns.Empty() && !sourceRows.Empty()) {
             const int count = int(sourceColumns.End - sourceColumns.Begin);
             for (int64_t sy = sourceRows.Begin; sy < sourceRows.End; ++sy) {
-                TranslateSpan(source.ScanLine(int(sy)), sourceBits, int(sourceColumns.Begin), ScanLine(int(sy + dy)),
-                              targetBits, int(sourceColumns.Begin + dx), count, translate);
+                translate.Translate(source.ScanLine(int(sy)), sourceBits, int(sourceColumns.Begin),
+                                    ScanLine(int(sy + dy)), targetBits, int(sourceColumns.Begin + dx), count);
             }
         }
         Changed();

@@ -21,8 +21,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     } else {
         TPixelTranslator translate(format_, palette_, format, converted.palette_);
         for (int y = 0; y < height_; ++y) {
-            TranslateSpan(ScanLine(y), BitCount(), 0, converted.ScanLine(y), converted.BitCount(), 0, width_,
-                          translate);
+            translate.Translate(ScanLine(y), BitCount(), 0, converted.ScanLine(y), converted.BitCount(), 0, width_);
         }
     }
     format_ = format;

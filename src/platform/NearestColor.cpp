@@ -3,12 +3,16 @@
 #include "PixelAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <limits>
 
 namespace {
-constexpr uint32_t kColorMask = 0x00FFFFFF;
-constexpr uint32_t kValidKey = 0x80000000u;
-constexpr uint32_t kHashMultiplier = 2654435761u; // Knuth's multiplicative hash
+
+// Smallest and largest city-block distance from a colour channel value to the levels [low, high].
+int NearestLevelDistance(int value, int low, int high) { return value < low ? low - value : value > high ? value - high : 0; }
+int FarthestLevelDistance(int value, int low, int high) { return std::max(std::abs(value - low), std::abs(value - high)); }
+
 } // namespace
 
 int ColorDistance(TColor a, TColor b)
@@ -20,13 +24,13 @@ int ColorDistance(TColor a, TColor b)
 int NearestPaletteIndex(const TPaletteEntries& palette, TColor color)
 {
     int best = 0;
-    int bestDistance = -1;
+    int bestDistance = std::numeric_limits<int>::max();
     for (size_t i = 0; i < palette.size(); ++i) {
         const int distance = ColorDistance(PaletteEntryColor(palette[i]), color);
         if (distance == 0) {
             return int(i);
         }
-        if (bestDistance < 0 || distance < bestDistance) {
+        if (distance < bestDistance) {
             best = int(i);
             bestDistance = distance;
         }
@@ -34,50 +38,63 @@ int NearestPaletteIndex(const TPaletteEntries& palette, TColor color)
     return best;
 }
 
-TPaletteMatcher::TPaletteMatcher(const TPaletteEntries& palette)
+TPaletteMatcher::TPaletteMatcher(const TPaletteEntries& palette) : cells_(kCellCount)
 {
-    for (size_t i = 0; i < palette.size(); ++i) {
-        byRed_.push_back(Candidate{PaletteEntryColor(palette[i]), palette[i].Red, int(i)});
+    const size_t count = std::min(palette.size(), size_t(kMaxPaletteEntries));
+    for (size_t i = 0; i < count; ++i) {
+        colors_.push_back(PaletteEntryColor(palette[i]));
     }
-    std::stable_sort(byRed_.begin(), byRed_.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.Red < b.Red; });
 }
 
 uint32_t TPaletteMatcher::Index(TColor color)
 {
-    const uint32_t key = (uint32_t(color) & kColorMask) | kValidKey;
-    CacheSlot& slot = cache_[(key * kHashMultiplier) >> (32 - kCacheBits)];
-    if (slot.Key != key) {
-        slot.Key = key;
-        slot.Index = Search(color);
-    }
-    return slot.Index;
-}
-
-// |dR| alone bounds the distance from below, so the scan in each direction stops once it
-// exceeds the best distance found; on equal distance the lower index wins as in the plain scan.
-uint32_t TPaletteMatcher::Search(TColor color) const
-{
-    if (byRed_.empty()) {
+    if (colors_.empty()) {
         return 0;
     }
-    const int red = GetRValue(color);
-    const auto start = std::lower_bound(byRed_.begin(), byRed_.end(), red,
-                                        [](const Candidate& c, int r) { return c.Red < r; });
-    int bestDistance = 1 << 30;
-    int bestIndex = 0;
-    auto consider = [&](const Candidate& c) {
-        const int distance = ColorDistance(c.Color, color);
-        if (distance < bestDistance || (distance == bestDistance && c.Index < bestIndex)) {
+    const int red = GetRValue(color) >> kCellShift;
+    const int green = GetGValue(color) >> kCellShift;
+    const int blue = GetBValue(color) >> kCellShift;
+    Cell& cell = cells_[size_t((red * kCellsPerChannel + green) * kCellsPerChannel + blue)];
+    if (!cell.Built) {
+        Build(cell, red, green, blue);
+    }
+    uint32_t best = cell.Candidates.front();
+    int bestDistance = std::numeric_limits<int>::max();
+    for (uint8_t index : cell.Candidates) {
+        const int distance = ColorDistance(colors_[index], color);
+        if (distance < bestDistance) {
+            best = index;
             bestDistance = distance;
-            bestIndex = c.Index;
         }
-    };
-    for (auto it = start; it != byRed_.end() && it->Red - red <= bestDistance; ++it) {
-        consider(*it);
     }
-    for (auto it = start; it != byRed_.begin() && red - std::prev(it)->Red <= bestDistance; --it) {
-        consider(*std::prev(it));
+    return best;
+}
+
+// The entry nearest to any colour of the cell is no farther from it than the entry whose farthest
+// point of the cell is closest; entries whose nearest point lies beyond that bound can never win.
+void TPaletteMatcher::Build(Cell& cell, int red, int green, int blue) const
+{
+    const int span = (1 << kCellShift) - 1;
+    const int low[3] = {red << kCellShift, green << kCellShift, blue << kCellShift};
+    auto channels = [](TColor c) { return std::array<int, 3>{GetRValue(c), GetGValue(c), GetBValue(c)}; };
+    int bound = std::numeric_limits<int>::max();
+    for (TColor c : colors_) {
+        const auto v = channels(c);
+        int farthest = 0;
+        for (int i = 0; i < 3; ++i) {
+            farthest += FarthestLevelDistance(v[size_t(i)], low[i], low[i] + span);
+        }
+        bound = std::min(bound, farthest);
     }
-    return uint32_t(bestIndex);
+    for (size_t index = 0; index < colors_.size(); ++index) {
+        const auto v = channels(colors_[index]);
+        int nearest = 0;
+        for (int i = 0; i < 3; ++i) {
+            nearest += NearestLevelDistance(v[size_t(i)], low[i], low[i] + span);
+        }
+        if (nearest <= bound) {
+            cell.Candidates.push_back(uint8_t(index));
+        }
+    }
+    cell.Built = true;
 }

@@ -3,7 +3,6 @@
 #include "Bitmap.h"
 #include "Types.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,27 +13,28 @@ int ColorDistance(TColor a, TColor b);
 // 0 for an empty palette.
 int NearestPaletteIndex(const TPaletteEntries& palette, TColor color);
 
-// Answers the same question as NearestPaletteIndex for many colours against one palette:
-// entries are searched outward from the colour's red value and recent answers are cached.
+// Answers the same question as NearestPaletteIndex for many colours against one palette
+// (its first kMaxPaletteEntries entries).
+// The colour cube is split into cells; each cell lists, on first use, only the entries that can
+// be nearest to some colour inside it, so a lookup scans a handful of entries in index order.
 class TPaletteMatcher {
 public:
     explicit TPaletteMatcher(const TPaletteEntries& palette);
     uint32_t Index(TColor color);
 
 private:
-    struct Candidate {
-        TColor Color;
-        int Red;
-        int Index;
-    };
-    struct CacheSlot {
-        uint32_t Key = 0; // colour | kValidKey, 0 when empty
-        uint32_t Index = 0;
-    };
-    static constexpr int kCacheBits = 12;
+    static constexpr int kMaxPaletteEntries = 256;
+    static constexpr int kCellShift = 4; // cells of 16 levels per channel
+    static constexpr int kCellsPerChannel = 256 >> kCellShift;
+    static constexpr int kCellCount = kCellsPerChannel * kCellsPerChannel * kCellsPerChannel;
 
-    uint32_t Search(TColor color) const;
+    struct Cell {
+        bool Built = false;
+        std::vector<uint8_t> Candidates; // palette indices, ascending
+    };
 
-    std::vector<Candidate> byRed_;
-    std::array<CacheSlot, size_t(1) << kCacheBits> cache_{};
+    void Build(Cell& cell, int red, int green, int blue) const;
+
+    std::vector<TColor> colors_;
+    std::vector<Cell> cells_;
 };

@@ -2,6 +2,7 @@
 
 #include "Bitmap.h"
 #include "NearestColor.h"
+#include "PixelAccess.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,16 +15,18 @@ public:
     TPixelTranslator(TPixelFormat from, const TPaletteEntries& fromPalette, TPixelFormat to,
                      const TPaletteEntries& toPalette);
 
-    // True when raw values carry over unchanged.
-    bool Identity() const { return mode_ == Mode::Identity; }
+    // Translates count pixels of a source row starting at sourceX into a target row from targetX.
+    void Translate(const uint8_t* source, int sourceBits, int sourceX, uint8_t* target, int targetBits, int targetX,
+                   int count);
 
+    // Translates one raw value.
     uint32_t operator()(uint32_t raw)
     {
         switch (mode_) {
         case Mode::Identity: return raw;
-        case Mode::Table: return raw < table_.size() ? table_[raw] : blackRaw_;
-        case Mode::DirectToDirect: return ColorToDirectRawOf(DirectColorOf(raw));
-        case Mode::DirectToPalette: return matcher_->Index(DirectColorOf(raw));
+        case Mode::Table: return FromTable(raw);
+        case Mode::DirectToDirect: return DirectToDirect(raw);
+        case Mode::DirectToPalette: return DirectToPalette(raw);
         }
         return raw;
     }
@@ -31,8 +34,9 @@ public:
 private:
     enum class Mode { Identity, Table, DirectToDirect, DirectToPalette };
 
-    TColor DirectColorOf(uint32_t raw) const;
-    uint32_t ColorToDirectRawOf(TColor color) const;
+    uint32_t FromTable(uint32_t raw) const { return raw < table_.size() ? table_[raw] : blackRaw_; }
+    uint32_t DirectToDirect(uint32_t raw) const { return ColorToDirectRaw(to_, DirectRawToColor(from_, raw)); }
+    uint32_t DirectToPalette(uint32_t raw) { return matcher_->Index(DirectRawToColor(from_, raw)); }
     uint32_t ColorToRaw(TColor color);
 
     TPixelFormat from_;
@@ -46,6 +50,3 @@ private:
 // The stored layout of a format: formats that share it hold identical bytes for a colour.
 int StorageKind(TPixelFormat format);
 
-// Translates count pixels of a source row starting at sourceX into a target row from targetX.
-void TranslateSpan(const uint8_t* source, int sourceBits, int sourceX, uint8_t* target, int targetBits, int targetX,
-                   int count, TPixelTranslator& translate);

@@ -61,9 +61,6 @@ public:
     // Look for a 128-byte MacBinary header at the start of the data.
     bool CheckMacBinary = false;
 
-protected:
-    TStream* SourceStream() const { return source_; }
-
 private:
     // False (and the end-of-data flag set) when count more bytes would pass the data size.
     bool Available(int64_t count);
