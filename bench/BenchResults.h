@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Harness.h"
-#include "Timing.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Harness.h"
+#include "Timing.h"
 
 struct DecodeResult {
     std::string Decoder;

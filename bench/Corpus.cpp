@@ -112,7 +112,8 @@ void FillSprites(RawImage& image, Generator& noise) {
             const int beltTop = cy + noise.Below(ry) - ry / 2;
             for (int y = beltTop; y < beltTop + 4; ++y)
                 for (int x = cx - rx / 2; x <= cx + rx / 2; ++x) put(x, y, belt);
-            for (int i = 0; i < 6; ++i) put(cx + noise.Noise(rx / 2), cy + noise.Noise(ry / 2), noise.Below(16));
+            for (int i = 0; i < 6; ++i)
+                put(cx + noise.Noise(rx / 2), cy + noise.Noise(ry / 2), noise.Below(16));
         }
     }
 }

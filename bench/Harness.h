@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Corpus.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Corpus.h"
 
 // The name of our codec's harnesses; the peers carry their library's name.
 constexpr const char* kOursName = "ours";

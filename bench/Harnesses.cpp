@@ -1,9 +1,9 @@
 #include "Harnesses.h"
 
+#include <stdexcept>
+
 #include "PeerHarnesses.h"
 #include "TessardHarnesses.h"
-
-#include <stdexcept>
 
 const std::vector<std::string>& DecoderNames() {
     static const std::vector<std::string> names = {kOursName, "libpng", "libspng", "inflate"};

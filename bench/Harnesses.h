@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Harness.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Harness.h"
 
 // Names of the decoders in table order; ours comes first, the peers after it.
 const std::vector<std::string>& DecoderNames();

@@ -18,8 +18,8 @@ uint32_t BigEndian32(const uint8_t* p) {
 struct Adam7Pass {
     int FirstColumn, ColumnStep, FirstRow, RowStep;
 };
-constexpr std::array<Adam7Pass, 7> kAdam7Passes = {{
-    {0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Adam7Pass, 7> kAdam7Passes = {
+    {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}}};
 
 int PassExtent(int size, int first, int step) { return size > first ? (size - first + step - 1) / step : 0; }
 
@@ -34,7 +34,8 @@ std::vector<uint8_t> ConcatenatedIdat(const std::vector<uint8_t>& file) {
         const size_t dataStart = at + kChunkHeaderBytes;
         if (length > file.size() - dataStart) break;
         if (std::memcmp(type, "IDAT", 4) == 0)
-            idat.insert(idat.end(), file.begin() + ptrdiff_t(dataStart), file.begin() + ptrdiff_t(dataStart + length));
+            idat.insert(idat.end(), file.begin() + ptrdiff_t(dataStart),
+                        file.begin() + ptrdiff_t(dataStart + length));
         at = dataStart + length + kChunkCrcBytes;
     }
     return idat;
@@ -42,7 +43,8 @@ std::vector<uint8_t> ConcatenatedIdat(const std::vector<uint8_t>& file) {
 
 std::optional<PngHeader> ReadPngHeader(const std::vector<uint8_t>& file) {
     constexpr size_t kIhdrEnd = kSignatureBytes + kChunkHeaderBytes + 13;
-    if (file.size() < kIhdrEnd || std::memcmp(&file[kSignatureBytes + 4], "IHDR", 4) != 0) return std::nullopt;
+    if (file.size() < kIhdrEnd || std::memcmp(&file[kSignatureBytes + 4], "IHDR", 4) != 0)
+        return std::nullopt;
     const uint8_t* data = &file[kSignatureBytes + kChunkHeaderBytes];
     PngHeader header;
     header.Width = int(BigEndian32(data));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Corpus.h"
-#include "PngPicture.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "Corpus.h"
+#include "PngPicture.h"
 
 // The data of every IDAT chunk of a PNG file, joined: the compressed stream alone.
 std::vector<uint8_t> ConcatenatedIdat(const std::vector<uint8_t>& file);

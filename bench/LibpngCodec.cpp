@@ -113,7 +113,8 @@ std::vector<uint8_t> EncodeWithLibpng(const PngRows& picture, LibpngFilter filte
     state.Picture = &picture;
     state.Filter = filter;
     state.Out = &out;
-    for (const PaletteColor& color : picture.Palette) state.Palette.push_back({color.Red, color.Green, color.Blue});
+    for (const PaletteColor& color : picture.Palette)
+        state.Palette.push_back({color.Red, color.Green, color.Blue});
     const bool ok = info && RunEncode(png, info, state);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!ok) throw std::runtime_error("libpng: encoding failed");

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PngPicture.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "PngPicture.h"
 
 // libpng's row filtering: its own default choice, none at all, or its adaptive choice among all five.
 enum class LibpngFilter { Default, None, Adaptive };

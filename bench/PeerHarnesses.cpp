@@ -1,11 +1,11 @@
 #include "PeerHarnesses.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "InflateLimit.h"
 #include "LibpngCodec.h"
 #include "SpngCodec.h"
-
-#include <stdexcept>
-#include <utility>
 
 bool LibpngDecodeHarness::Decode() { return DecodeWithLibpng(*file_, out_); }
 
@@ -43,6 +43,7 @@ void LibpngEncodeHarness::Prepare(const RawImage& image) {
 }
 
 size_t LibpngEncodeHarness::Encode(EncodeFilter filter) {
-    out_ = EncodeWithLibpng(rows_, filter == EncodeFilter::None ? LibpngFilter::None : LibpngFilter::Adaptive);
+    out_ =
+        EncodeWithLibpng(rows_, filter == EncodeFilter::None ? LibpngFilter::None : LibpngFilter::Adaptive);
     return out_.size();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Corpus.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "Corpus.h"
 
 // A picture as an encoder takes it: the IHDR fields plus one pointer per row.
 struct PngRows {

@@ -1,10 +1,10 @@
 #include "Report.h"
 
-#include "Harnesses.h"
-#include "TextTable.h"
-
 #include <iomanip>
 #include <string>
+
+#include "Harnesses.h"
+#include "TextTable.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ constexpr const char* kLibpng = "libpng";
 constexpr const char* kInflate = "inflate";
 constexpr EncodeFilter kFilters[] = {EncodeFilter::None, EncodeFilter::Adaptive};
 
-std::string Throughput(size_t bytes, double ms) { return ms > 0 ? Fixed(bytes / kBytesPerMB / (ms / kMsPerSecond), 1) : "-"; }
+std::string Throughput(size_t bytes, double ms) {
+    return ms > 0 ? Fixed(bytes / kBytesPerMB / (ms / kMsPerSecond), 1) : "-";
+}
 
 std::string Ratio(double ours, double peer) { return peer > 0 ? Fixed(ours / peer, 3) : "-"; }
 
@@ -27,14 +29,16 @@ void PrintCorpus(std::ostream& out, const std::vector<ImageResult>& images) {
     out << "Corpus (generated, encoded by libpng at its defaults)\n";
     TextTable table({"image", "picture", "size", "pixel data MiB", "file MiB"});
     for (const ImageResult& image : images)
-        table.AddRow({image.Name, image.Description, std::to_string(image.Width) + "x" + std::to_string(image.Height),
+        table.AddRow({image.Name, image.Description,
+                      std::to_string(image.Width) + "x" + std::to_string(image.Height),
                       MiB(double(image.PixelBytes)), MiB(double(image.FileBytes))});
     table.Print(out);
 }
 
 void PrintDecoding(std::ostream& out, const std::vector<ImageResult>& images, const RunSettings& settings) {
     out << "\nDecoding (medians of " << settings.DecodeRuns << " runs; MB/s of pixel data per CPU second)\n";
-    TextTable table({"image", "decoder", "CPU ms", "wall ms", "MB/s", "ours / this", "same pixels as libpng"});
+    TextTable table(
+        {"image", "decoder", "CPU ms", "wall ms", "MB/s", "ours / this", "same pixels as libpng"});
     for (const ImageResult& image : images) {
         const DecodeResult* ours = image.FindDecode(kOursName);
         for (const DecodeResult& result : image.Decodes) {
@@ -44,15 +48,17 @@ void PrintDecoding(std::ostream& out, const std::vector<ImageResult>& images, co
             }
             const std::string ratio = ours && ours->Ok ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-";
             const std::string same = result.SameAsLibpng ? (*result.SameAsLibpng ? "yes" : "NO") : "";
-            table.AddRow({image.Name, result.Decoder, Fixed(result.Time.CpuMs, 2), Fixed(result.Time.WallMs, 2),
-                          Throughput(image.PixelBytes, result.Time.CpuMs), ratio, same});
+            table.AddRow({image.Name, result.Decoder, Fixed(result.Time.CpuMs, 2),
+                          Fixed(result.Time.WallMs, 2), Throughput(image.PixelBytes, result.Time.CpuMs),
+                          ratio, same});
         }
     }
     table.Print(out);
 }
 
 void PrintMemory(std::ostream& out, const std::vector<ImageResult>& images) {
-    out << "\nDecoding peak memory (one decode in a fresh process, resident memory above the file in memory)\n";
+    out << "\nDecoding peak memory (one decode in a fresh process, resident memory above the file in "
+           "memory)\n";
     TextTable table({"image", "decoder", "output MiB", "peak MiB", "peak - output MiB"});
     for (const ImageResult& image : images) {
         for (const DecodeResult& result : image.Decodes) {
@@ -73,8 +79,8 @@ void PrintEncoding(std::ostream& out, const std::vector<ImageResult>& images, co
         for (const EncodeResult& result : image.Encodes) {
             const EncodeResult* ours = image.FindEncode(kOursName, result.Filter);
             table.AddRow({image.Name, result.Encoder, FilterName(result.Filter), Fixed(result.Time.CpuMs, 1),
-                          Fixed(result.Time.WallMs, 1),
-                          Throughput(image.PixelBytes, result.Time.CpuMs), MiB(double(result.FileBytes)),
+                          Fixed(result.Time.WallMs, 1), Throughput(image.PixelBytes, result.Time.CpuMs),
+                          MiB(double(result.FileBytes)),
                           ours ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-"});
         }
     }
@@ -100,18 +106,19 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
             const double limit = peer.Decoder == kInflate ? kInflateLimitFactor : 1.0;
             if (peer.Decoder == kInflate && !image.PhotoLike) continue;
             if (ours->Time.CpuMs > limit * peer.Time.CpuMs)
-                miss(image.Name + " decode vs " + peer.Decoder + ": " + Ratio(ours->Time.CpuMs, peer.Time.CpuMs) +
-                     " > " + Fixed(limit, 2));
+                miss(image.Name + " decode vs " + peer.Decoder + ": " +
+                     Ratio(ours->Time.CpuMs, peer.Time.CpuMs) + " > " + Fixed(limit, 2));
         }
-        if (ours->PeakBytes && double(*ours->PeakBytes) > double(ours->OutputBytes) + kDecodeMemoryAllowanceBytes)
+        if (ours->PeakBytes &&
+            double(*ours->PeakBytes) > double(ours->OutputBytes) + kDecodeMemoryAllowanceBytes)
             miss(image.Name + " decode memory: peak " + MiB(double(*ours->PeakBytes)) + " MiB > bitmap " +
                  MiB(double(ours->OutputBytes)) + " MiB + 2 MiB");
         for (EncodeFilter filter : kFilters) {
             const EncodeResult* mine = image.FindEncode(kOursName, filter);
             const EncodeResult* peer = image.FindEncode(kLibpng, filter);
             if (mine && peer && mine->Time.CpuMs > peer->Time.CpuMs)
-                miss(image.Name + " " + EncodeOperation(filter) + " vs libpng: " +
-                     Ratio(mine->Time.CpuMs, peer->Time.CpuMs) + " > 1.00");
+                miss(image.Name + " " + EncodeOperation(filter) +
+                     " vs libpng: " + Ratio(mine->Time.CpuMs, peer->Time.CpuMs) + " > 1.00");
         }
     }
     if (missed == 0) out << "  none\n";

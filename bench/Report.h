@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BenchResults.h"
-
 #include <ostream>
 #include <vector>
+
+#include "BenchResults.h"
 
 // The tables (corpus, decoding, decoding memory, encoding, targets) and the machine-readable
 // "ratio IMAGE OPERATION PEER VALUE" lines.

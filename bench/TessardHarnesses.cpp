@@ -1,9 +1,9 @@
 #include "TessardHarnesses.h"
 
+#include <cstring>
+
 #include "LibpngCodec.h"
 #include "PngPicture.h"
-
-#include <cstring>
 
 namespace {
 
@@ -20,7 +20,8 @@ TPaletteEntries GreyPalette() {
 
 TPaletteEntries PaletteOf(const RawImage& image) {
     TPaletteEntries palette;
-    for (const PaletteColor& color : image.Palette) palette.push_back({color.Blue, color.Green, color.Red, 0});
+    for (const PaletteColor& color : image.Palette)
+        palette.push_back({color.Blue, color.Green, color.Red, 0});
     return palette;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Harness.h"
-
-#include "Bitmap.h"
-#include "MemoryStream.h"
-#include "Varove.h"
-
 #include <memory>
 #include <optional>
+
+#include "Bitmap.h"
+#include "Harness.h"
+#include "MemoryStream.h"
+#include "Varove.h"
 
 // Our codec as the main window uses it: the PNG graphic object over a memory stream holding the file.
 class TessardDecodeHarness : public DecodeHarness {

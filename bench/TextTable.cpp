@@ -12,7 +12,8 @@ constexpr const char* kColumnGap = "  ";
 void TextTable::Print(std::ostream& out) const {
     std::vector<size_t> widths(headers_.size(), 0);
     const auto widen = [&](const std::vector<std::string>& cells) {
-        for (size_t i = 0; i < cells.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+        for (size_t i = 0; i < cells.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
     };
     widen(headers_);
     for (const auto& row : rows_) widen(row);

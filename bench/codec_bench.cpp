@@ -1,15 +1,8 @@
 // Decoding and encoding speed and decoding memory of our PNG codec against libpng, libspng and
 // zlib's inflate alone, on a generated corpus. Usage:
-//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]... [--decoder NAME]... [--no-encode]
+//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]... [--decoder NAME]...
+//   [--no-encode]
 // The corpus files are written to DIR (default: ./corpus) on every run.
-
-#include "BenchResults.h"
-#include "Corpus.h"
-#include "Harnesses.h"
-#include "LibpngCodec.h"
-#include "PeakMemory.h"
-#include "Report.h"
-#include "Timing.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +12,14 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "BenchResults.h"
+#include "Corpus.h"
+#include "Harnesses.h"
+#include "LibpngCodec.h"
+#include "PeakMemory.h"
+#include "Report.h"
+#include "Timing.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ int MeasurePeakMemory(const std::string& decoder, const std::string& specName, c
     auto harness = MakeDecodeHarness(decoder);
     CorpusSpec twin = FindSpec(specName);
     twin.Width = twin.Height = kWarmUpSide;
-    const std::vector<uint8_t> warmUpFile = EncodeWithLibpng(RowsOf(MakeCorpusImage(twin)), LibpngFilter::Default);
+    const std::vector<uint8_t> warmUpFile =
+        EncodeWithLibpng(RowsOf(MakeCorpusImage(twin)), LibpngFilter::Default);
     harness->Prepare(warmUpFile);
     if (!harness->Decode()) return 1;
     harness->Release();
@@ -80,36 +82,63 @@ int MeasurePeakMemory(const std::string& decoder, const std::string& specName, c
     return 0;
 }
 
-DecodeResult MeasureDecode(DecodeHarness& harness, const ImageResult& image, const std::filesystem::path& path,
-                           const std::vector<uint8_t>& file, const RunSettings& runs) {
-    DecodeResult result;
-    result.Decoder = harness.Name();
-    harness.Prepare(file);
-    // The first decode checks that the decoder works and warms the caches; it is not counted.
-    result.Ok = harness.Decode();
-    if (!result.Ok) return result;
-    result.OutputBytes = harness.OutputBytes();
-    result.SameAsLibpng = harness.MatchesLibpng(file);
-    harness.Release();
-    result.Time = MeasureMedians(
-        runs.DecodeRuns, [&] { harness.Decode(); }, [&] { harness.Release(); });
-    result.PeakBytes = RunSelfForNumber({kPeakMemoryMode, result.Decoder, image.Name, path.string()});
-    return result;
+// Every selected decoder: a first, unmeasured decode checks it and warms the caches; then the timed
+// rounds; then one decode in a fresh process for the peak memory.
+void MeasureDecodes(ImageResult& image, const std::filesystem::path& path, const std::vector<uint8_t>& file,
+                    const Options& options) {
+    std::vector<std::unique_ptr<DecodeHarness>> harnesses;
+    std::vector<TimedStep> steps;
+    for (const std::string& decoder : DecoderNames()) {
+        if (!Selected(options.Decoders, decoder)) continue;
+        auto harness = MakeDecodeHarness(decoder);
+        DecodeResult result;
+        result.Decoder = harness->Name();
+        harness->Prepare(file);
+        result.Ok = harness->Decode();
+        if (result.Ok) {
+            result.OutputBytes = harness->OutputBytes();
+            result.SameAsLibpng = harness->MatchesLibpng(file);
+            harness->Release();
+            DecodeHarness* measured = harness.get();
+            steps.push_back({[measured] { measured->Decode(); }, [measured] { measured->Release(); }});
+            harnesses.push_back(std::move(harness));
+        }
+        image.Decodes.push_back(result);
+    }
+    const std::vector<TimingMedians> times = MeasureInterleaved(options.Runs.DecodeRuns, steps);
+    size_t next = 0;
+    for (DecodeResult& result : image.Decodes) {
+        if (!result.Ok) continue;
+        result.Time = times[next++];
+        result.PeakBytes = RunSelfForNumber({kPeakMemoryMode, result.Decoder, image.Name, path.string()});
+        std::cerr << "  decode " << result.Decoder << ": " << result.Time.CpuMs << " ms\n";
+    }
 }
 
 void MeasureEncodes(const RawImage& raw, ImageResult& image, const RunSettings& runs) {
-    for (const auto& harness : MakeEncodeHarnesses()) {
+    const std::vector<std::unique_ptr<EncodeHarness>> harnesses = MakeEncodeHarnesses();
+    std::vector<TimedStep> steps;
+    for (const auto& harness : harnesses) {
         harness->Prepare(raw);
         for (EncodeFilter filter : {EncodeFilter::None, EncodeFilter::Adaptive}) {
             EncodeResult result;
             result.Encoder = harness->Name();
             result.Filter = filter;
-            result.Time = MeasureMedians(
-                runs.EncodeRuns, [&] { result.FileBytes = harness->Encode(filter); }, [&] { harness->Release(); });
             image.Encodes.push_back(result);
-            std::cerr << "  encode " << result.Encoder << ' ' << FilterName(filter) << ": " << result.Time.CpuMs
-                      << " ms\n";
+            EncodeHarness* measured = harness.get();
+            const size_t index = image.Encodes.size() - 1;
+            steps.push_back({[&image, index, measured, filter] {
+                                 image.Encodes[index].FileBytes = measured->Encode(filter);
+                             },
+                             [measured] { measured->Release(); }});
         }
+    }
+    const std::vector<TimingMedians> times = MeasureInterleaved(runs.EncodeRuns, steps);
+    for (size_t i = 0; i < times.size(); ++i) {
+        EncodeResult& result = image.Encodes[i];
+        result.Time = times[i];
+        std::cerr << "  encode " << result.Encoder << ' ' << FilterName(result.Filter) << ": "
+                  << result.Time.CpuMs << " ms\n";
     }
 }
 
@@ -128,12 +157,7 @@ ImageResult MeasureImage(const CorpusSpec& spec, const Options& options) {
     image.FileBytes = file.size();
     image.PhotoLike = spec.Kind == CorpusKind::PhotoRgb || spec.Kind == CorpusKind::PhotoRgba;
     std::cerr << spec.Name << ":\n";
-    for (const std::string& decoder : DecoderNames()) {
-        if (!Selected(options.Decoders, decoder)) continue;
-        auto harness = MakeDecodeHarness(decoder);
-        image.Decodes.push_back(MeasureDecode(*harness, image, path, file, options.Runs));
-        std::cerr << "  decode " << decoder << ": " << image.Decodes.back().Time.CpuMs << " ms\n";
-    }
+    MeasureDecodes(image, path, file, options);
     if (options.Encode) MeasureEncodes(raw, image, options.Runs);
     return image;
 }
@@ -174,7 +198,8 @@ Options ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 5 && std::string(argv[1]) == kPeakMemoryMode) return MeasurePeakMemory(argv[2], argv[3], argv[4]);
+        if (argc == 5 && std::string(argv[1]) == kPeakMemoryMode)
+            return MeasurePeakMemory(argv[2], argv[3], argv[4]);
         const Options options = ParseOptions(argc, argv);
         std::filesystem::create_directories(options.CorpusDir);
         std::vector<ImageResult> images;

@@ -58,7 +58,10 @@ struct TSelection {
 
 TSelection SelectionOf(const TfmMain& window) { return {window.SelX, window.SelY, window.SelWd, window.SelHt}; }
 
-char* toString(const TSelection& s) { return QTest::toString(QString("(%1,%2 %3x%4)").arg(s.X).arg(s.Y).arg(s.Wd).arg(s.Ht)); }
+QString Describe(const TSelection& s) { return QString("(%1,%2 %3x%4)").arg(s.X).arg(s.Y).arg(s.Wd).arg(s.Ht); }
+
+// Used by QCOMPARE, which frees the text.
+char* toString(const TSelection& s) { return QTest::toString(Describe(s)); }
 
 // The display picture by the definition: picture pixel (trunc(u / s), trunc(v / s)) at (u, v), and
 // the outline inverted by walking the pen's four lines, each without its end point.
@@ -299,7 +302,7 @@ private slots:
             window->UpdateView(true);
             Play(*window, c.steps);
             QVERIFY2(SelectionOf(*window) == c.expected,
-                     qPrintable(QString("%1: %2").arg(c.name, toString(SelectionOf(*window)))));
+                     qPrintable(QString("%1: %2").arg(c.name, Describe(SelectionOf(*window)))));
             QCOMPARE(window->AnchorX, -1);
             // Exactly the selection's outline is on the view (none without a selection).
             const double s = DisplayScale(c.zoomExp);
