@@ -1,35 +1,32 @@
 // Zoom and drag steps of the main window's view on a small and a very large picture, with the
 // process's peak memory. Runs without a display (offscreen platform).
-#include "GraphView.h"
-#include "Main.h"
-#include "Prompt.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "GraphView.h"
+#include "Main.h"
+#include "Prompt.h"
+
 namespace {
 
-constexpr float kTargetZoomExp = 4; // 16x
+constexpr float kTargetZoomExp = 4;  // 16x
 constexpr int kDragSteps = 200;
 constexpr int kPictureSides[] = {512, 8192};
 
 // Every question is cancelled; the benchmark shows no dialogs.
 class TSilentPrompt : public TPrompt {
 public:
-    TMessageAnswer Message(QWidget*, const QString&, const QString&, TMessageButtons, TMessageIcon) override
-    {
+    TMessageAnswer Message(QWidget*, const QString&, const QString&, TMessageButtons, TMessageIcon) override {
         return TMessageAnswer::Cancel;
     }
     bool Execute(QWidget*, TFileDialog&) override { return false; }
 };
 
 // Peak resident memory of the process in MiB (VmHWM).
-double PeakMemoryMiB()
-{
+double PeakMemoryMiB() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -43,8 +40,7 @@ double PeakMemoryMiB()
     return 0;
 }
 
-void FillPattern(TBitmap& picture)
-{
+void FillPattern(TBitmap& picture) {
     for (int y = 0; y < picture.Height(); ++y) {
         uint8_t* row = picture.ScanLine(y);
         for (int i = 0; i < picture.RowBytes(); ++i) {
@@ -55,17 +51,18 @@ void FillPattern(TBitmap& picture)
 
 double Milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-void Measure(int side)
-{
+void Measure(int side) {
     TSilentPrompt prompt;
     TfmMain window(prompt, {});
     window.show();
     QApplication::processEvents();
-    window.Bmp.SetSize(side, side);
+    // Format first, so the large picture is never converted (copied).
     window.Bmp.SetPixelFormat(pf24bit);
+    window.Bmp.SetSize(side, side);
     FillPattern(window.Bmp);
     window.UpdateView(true);
     QApplication::processEvents();
+    const double setupPeakMiB = PeakMemoryMiB();
     const double pictureMiB = double(window.Bmp.RowBytes()) * side / (1024.0 * 1024.0);
 
     QElapsedTimer timer;
@@ -73,7 +70,7 @@ void Measure(int side)
     while (window.ZoomExp < kTargetZoomExp) {
         timer.start();
         window.mnBigClick();
-        QApplication::processEvents(); // the repaint of the visible part
+        QApplication::processEvents();  // the repaint of the visible part
         lastZoomMs = Milliseconds(timer);
     }
 
@@ -88,16 +85,16 @@ void Measure(int side)
     const double dragMs = Milliseconds(timer) / kDragSteps;
     window.GraphMouseUp(Qt::LeftButton, {}, 300, 300);
 
-    std::printf("%5d x %-5d picture %7.1f MiB | zoom step to 16x %8.3f ms | drag step at 16x %8.3f ms | "
-                "view %d x %d | peak memory %7.1f MiB\n",
-                side, side, pictureMiB, lastZoomMs, dragMs, window.Graph->width(), window.Graph->height(),
-                PeakMemoryMiB());
+    std::printf(
+        "%5d x %-5d picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
+        "view %d x %d | peak memory %6.1f MiB shown at 1x, %6.1f MiB after zoom and drag\n",
+        side, side, pictureMiB, lastZoomMs, dragMs, window.Graph->width(), window.Graph->height(),
+        setupPeakMiB, PeakMemoryMiB());
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -1,16 +1,16 @@
 // Feeds arbitrary bytes to the PNG reader with every target and hook supplied.
 // Replay a crashing input by passing its file to the fuzzer program.
 
-#include "Bitmap.h"
-#include "Exception.h"
-#include "MemoryStream.h"
-#include "VarovestreamReader.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "Bitmap.h"
+#include "Exception.h"
+#include "MemoryStream.h"
+#include "VarovestreamReader.h"
 
 namespace {
 
@@ -19,15 +19,13 @@ namespace {
 // limit itself.
 constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 22;
 
-uint32_t BigEndian32(const uint8_t* p)
-{
+uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 // True when some IHDR in the data declares a picture above kMaxFuzzPixels (a side of 0 counting
 // as 1, since a picture 0 pixels wide still has its rows decoded).
-bool DeclaresHugePicture(const uint8_t* data, size_t size)
-{
+bool DeclaresHugePicture(const uint8_t* data, size_t size) {
     constexpr size_t kNameAndSize = 4 + 8;
     for (size_t at = 0; at + kNameAndSize <= size; ++at) {
         if (std::memcmp(data + at, "IHDR", 4) != 0) {
@@ -42,10 +40,9 @@ bool DeclaresHugePicture(const uint8_t* data, size_t size)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DeclaresHugePicture(data, size)) {
         return 0;
     }

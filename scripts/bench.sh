@@ -7,26 +7,25 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 build=build-bench
+jobs=$(nproc)
 cmake --preset bench >/dev/null
-targets=(codec_bench)
-have_view=no
-if cmake --build --preset bench --target help | grep -qw view_bench; then
-  targets+=(view_bench)
-  have_view=yes
-fi
-cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build --preset bench -j"$jobs" --target codec_bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 "$build/bench/codec_bench" --corpus "$build/corpus" >"$out/codec.txt"
-if [[ $have_view == yes ]]; then
+
+# The view benchmark needs the main window; a failure there must not hide the codec results.
+if ! cmake --build --preset bench --target help | grep -qw view_bench; then
+  echo "View benchmark: not configured (needs bench/view_bench.cpp and the Qt program)" >"$out/view.txt"
+elif ! cmake --build --preset bench -j"$jobs" --target view_bench >"$out/view-build.txt" 2>&1; then
+  { echo "View benchmark: the build failed:"; tail -20 "$out/view-build.txt"; } >"$out/view.txt"
+else
   export QT_QPA_PLATFORM=offscreen
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$out/xdg}
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
-  "$build/bench/view_bench" >"$out/view.txt"
-else
-  echo "View benchmark: not built (bench/view_bench.cpp is missing)" >"$out/view.txt"
+  "$build/bench/view_bench" >"$out/view.txt" || echo "View benchmark: failed (exit $?)" >>"$out/view.txt"
 fi
 
 grep -v '^ratio ' "$out/codec.txt"

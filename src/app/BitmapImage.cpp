@@ -2,18 +2,16 @@
 
 #include "PixelAccess.h"
 
-
 namespace {
 
 constexpr int kBytesPer24BitPixel = 3;
 
-} // namespace
+}  // namespace
 
 QRgb ColorToQRgb(TColor color) { return qRgb(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 TPixelColors::TPixelColors(const TBitmap& bitmap)
-    : format_(bitmap.PixelFormat()), bits_(bitmap.BitCount()), palette_(IsPaletteFormat(format_))
-{
+    : format_(bitmap.PixelFormat()), bits_(bitmap.BitCount()), palette_(IsPaletteFormat(format_)) {
     if (palette_) {
         const TPaletteEntries& palette = bitmap.Palette();
         for (int i = 0; i < kMaxPaletteSize; ++i) {
@@ -22,8 +20,7 @@ TPixelColors::TPixelColors(const TBitmap& bitmap)
     }
 }
 
-QRgb TPixelColors::At(const uint8_t* row, int x) const
-{
+QRgb TPixelColors::At(const uint8_t* row, int x) const {
     const uint32_t raw = GetRawPixel(row, bits_, x);
     if (palette_) {
         return paletteColors_[raw];
@@ -34,8 +31,7 @@ QRgb TPixelColors::At(const uint8_t* row, int x) const
     return ColorToQRgb(DirectRawToColor(format_, raw));
 }
 
-QImage BitmapToQImage(const TBitmap& bitmap)
-{
+QImage BitmapToQImage(const TBitmap& bitmap) {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
     const TPixelColors colors(bitmap);
     for (int y = 0; y < bitmap.Height(); ++y) {
@@ -48,8 +44,7 @@ QImage BitmapToQImage(const TBitmap& bitmap)
     return image;
 }
 
-void QImageToBitmap(const QImage& image, TBitmap& bitmap)
-{
+void QImageToBitmap(const QImage& image, TBitmap& bitmap) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     TBitmap result(rgb.width(), rgb.height(), pf24bit);
     for (int y = 0; y < rgb.height(); ++y) {

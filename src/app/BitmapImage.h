@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Bitmap.h"
-
 #include <QImage>
 #include <QRgb>
-
 #include <array>
 #include <cstdint>
+
+#include "Bitmap.h"
 
 // Colours of the raw pixels of one bitmap as Qt colours, palette resolved.
 class TPixelColors {

@@ -6,18 +6,16 @@ namespace {
 
 const QChar kDivisionMark = u'/';
 
-std::optional<int> UsableCellSize(long long size)
-{
+std::optional<int> UsableCellSize(long long size) {
     if (size <= 0 || size > kMaxGridCoordinate) {
         return std::nullopt;
     }
     return int(size);
 }
 
-} // namespace
+}  // namespace
 
-std::optional<int> ParseCellSize(const QString& text, int otherCellSize, int pictureExtent)
-{
+std::optional<int> ParseCellSize(const QString& text, int otherCellSize, int pictureExtent) {
     if (text.isEmpty() || text == kDivisionMark) {
         return UsableCellSize(otherCellSize);
     }

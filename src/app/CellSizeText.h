@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The cell size a cell-size edit's text asks for: "" and "/" take the other edit's cell size,

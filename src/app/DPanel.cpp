@@ -5,8 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-QStringList DroppedLocalFiles(const QMimeData* data)
-{
+QStringList DroppedLocalFiles(const QMimeData* data) {
     QStringList files;
     if (data == nullptr) {
         return files;
@@ -25,22 +24,19 @@ bool TDropPanel::GetDragDropAccept() const { return acceptDrops(); }
 
 void TDropPanel::SetDragDropAccept(bool value) { setAcceptDrops(value); }
 
-void TDropPanel::dragEnterEvent(QDragEnterEvent* event)
-{
+void TDropPanel::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedLocalFiles(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
-void TDropPanel::dragMoveEvent(QDragMoveEvent* event)
-{
+void TDropPanel::dragMoveEvent(QDragMoveEvent* event) {
     if (!DroppedLocalFiles(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
-void TDropPanel::dropEvent(QDropEvent* event)
-{
+void TDropPanel::dropEvent(QDropEvent* event) {
     const QStringList files = DroppedLocalFiles(event->mimeData());
     if (files.isEmpty()) {
         return;

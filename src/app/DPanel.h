@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QWidget>
-
 #include <functional>
 
 class QMimeData;
@@ -14,7 +13,8 @@ class TDropPanel : public QWidget {
     Q_PROPERTY(bool DragDrogAccept READ GetDragDropAccept WRITE SetDragDropAccept)
 
 public:
-    using TDropFilesEvent = std::function<void(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames)>;
+    using TDropFilesEvent =
+        std::function<void(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames)>;
 
     explicit TDropPanel(QWidget* parent = nullptr);
 

@@ -1,10 +1,10 @@
 #include "DisplayRender.h"
 
-#include "Bitmap.h"
-#include "BitmapImage.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "Bitmap.h"
+#include "BitmapImage.h"
 
 namespace {
 
@@ -12,8 +12,7 @@ constexpr QRgb kInvertMask = 0x00FFFFFFu;
 
 // Picture index shown at each display index from first on, kept inside the picture when rounding
 // would step past its last pixel.
-std::vector<int> PictureIndices(int first, int count, double scale, int pictureExtent)
-{
+std::vector<int> PictureIndices(int first, int count, double scale, int pictureExtent) {
     std::vector<int> indices(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         indices[size_t(i)] = std::clamp(DisplayToPicture(first + i, scale), 0, pictureExtent - 1);
@@ -21,16 +20,16 @@ std::vector<int> PictureIndices(int first, int count, double scale, int pictureE
     return indices;
 }
 
-} // namespace
+}  // namespace
 
 QImage RenderDisplayRegion(const TBitmap& picture, double scale, const QRect& region,
-                           const std::vector<TOutline>& outlines)
-{
+                           const std::vector<TOutline>& outlines) {
     QImage image(region.size(), QImage::Format_RGB32);
     if (picture.Empty()) {
         image.fill(Qt::white);
     } else {
-        const std::vector<int> columns = PictureIndices(region.left(), region.width(), scale, picture.Width());
+        const std::vector<int> columns =
+            PictureIndices(region.left(), region.width(), scale, picture.Width());
         const std::vector<int> rows = PictureIndices(region.top(), region.height(), scale, picture.Height());
         const TPixelColors colors(picture);
         for (int y = 0; y < region.height(); ++y) {
@@ -54,8 +53,7 @@ QImage RenderDisplayRegion(const TBitmap& picture, double scale, const QRect& re
     return image;
 }
 
-void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline)
-{
+void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline) {
     const TDisplayRect bounds{origin.x(), origin.y(), int64_t(origin.x()) + image.width(),
                               int64_t(origin.y()) + image.height()};
     for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {

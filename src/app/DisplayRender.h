@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ViewGeometry.h"
-
 #include <QImage>
 #include <QRect>
-
 #include <vector>
+
+#include "ViewGeometry.h"
 
 class TBitmap;
 

@@ -1,34 +1,30 @@
 #include "GraphView.h"
 
-#include "Bitmap.h"
-
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
+
+#include "Bitmap.h"
 
 namespace {
 
 // The display pixel under the pointer.
-QPoint PixelAt(const QMouseEvent* event)
-{
+QPoint PixelAt(const QMouseEvent* event) {
     return {int(std::floor(event->position().x())), int(std::floor(event->position().y()))};
 }
 
-} // namespace
+}  // namespace
 
-TGraphView::TGraphView(QWidget* parent) : QWidget(parent)
-{
+TGraphView::TGraphView(QWidget* parent) : QWidget(parent) {
     // Every exposed pixel is painted, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(0, 0);
 }
 
-void TGraphView::ShowPicture(const TBitmap* picture, double scale, const TDisplaySize& size)
-{
+void TGraphView::ShowPicture(const TBitmap* picture, double scale, const TDisplaySize& size) {
     picture_ = picture;
     scale_ = scale;
     outlines_.clear();
@@ -36,8 +32,7 @@ void TGraphView::ShowPicture(const TBitmap* picture, double scale, const TDispla
     update();
 }
 
-void TGraphView::ToggleOutline(const TOutline& outline)
-{
+void TGraphView::ToggleOutline(const TOutline& outline) {
     const auto found = std::find(outlines_.begin(), outlines_.end(), outline);
     if (found != outlines_.end()) {
         outlines_.erase(found);
@@ -47,19 +42,18 @@ void TGraphView::ToggleOutline(const TOutline& outline)
     UpdateOutline(outline);
 }
 
-void TGraphView::UpdateOutline(const TOutline& outline)
-{
+void TGraphView::UpdateOutline(const TOutline& outline) {
     const TDisplayRect bounds{0, 0, width(), height()};
     for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
         const TDisplayRect part = Intersect(segment, bounds);
         if (!part.IsEmpty()) {
-            update(QRect(int(part.Left), int(part.Top), int(part.Right - part.Left), int(part.Bottom - part.Top)));
+            update(QRect(int(part.Left), int(part.Top), int(part.Right - part.Left),
+                         int(part.Bottom - part.Top)));
         }
     }
 }
 
-void TGraphView::paintEvent(QPaintEvent* event)
-{
+void TGraphView::paintEvent(QPaintEvent* event) {
     if (picture_ == nullptr) {
         return;
     }
@@ -72,24 +66,21 @@ void TGraphView::paintEvent(QPaintEvent* event)
     }
 }
 
-void TGraphView::mousePressEvent(QMouseEvent* event)
-{
+void TGraphView::mousePressEvent(QMouseEvent* event) {
     if (OnMouseDown) {
         const QPoint at = PixelAt(event);
         OnMouseDown(event->button(), event->modifiers(), at.x(), at.y());
     }
 }
 
-void TGraphView::mouseMoveEvent(QMouseEvent* event)
-{
+void TGraphView::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) {
         const QPoint at = PixelAt(event);
         OnMouseMove(event->modifiers(), at.x(), at.y());
     }
 }
 
-void TGraphView::mouseReleaseEvent(QMouseEvent* event)
-{
+void TGraphView::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp) {
         const QPoint at = PixelAt(event);
         OnMouseUp(event->button(), event->modifiers(), at.x(), at.y());
@@ -100,8 +91,7 @@ void TGraphView::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void TGraphView::contextMenuEvent(QContextMenuEvent* event)
-{
+void TGraphView::contextMenuEvent(QContextMenuEvent* event) {
     // Mouse requests are served on release (above); the keyboard's menu key opens it here.
     if (event->reason() != QContextMenuEvent::Mouse && OnPopup) {
         OnPopup(event->globalPos());

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "DisplayRender.h"
-
 #include <QWidget>
-
 #include <functional>
 #include <vector>
+
+#include "DisplayRender.h"
 
 class TBitmap;
 

@@ -4,8 +4,7 @@
 
 int Snap(int p, int o, int c) { return ((p - o) / c) * c + o; }
 
-TDragSpan DragSpan(int anchor, int pointerCell, int c)
-{
+TDragSpan DragSpan(int anchor, int pointerCell, int c) {
     const int end = pointerCell < anchor ? anchor : pointerCell + c;
     const int start = std::min(pointerCell, anchor);
     return {start, end - start};

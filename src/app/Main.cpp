@@ -1,12 +1,12 @@
 #include "Main.h"
 
-#include "FileNames.h"
-#include "SaveQuestion.h"
-#include "UserStore.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QShowEvent>
+
+#include "FileNames.h"
+#include "SaveQuestion.h"
+#include "UserStore.h"
 
 namespace {
 
@@ -18,11 +18,10 @@ constexpr const char* kAboutCaption = "バージョン情報";
 constexpr int kBlankPictureWidth = 420;
 constexpr int kBlankPictureHeight = 315;
 
-} // namespace
+}  // namespace
 
 TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), prompt_(prompt), arguments_(arguments)
-{
+    : QMainWindow(parent), prompt_(prompt), arguments_(arguments) {
     setWindowTitle(kAppTitle);
     CreateToolBar();
     CreateMenus();
@@ -38,8 +37,7 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
 
 TfmMain::~TfmMain() { FormDestroy(); }
 
-void TfmMain::showEvent(QShowEvent* event)
-{
+void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!formShown_) {
         formShown_ = true;
@@ -47,8 +45,7 @@ void TfmMain::showEvent(QShowEvent* event)
     }
 }
 
-void TfmMain::closeEvent(QCloseEvent* event)
-{
+void TfmMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     RunCommand([&] { FormCloseQuery(canClose); });
     if (canClose) {
@@ -58,8 +55,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     }
 }
 
-void TfmMain::FormShow()
-{
+void TfmMain::FormShow() {
     LoadSettings();
     Modified = false;
     if (!arguments_.isEmpty()) {
@@ -71,8 +67,7 @@ void TfmMain::FormShow()
     UpdateView(true);
 }
 
-void TfmMain::FormCloseQuery(bool& CanClose)
-{
+void TfmMain::FormCloseQuery(bool& CanClose) {
     CanClose = MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); });
 }
 
@@ -80,14 +75,12 @@ void TfmMain::FormDestroy() { SaveSettings(); }
 
 void TfmMain::mnEndClick() { close(); }
 
-void TfmMain::mnAboutClick()
-{
-    prompt_.Message(this, kAboutCaption, QStringLiteral("%1 %2").arg(kAppTitle, TESSARD_VERSION), TMessageButtons::Ok,
-                    TMessageIcon::Information);
+void TfmMain::mnAboutClick() {
+    prompt_.Message(this, kAboutCaption, QStringLiteral("%1 %2").arg(kAppTitle, TESSARD_VERSION),
+                    TMessageButtons::Ok, TMessageIcon::Information);
 }
 
-void TfmMain::RunCommand(const std::function<void()>& command)
-{
+void TfmMain::RunCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& error) {
@@ -95,8 +88,7 @@ void TfmMain::RunCommand(const std::function<void()>& command)
     }
 }
 
-void TfmMain::ShowFailure(const QString& text)
-{
+void TfmMain::ShowFailure(const QString& text) {
     prompt_.Message(this, kAppTitle, text, TMessageButtons::Ok, TMessageIcon::Stop);
 }
 

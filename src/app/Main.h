@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "Prompt.h"
-
 #include <QMainWindow>
 #include <QStringList>
-
 #include <array>
 #include <functional>
+
+#include "Bitmap.h"
+#include "Prompt.h"
 
 class QAction;
 class QFrame;
@@ -36,19 +35,19 @@ public:
     // State, read and written directly by the commands and dialogs that work on the picture.
     // A selection exists exactly when SelX >= 0; -1 means none.
     TBitmap Bmp;
-    int CellWd = 32;   // grid cell width, picture pixels
-    int CellHt = 32;   // grid cell height, picture pixels
-    int SelX = -1;     // selection's left edge, picture pixels
-    int SelY = -1;     // selection's top edge
-    int SelWd = 32;    // selection width; kept without a selection for the fixed-size button
-    int SelHt = 32;    // selection height
-    int AnchorX = -1;  // snapped left edge of the cell where a drag began; -1 without a drag
-    int AnchorY = -1;  // snapped top edge of that cell
-    float ZoomExp = 0; // the view shows the picture at scale 2^ZoomExp
-    QString FileName;  // full path of the picture's file; empty while untitled
-    QString ExeDir;    // the program's folder, ending with '/'
-    QString SpiDir;    // folder of the image plug-ins; empty when none is known
-    QString TempDir;   // folder for the exchange files of external programs
+    int CellWd = 32;    // grid cell width, picture pixels
+    int CellHt = 32;    // grid cell height, picture pixels
+    int SelX = -1;      // selection's left edge, picture pixels
+    int SelY = -1;      // selection's top edge
+    int SelWd = 32;     // selection width; kept without a selection for the fixed-size button
+    int SelHt = 32;     // selection height
+    int AnchorX = -1;   // snapped left edge of the cell where a drag began; -1 without a drag
+    int AnchorY = -1;   // snapped top edge of that cell
+    float ZoomExp = 0;  // the view shows the picture at scale 2^ZoomExp
+    QString FileName;   // full path of the picture's file; empty while untitled
+    QString ExeDir;     // the program's folder, ending with '/'
+    QString SpiDir;     // folder of the image plug-ins; empty when none is known
+    QString TempDir;    // folder for the exchange files of external programs
     bool Modified = false;
 
     // Controls, owned by the window.
@@ -83,7 +82,7 @@ public:
     QAction* mnPasteFromFile = nullptr;
     QMenu* mnOtherSoft = nullptr;
     QAction* mnSoftRegist = nullptr;
-    std::array<QAction*, kExternalProgramSlots> mnSoft{}; // mnSoft0 ... mnSoft4
+    std::array<QAction*, kExternalProgramSlots> mnSoft{};  // mnSoft0 ... mnSoft4
     QMenu* mnView = nullptr;
     QAction* mnBig = nullptr;
     QAction* mnSmall = nullptr;
@@ -95,7 +94,7 @@ public:
     QAction* mnpPaste = nullptr;
     QAction* mnpCopyToFile = nullptr;
     QAction* mnpPasteFromFile = nullptr;
-    std::array<QAction*, kExternalProgramSlots> mnpSoft{}; // mnpSoft0 ... mnpSoft4
+    std::array<QAction*, kExternalProgramSlots> mnpSoft{};  // mnpSoft0 ... mnpSoft4
 
     TFileDialog dlgOpen;
     TFileDialog dlgOpenSpi;

@@ -1,13 +1,12 @@
-#include "Main.h"
+#include <QFile>
+#include <QScreen>
 
 #include "DPanel.h"
 #include "FileNames.h"
+#include "Main.h"
 #include "PluginPicture.h"
 #include "PngPicture.h"
 #include "SaveQuestion.h"
-
-#include <QFile>
-#include <QScreen>
 
 namespace {
 
@@ -21,10 +20,9 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 bool IsBmp(const QString& ext) { return ext.compare(kBmpExt, Qt::CaseInsensitive) == 0; }
 bool IsPng(const QString& ext) { return ext.compare(kPngExt, Qt::CaseInsensitive) == 0; }
 
-} // namespace
+}  // namespace
 
-void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target)
-{
+void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
     if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
         return;
     }
@@ -47,8 +45,8 @@ void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target)
         ok = LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), target);
     }
     if (!ok) {
-        prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。", TMessageButtons::Ok,
-                        TMessageIcon::Stop);
+        prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。",
+                        TMessageButtons::Ok, TMessageIcon::Stop);
         return;
     }
     if (&target == &Bmp) {
@@ -65,22 +63,19 @@ void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target)
     Modified = false;
 }
 
-void TfmMain::mnOpenClick()
-{
+void TfmMain::mnOpenClick() {
     if (prompt_.Execute(this, dlgOpen)) {
         LoadImageFile(dlgOpen.FileName, Bmp);
     }
 }
 
-void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFileNames)
-{
+void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFileNames) {
     if (iFiles > 0) {
         LoadImageFile(DropFileNames.constFirst(), Bmp);
     }
 }
 
-bool TfmMain::mnSaveClick()
-{
+bool TfmMain::mnSaveClick() {
     const QString ext = ExtractFileExt(FileName).toLower();
     if (ext != kBmpExt && ext != kPngExt) {
         return mnSaveAsClick();
@@ -88,8 +83,7 @@ bool TfmMain::mnSaveClick()
     return WritePicture();
 }
 
-bool TfmMain::mnSaveAsClick()
-{
+bool TfmMain::mnSaveAsClick() {
     for (;;) {
         const QString ext = ExtractFileExt(FileName).toLower();
         if (FileName.isEmpty()) {
@@ -109,8 +103,7 @@ bool TfmMain::mnSaveAsClick()
     }
 }
 
-bool TfmMain::WritePicture()
-{
+bool TfmMain::WritePicture() {
     SetCaption(FileName);
     try {
         if (ExtractFileExt(FileName).toLower() == kPngExt) {
@@ -119,7 +112,8 @@ bool TfmMain::WritePicture()
             Bmp.SaveToFile(LocalPath(FileName));
         }
     } catch (const std::exception& error) {
-        ShowFailure(QStringLiteral("\"%1\" could not be saved: %2").arg(FileName, QString::fromStdString(error.what())));
+        ShowFailure(QStringLiteral("\"%1\" could not be saved: %2")
+                        .arg(FileName, QString::fromStdString(error.what())));
         return false;
     }
     Modified = false;

@@ -1,10 +1,3 @@
-#include "Main.h"
-
-#include "DPanel.h"
-#include "GraphView.h"
-#include "ToolGlyphs.h"
-#include "ViewGeometry.h"
-
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
@@ -19,6 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "DPanel.h"
+#include "GraphView.h"
+#include "Main.h"
+#include "ToolGlyphs.h"
+#include "ViewGeometry.h"
+
 namespace {
 
 constexpr int kOuterWidth = 428;
@@ -30,8 +29,7 @@ constexpr int kOffsetEditWidth = 52;
 constexpr const char* kInitialCellText = "32";
 constexpr const char* kExternalProgramHint = "*.exe";
 
-QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, const QIcon& glyph)
-{
+QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, const QIcon& glyph) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -40,16 +38,14 @@ QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, co
     return button;
 }
 
-QLineEdit* CellEdit(QWidget* parent, const char* name)
-{
+QLineEdit* CellEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(kInitialCellText, parent);
     edit->setObjectName(name);
     edit->setFixedWidth(kCellEditWidth);
     return edit;
 }
 
-QSpinBox* OffsetEdit(QWidget* parent, const char* name)
-{
+QSpinBox* OffsetEdit(QWidget* parent, const char* name) {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(name);
     spin->setRange(-kMaxGridCoordinate, kMaxGridCoordinate);
@@ -58,8 +54,7 @@ QSpinBox* OffsetEdit(QWidget* parent, const char* name)
     return spin;
 }
 
-QLabel* ToolLabel(QWidget* parent, const char* name, const char* text)
-{
+QLabel* ToolLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
@@ -68,18 +63,16 @@ QLabel* ToolLabel(QWidget* parent, const char* name, const char* text)
 void SetTag(QAction* item, int tag) { item->setData(tag); }
 
 // The pop-up twin shows the same shortcut but leaves the key to the main-menu item.
-void SetShortcut(QAction* item, QAction* popupTwin, const QKeySequence& key)
-{
+void SetShortcut(QAction* item, QAction* popupTwin, const QKeySequence& key) {
     item->setShortcut(key);
     popupTwin->setShortcut(key);
     popupTwin->setShortcutContext(Qt::WidgetShortcut);
 }
 
-} // namespace
+}  // namespace
 
 QAction* TfmMain::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
-                              const std::function<void()>& handler)
-{
+                              const std::function<void()>& handler) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
     SetTag(item, 0);
@@ -87,8 +80,7 @@ QAction* TfmMain::AddMenuItem(QMenu* menu, const QString& name, const QString& c
     return item;
 }
 
-void TfmMain::CreateToolBar()
-{
+void TfmMain::CreateToolBar() {
     bvButtons = new QFrame(this);
     bvButtons->setObjectName("bvButtons");
     bvButtons->setFixedHeight(kToolBarHeight);
@@ -119,8 +111,8 @@ void TfmMain::CreateToolBar()
     Label2 = ToolLabel(bvButtons, "Label2", "微調整");
     seX = OffsetEdit(bvButtons, "seX");
     seY = OffsetEdit(bvButtons, "seY");
-    for (QWidget* control : std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize, btnBig,
-                                                            btnSmall, Label2, seX, seY}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize,
+                                                            btnBig, btnSmall, Label2, seX, seY}) {
         row->addWidget(control);
     }
     row->addStretch();
@@ -135,16 +127,14 @@ void TfmMain::CreateToolBar()
     }
 }
 
-bool TfmMain::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == btnSetCurrSize && event->type() == QEvent::MouseMove) {
         btnSetCurrSizeMouseMove();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfmMain::CreateMenus()
-{
+void TfmMain::CreateMenus() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
 
@@ -194,9 +184,10 @@ void TfmMain::CreateMenus()
     mnpCopy = AddMenuItem(PopMenu, "mnpCopy", "ｺﾋﾟｰ(&C)", [this] { mnCutCopyClick(mnpCopy); });
     mnpPaste = AddMenuItem(PopMenu, "mnpPaste", "貼り付け(&P)", [this] { mnPasteClick(); });
     PopMenu->addSeparator();
-    mnpCopyToFile = AddMenuItem(PopMenu, "mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", [this] { mnCopyToFileClick(); });
-    mnpPasteFromFile =
-        AddMenuItem(PopMenu, "mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", [this] { mnPasteFromFileClick(); });
+    mnpCopyToFile =
+        AddMenuItem(PopMenu, "mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", [this] { mnCopyToFileClick(); });
+    mnpPasteFromFile = AddMenuItem(PopMenu, "mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...",
+                                   [this] { mnPasteFromFileClick(); });
     PopMenu->addSeparator();
 
     // Cut is told apart from copy by its tag.
@@ -209,10 +200,10 @@ void TfmMain::CreateMenus()
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const QString suffix = QString::number(slot);
         const QString caption = QStringLiteral("&%1 未登録").arg(slot + 1);
-        QAction* item =
-            AddMenuItem(mnOtherSoft, "mnSoft" + suffix, caption, [this, slot] { mnSoftsClick(mnSoft[size_t(slot)]); });
-        QAction* twin =
-            AddMenuItem(PopMenu, "mnpSoft" + suffix, caption, [this, slot] { mnSoftsClick(mnpSoft[size_t(slot)]); });
+        QAction* item = AddMenuItem(mnOtherSoft, "mnSoft" + suffix, caption,
+                                    [this, slot] { mnSoftsClick(mnSoft[size_t(slot)]); });
+        QAction* twin = AddMenuItem(PopMenu, "mnpSoft" + suffix, caption,
+                                    [this, slot] { mnSoftsClick(mnpSoft[size_t(slot)]); });
         for (QAction* slotItem : {item, twin}) {
             slotItem->setToolTip(kExternalProgramHint);
             slotItem->setStatusTip(kExternalProgramHint);
@@ -225,8 +216,7 @@ void TfmMain::CreateMenus()
     }
 }
 
-void TfmMain::CreateClientArea()
-{
+void TfmMain::CreateClientArea() {
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
@@ -273,8 +263,7 @@ void TfmMain::CreateClientArea()
     resize(kOuterWidth, kOuterHeight);
 }
 
-void TfmMain::CreateDialogs()
-{
+void TfmMain::CreateDialogs() {
     dlgOpen.Kind = TFileDialog::TKind::Open;
     dlgOpen.Filter = "画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*";
     dlgOpenSpi.Kind = TFileDialog::TKind::Open;

@@ -1,17 +1,15 @@
-#include "Main.h"
-
-#include "CellSizeText.h"
-#include "Grid.h"
-#include "ViewGeometry.h"
-
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "CellSizeText.h"
+#include "Grid.h"
+#include "Main.h"
+#include "ViewGeometry.h"
+
 bool TfmMain::FixedSize() const { return btnSetCurrSize->isChecked(); }
 
-void TfmMain::GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
-{
+void TfmMain::GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
     const double scale = DisplayScale(ZoomExp);
     const int px = DisplayToPicture(X, scale);
     const int py = DisplayToPicture(Y, scale);
@@ -32,24 +30,21 @@ void TfmMain::GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int 
     DrawSelection();
 }
 
-void TfmMain::GraphMouseMove(Qt::KeyboardModifiers, int X, int Y)
-{
+void TfmMain::GraphMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     if (AnchorX >= 0) {
         const double scale = DisplayScale(ZoomExp);
         DragTo(DisplayToPicture(X, scale), DisplayToPicture(Y, scale));
     }
 }
 
-void TfmMain::GraphMouseUp(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y)
-{
+void TfmMain::GraphMouseUp(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y) {
     if (AnchorX >= 0) {
         GraphMouseMove(Shift, X, Y);
         AnchorX = AnchorY = -1;
     }
 }
 
-void TfmMain::DragTo(int px, int py)
-{
+void TfmMain::DragTo(int px, int py) {
     DrawSelection();
     const int cx = Snap(px, seX->value(), CellWd);
     const int cy = Snap(py, seY->value(), CellHt);
@@ -67,8 +62,7 @@ void TfmMain::DragTo(int px, int py)
     DrawSelection();
 }
 
-void TfmMain::edWdChange()
-{
+void TfmMain::edWdChange() {
     if (const auto size = ParseCellSize(edWd->text(), CellHt, Bmp.Width())) {
         CellWd = *size;
     }
@@ -78,8 +72,7 @@ void TfmMain::edWdChange()
     FinishCellSizeChange();
 }
 
-void TfmMain::edHtChange()
-{
+void TfmMain::edHtChange() {
     if (const auto size = ParseCellSize(edHt->text(), CellWd, Bmp.Height())) {
         CellHt = *size;
     }
@@ -89,8 +82,7 @@ void TfmMain::edHtChange()
     FinishCellSizeChange();
 }
 
-void TfmMain::FinishCellSizeChange()
-{
+void TfmMain::FinishCellSizeChange() {
     if (!FixedSize()) {
         SelWd = CellWd;
         SelHt = CellHt;
@@ -98,8 +90,7 @@ void TfmMain::FinishCellSizeChange()
     UpdateView(true);
 }
 
-void TfmMain::seXYChange()
-{
+void TfmMain::seXYChange() {
     if (SelX < 0) {
         return;
     }
@@ -109,13 +100,11 @@ void TfmMain::seXYChange()
     DrawSelection();
 }
 
-void TfmMain::btnSetCurrSizeMouseMove()
-{
+void TfmMain::btnSetCurrSizeMouseMove() {
     btnSetCurrSize->setToolTip(QStringLiteral("(%1,%2)").arg(SelWd).arg(SelHt));
 }
 
-void TfmMain::mnClearSelectClick()
-{
+void TfmMain::mnClearSelectClick() {
     DrawSelection();
     SelX = SelY = -1;
     SelWd = Bmp.Width();

@@ -1,11 +1,10 @@
-#include "Main.h"
-
-#include "GraphView.h"
-#include "ViewGeometry.h"
-
 #include <QFrame>
 #include <QMenuBar>
 #include <QScreen>
+
+#include "GraphView.h"
+#include "Main.h"
+#include "ViewGeometry.h"
 
 namespace {
 
@@ -13,15 +12,15 @@ namespace {
 constexpr int kNarrowDisplayWidth = 420;
 constexpr int kFittedOuterWidth = 430;
 
-} // namespace
+}  // namespace
 
-void TfmMain::UpdateView(bool fit)
-{
+void TfmMain::UpdateView(bool fit) {
     // A picture that grew past what the view can show at this zoom is shown at the nearest zoom that fits.
     ZoomExp = ShowableZoomExp(ZoomExp, Bmp.Width(), Bmp.Height());
     const double scale = DisplayScale(ZoomExp);
     const TDisplaySize display = *DisplaySizeAt(Bmp.Width(), Bmp.Height(), scale);
-    const bool normalState = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    const bool normalState =
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     if (fit && !Bmp.Empty() && normalState) {
         FitWindow(display);
     }
@@ -29,10 +28,10 @@ void TfmMain::UpdateView(bool fit)
     DrawSelection();
 }
 
-void TfmMain::FitWindow(const TDisplaySize& display)
-{
+void TfmMain::FitWindow(const TDisplaySize& display) {
     const QSize frame = frameGeometry().size() - size();
-    int clientWidth = display.Width <= kNarrowDisplayWidth ? kFittedOuterWidth - frame.width() : display.Width;
+    int clientWidth =
+        display.Width <= kNarrowDisplayWidth ? kFittedOuterWidth - frame.width() : display.Width;
     int clientHeight = display.Height + bvButtons->height();
     // Larger than the screen the window could not be seen whole; the scroll box shows the rest.
     const QSize screenRoom = screen()->availableGeometry().size() - frame;
@@ -45,8 +44,7 @@ void TfmMain::FitWindow(const TDisplaySize& display)
     resize(clientWidth, clientHeight + menuHeight);
 }
 
-void TfmMain::DrawSelection()
-{
+void TfmMain::DrawSelection() {
     if (SelX == -1) {
         return;
     }
@@ -55,8 +53,7 @@ void TfmMain::DrawSelection()
                           PictureToDisplay(SelWd, scale), PictureToDisplay(SelHt, scale)});
 }
 
-void TfmMain::ZoomTo(float zoomExp)
-{
+void TfmMain::ZoomTo(float zoomExp) {
     // Zooming past what the view can show is ignored.
     if (!DisplaySizeAt(Bmp.Width(), Bmp.Height(), DisplayScale(zoomExp))) {
         return;

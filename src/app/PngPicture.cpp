@@ -4,8 +4,7 @@
 #include "Exception.h"
 #include "Varove.h"
 
-void LoadPngPicture(const std::string& path, TBitmap& target)
-{
+void LoadPngPicture(const std::string& path, TBitmap& target) {
     // Decoded apart, so a file that fails part-way leaves target untouched.
     TBitmap decoded;
     TVAROVE png;
@@ -19,8 +18,7 @@ void LoadPngPicture(const std::string& path, TBitmap& target)
     target = decoded;
 }
 
-void SavePngPicture(TBitmap& picture, const std::string& path)
-{
+void SavePngPicture(TBitmap& picture, const std::string& path) {
     TVAROVE png;
     png.SetImage(&picture);
     png.SaveToFile(path);

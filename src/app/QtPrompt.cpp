@@ -1,40 +1,45 @@
 #include "QtPrompt.h"
 
-#include "FileNames.h"
-
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "FileNames.h"
 
 namespace {
 
 const QChar kFilterSeparator = u'|';
 const QChar kPatternSeparator = u';';
 
-QMessageBox::Icon QtIcon(TMessageIcon icon)
-{
+QMessageBox::Icon QtIcon(TMessageIcon icon) {
     switch (icon) {
-    case TMessageIcon::Question: return QMessageBox::Question;
-    case TMessageIcon::Stop: return QMessageBox::Critical;
-    case TMessageIcon::Information: return QMessageBox::Information;
-    case TMessageIcon::None: break;
+        case TMessageIcon::Question:
+            return QMessageBox::Question;
+        case TMessageIcon::Stop:
+            return QMessageBox::Critical;
+        case TMessageIcon::Information:
+            return QMessageBox::Information;
+        case TMessageIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
-TMessageAnswer AnswerOf(int button)
-{
+TMessageAnswer AnswerOf(int button) {
     switch (button) {
-    case QMessageBox::Yes: return TMessageAnswer::Yes;
-    case QMessageBox::No: return TMessageAnswer::No;
-    case QMessageBox::Ok: return TMessageAnswer::Ok;
-    default: return TMessageAnswer::Cancel;
+        case QMessageBox::Yes:
+            return TMessageAnswer::Yes;
+        case QMessageBox::No:
+            return TMessageAnswer::No;
+        case QMessageBox::Ok:
+            return TMessageAnswer::Ok;
+        default:
+            return TMessageAnswer::Cancel;
     }
 }
 
-} // namespace
+}  // namespace
 
-QStringList QtNameFilters(const QString& filter)
-{
+QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(kFilterSeparator);
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -45,8 +50,7 @@ QStringList QtNameFilters(const QString& filter)
 }
 
 TMessageAnswer TQtPrompt::Message(QWidget* parent, const QString& caption, const QString& text,
-                                  TMessageButtons buttons, TMessageIcon icon)
-{
+                                  TMessageButtons buttons, TMessageIcon icon) {
     QMessageBox box(QtIcon(icon), caption, text,
                     buttons == TMessageButtons::YesNoCancel
                         ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
@@ -55,8 +59,7 @@ TMessageAnswer TQtPrompt::Message(QWidget* parent, const QString& caption, const
     return AnswerOf(box.exec());
 }
 
-bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog)
-{
+bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
     QFileDialog box(parent, dialog.Title, dialog.InitialDir);
     const bool saving = dialog.Kind == TFileDialog::TKind::Save;
     box.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Prompt.h"
-
 #include <QStringList>
+
+#include "Prompt.h"
 
 // Message boxes and file dialogs of Qt.
 class TQtPrompt : public TPrompt {

@@ -5,15 +5,18 @@
 const char* const kSaveQuestionCaption = "Tessard";
 const char* const kSaveQuestionText = "変更を保存しますか？";
 
-bool MaySetPictureAside(TPrompt& prompt, QWidget* parent, bool modified, const std::function<bool()>& save)
-{
+bool MaySetPictureAside(TPrompt& prompt, QWidget* parent, bool modified, const std::function<bool()>& save) {
     if (!modified) {
         return true;
     }
-    switch (prompt.Message(parent, QString::fromUtf8(kSaveQuestionCaption), QString::fromUtf8(kSaveQuestionText),
-                           TMessageButtons::YesNoCancel, TMessageIcon::Question)) {
-    case TMessageAnswer::Yes: return save();
-    case TMessageAnswer::No: return true;
-    default: return false;
+    switch (prompt.Message(parent, QString::fromUtf8(kSaveQuestionCaption),
+                           QString::fromUtf8(kSaveQuestionText), TMessageButtons::YesNoCancel,
+                           TMessageIcon::Question)) {
+        case TMessageAnswer::Yes:
+            return save();
+        case TMessageAnswer::No:
+            return true;
+        default:
+            return false;
     }
 }

@@ -11,10 +11,9 @@ constexpr int kLensCentre = 6;
 constexpr int kMarkHalf = 2;
 constexpr qreal kPenWidth = 1.5;
 
-} // namespace
+}  // namespace
 
-QIcon ZoomGlyph(TZoomGlyph kind)
-{
+QIcon ZoomGlyph(TZoomGlyph kind) {
     QPixmap glyph(kGlyphSize, kGlyphSize);
     glyph.fill(Qt::transparent);
     QPainter painter(&glyph);
@@ -22,9 +21,11 @@ QIcon ZoomGlyph(TZoomGlyph kind)
     painter.setPen(QPen(Qt::black, kPenWidth));
     painter.drawEllipse(QRectF(1, 1, kLensDiameter, kLensDiameter));
     painter.drawLine(QPointF(kLensDiameter, kLensDiameter), QPointF(kGlyphSize - 1, kGlyphSize - 1));
-    painter.drawLine(QPointF(kLensCentre - kMarkHalf, kLensCentre), QPointF(kLensCentre + kMarkHalf, kLensCentre));
+    painter.drawLine(QPointF(kLensCentre - kMarkHalf, kLensCentre),
+                     QPointF(kLensCentre + kMarkHalf, kLensCentre));
     if (kind == TZoomGlyph::In) {
-        painter.drawLine(QPointF(kLensCentre, kLensCentre - kMarkHalf), QPointF(kLensCentre, kLensCentre + kMarkHalf));
+        painter.drawLine(QPointF(kLensCentre, kLensCentre - kMarkHalf),
+                         QPointF(kLensCentre, kLensCentre + kMarkHalf));
     }
     return QIcon(glyph);
 }

@@ -6,8 +6,7 @@
 namespace {
 
 // Pixels of a line from (x0, y0) to (x1, y1), horizontal or vertical, without its end point.
-TDisplayRect LineWithoutEnd(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
+TDisplayRect LineWithoutEnd(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (y0 == y1) {
         if (x1 >= x0) {
             return {x0, y0, x1, y0 + 1};
@@ -20,25 +19,22 @@ TDisplayRect LineWithoutEnd(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     return {x0, y1 + 1, x0 + 1, y0 + 1};
 }
 
-} // namespace
+}  // namespace
 
 double DisplayScale(float zoomExp) { return std::exp2(double(zoomExp)); }
 
-int DisplayToPicture(int v, double s)
-{
+int DisplayToPicture(int v, double s) {
     const long double p = std::trunc(static_cast<long double>(v) / static_cast<long double>(s));
     return int(std::clamp<long double>(p, -kMaxGridCoordinate, kMaxGridCoordinate));
 }
 
-int64_t PictureToDisplay(int64_t p, double s)
-{
+int64_t PictureToDisplay(int64_t p, double s) {
     // Picture coordinates and scales are bounded (kMaxGridCoordinate, kMaxDisplayExtent), so the
     // product stays far inside 64 bits.
     return int64_t(std::trunc(static_cast<long double>(p) * static_cast<long double>(s)));
 }
 
-std::optional<TDisplaySize> DisplaySizeAt(int width, int height, double s)
-{
+std::optional<TDisplaySize> DisplaySizeAt(int width, int height, double s) {
     if (!std::isfinite(s) || s < kMinDisplayScale || s > double(kMaxDisplayExtent)) {
         return std::nullopt;
     }
@@ -50,20 +46,17 @@ std::optional<TDisplaySize> DisplaySizeAt(int width, int height, double s)
     return TDisplaySize{int(w), int(h)};
 }
 
-std::array<TDisplayRect, 4> OutlineSegments(int64_t x, int64_t y, int64_t w, int64_t h)
-{
+std::array<TDisplayRect, 4> OutlineSegments(int64_t x, int64_t y, int64_t w, int64_t h) {
     return {LineWithoutEnd(x, y, x + w, y), LineWithoutEnd(x + w, y, x + w, y + h),
             LineWithoutEnd(x + w, y + h, x, y + h), LineWithoutEnd(x, y + h, x, y)};
 }
 
-TDisplayRect Intersect(const TDisplayRect& a, const TDisplayRect& b)
-{
+TDisplayRect Intersect(const TDisplayRect& a, const TDisplayRect& b) {
     return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
             std::min(a.Bottom, b.Bottom)};
 }
 
-float ShowableZoomExp(float zoomExp, int width, int height)
-{
+float ShowableZoomExp(float zoomExp, int width, int height) {
     while (!DisplaySizeAt(width, height, DisplayScale(zoomExp))) {
         zoomExp += DisplayScale(zoomExp) < kMinDisplayScale ? kZoomStep : -kZoomStep;
     }

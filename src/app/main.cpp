@@ -1,12 +1,11 @@
 #include "Main.h"
-#include "QtPrompt.h"
 
 #include <QApplication>
-
 #include <exception>
 
-int main(int argc, char* argv[])
-{
+#include "QtPrompt.h"
+
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tessard");
     TQtPrompt prompt;

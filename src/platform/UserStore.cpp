@@ -8,8 +8,7 @@ namespace {
 constexpr const char* kStoreFolder = "/Tessard";
 constexpr const char* kStoreFile = "/UserStore.ini";
 
-std::string Trimmed(const std::string& text)
-{
+std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
         return {};
@@ -18,10 +17,9 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-} // namespace
+}  // namespace
 
-std::string UserStorePath()
-{
+std::string UserStorePath() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
     if (configHome != nullptr && *configHome != '\0') {
@@ -33,8 +31,7 @@ std::string UserStorePath()
     return folder + kStoreFolder + kStoreFile;
 }
 
-std::optional<std::string> ReadUserValue(const std::string& keyPath, const std::string& valueName)
-{
+std::optional<std::string> ReadUserValue(const std::string& keyPath, const std::string& valueName) {
     std::ifstream file(UserStorePath());
     bool inSection = false;
     std::string line;

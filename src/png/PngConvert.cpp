@@ -1,9 +1,9 @@
 #include "PngConvert.h"
 
+#include <algorithm>
+
 #include "Bitmap.h"
 #include "PngTypes.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -13,8 +13,7 @@ constexpr uint8_t kOpaque = 0xFF;
 inline uint8_t Transparency(uint8_t alpha) { return uint8_t(kOpaque - alpha); }
 
 // A 5-6-5 word from 8-bit red, green and blue, stored low byte first.
-inline void StoreHighColor(uint8_t* target, uint8_t red, uint8_t green, uint8_t blue)
-{
+inline void StoreHighColor(uint8_t* target, uint8_t red, uint8_t green, uint8_t blue) {
     const unsigned word = unsigned(red >> 3) << 11 | unsigned(green >> 2) << 5 | unsigned(blue >> 3);
     target[0] = uint8_t(word);
     target[1] = uint8_t(word >> 8);
@@ -45,8 +44,7 @@ constexpr int kSignificantGreen565 = 6;
 constexpr int kReportedDepth555 = 15;
 constexpr int kReportedDepth565 = 16;
 
-TPNGImageFormat Format(int targetBits, int pngBits, int sourceDepth, TRowConverter converter)
-{
+TPNGImageFormat Format(int targetBits, int pngBits, int sourceDepth, TRowConverter converter) {
     TPNGImageFormat format;
     format.TargetBitCount = targetBits;
     format.PngBitsPerPixel = pngBits;
@@ -55,42 +53,40 @@ TPNGImageFormat Format(int targetBits, int pngBits, int sourceDepth, TRowConvert
     return format;
 }
 
-TPNGImageFormat GrayFormat(const TPNGImageHeader& header)
-{
+TPNGImageFormat GrayFormat(const TPNGImageHeader& header) {
     const int depth = header.BitDepth;
     if (header.HasAlphaChannel) {
         switch (depth) {
-        case kBitDepth8:
-            return Format(8, 16, depth, ChangeGray8A);
-        case kBitDepth16:
-            return Format(8, 32, depth, ChangeGray16A);
-        case kBitDepth1:
-        case kBitDepth2:
-        case kBitDepth4:
-            throw EVAROVE("Read Header(PNG): not Use AlphaChannel");
-        default:
-            throw EVAROVE("Read Header(PNG): Error Bitdepth");
+            case kBitDepth8:
+                return Format(8, 16, depth, ChangeGray8A);
+            case kBitDepth16:
+                return Format(8, 32, depth, ChangeGray16A);
+            case kBitDepth1:
+            case kBitDepth2:
+            case kBitDepth4:
+                throw EVAROVE("Read Header(PNG): not Use AlphaChannel");
+            default:
+                throw EVAROVE("Read Header(PNG): Error Bitdepth");
         }
     }
     switch (depth) {
-    case kBitDepth1:
-        return Format(1, 1, depth, ConvertNone);
-    case kBitDepth2:
-        return Format(4, 2, depth, Change2to4);
-    case kBitDepth4:
-        return Format(4, 4, depth, ConvertNone);
-    case kBitDepth8:
-        return Format(8, 8, depth, ConvertNone);
-    case kBitDepth16:
-        return Format(8, 16, depth, ChangeGray16);
-    default:
-        throw EVAROVE("Read Header(PNG): Error Bitdepth");
+        case kBitDepth1:
+            return Format(1, 1, depth, ConvertNone);
+        case kBitDepth2:
+            return Format(4, 2, depth, Change2to4);
+        case kBitDepth4:
+            return Format(4, 4, depth, ConvertNone);
+        case kBitDepth8:
+            return Format(8, 8, depth, ConvertNone);
+        case kBitDepth16:
+            return Format(8, 16, depth, ChangeGray16);
+        default:
+            throw EVAROVE("Read Header(PNG): Error Bitdepth");
     }
 }
 
 // Green's significant bits when sBIT marks the picture as 5-5-5 or 5-6-5, else 0.
-int HighColorGreenBits(uint32_t significantBits)
-{
+int HighColorGreenBits(uint32_t significantBits) {
     const int red = int(significantBits & 0xFF);
     const int green = int((significantBits >> 8) & 0xFF);
     const int blue = int((significantBits >> 16) & 0xFF);
@@ -101,8 +97,7 @@ int HighColorGreenBits(uint32_t significantBits)
     return 0;
 }
 
-TPNGImageFormat RGBFormat(const TPNGImageHeader& header)
-{
+TPNGImageFormat RGBFormat(const TPNGImageHeader& header) {
     const int depth = header.BitDepth;
     const int samples = header.HasAlphaChannel ? kColorSamples + 1 : kColorSamples;
     if (depth == kBitDepth8) {
@@ -123,43 +118,37 @@ TPNGImageFormat RGBFormat(const TPNGImageHeader& header)
     throw EVAROVE("Read Header(PNG): Error BitDepth");
 }
 
-TPNGImageFormat PaletteFormat(const TPNGImageHeader& header)
-{
+TPNGImageFormat PaletteFormat(const TPNGImageHeader& header) {
     const int depth = header.BitDepth;
     switch (depth) {
-    case kBitDepth1:
-    case kBitDepth4:
-    case kBitDepth8:
-        return Format(depth, depth, depth, ConvertNone);
-    case kBitDepth2:
-        return Format(4, 2, depth, Change2to4);
-    default:
-        throw EVAROVE("Read Header(PNG): Error BitDepth");
+        case kBitDepth1:
+        case kBitDepth4:
+        case kBitDepth8:
+            return Format(depth, depth, depth, ConvertNone);
+        case kBitDepth2:
+            return Format(4, 2, depth, Change2to4);
+        default:
+            throw EVAROVE("Read Header(PNG): Error BitDepth");
     }
 }
 
 // Palette index of pixel x of a 1-, 4- or 8-bit row.
-inline uint8_t PaletteIndex(const uint8_t* row, int x, int bits)
-{
+inline uint8_t PaletteIndex(const uint8_t* row, int x, int bits) {
     switch (bits) {
-    case 1:
-        return uint8_t((row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4:
-        return uint8_t((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
-    default:
-        return row[x];
+        case 1:
+            return uint8_t((row[x >> 3] >> (7 - (x & 7))) & 1);
+        case 4:
+            return uint8_t((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
+        default:
+            return row[x];
     }
 }
 
-} // namespace
+}  // namespace
 
-const uint8_t* ConvertNone(const uint8_t* source, uint8_t*, uint8_t*, int)
-{
-    return source;
-}
+const uint8_t* ConvertNone(const uint8_t* source, uint8_t*, uint8_t*, int) { return source; }
 
-const uint8_t* Change2to4(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels)
-{
+const uint8_t* Change2to4(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels) {
     const int outBytes = (pixels + 1) / 2;
     for (int i = 0; i < outBytes; ++i) {
         const uint8_t packed = source[i >> 1];
@@ -168,16 +157,14 @@ const uint8_t* Change2to4(const uint8_t* source, uint8_t* converted, uint8_t*, i
     return converted;
 }
 
-const uint8_t* ChangeGray16(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels)
-{
+const uint8_t* ChangeGray16(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[i] = source[2 * i];
     }
     return converted;
 }
 
-const uint8_t* ChangeGray8A(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels)
-{
+const uint8_t* ChangeGray8A(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[i] = source[2 * i];
         alpha[i] = Transparency(source[2 * i + 1]);
@@ -185,8 +172,7 @@ const uint8_t* ChangeGray8A(const uint8_t* source, uint8_t* converted, uint8_t* 
     return converted;
 }
 
-const uint8_t* ChangeGray16A(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels)
-{
+const uint8_t* ChangeGray16A(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[i] = source[4 * i];
         alpha[i] = Transparency(source[4 * i + 2]);
@@ -194,16 +180,14 @@ const uint8_t* ChangeGray16A(const uint8_t* source, uint8_t* converted, uint8_t*
     return converted;
 }
 
-const uint8_t* RGBtoBGR16(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels)
-{
+const uint8_t* RGBtoBGR16(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels) {
     for (int i = 0; i < pixels; ++i, source += 3) {
         StoreHighColor(converted + 2 * i, source[0], source[1], source[2]);
     }
     return converted;
 }
 
-const uint8_t* RGBtoBGR24(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels)
-{
+const uint8_t* RGBtoBGR24(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[3 * i] = source[3 * i + 2];
         converted[3 * i + 1] = source[3 * i + 1];
@@ -212,8 +196,7 @@ const uint8_t* RGBtoBGR24(const uint8_t* source, uint8_t* converted, uint8_t*, i
     return converted;
 }
 
-const uint8_t* RGBtoBGR48(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels)
-{
+const uint8_t* RGBtoBGR48(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[3 * i] = source[6 * i + 4];
         converted[3 * i + 1] = source[6 * i + 2];
@@ -222,8 +205,7 @@ const uint8_t* RGBtoBGR48(const uint8_t* source, uint8_t* converted, uint8_t*, i
     return converted;
 }
 
-const uint8_t* RGBAtoBGRA16(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels)
-{
+const uint8_t* RGBAtoBGRA16(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels) {
     for (int i = 0; i < pixels; ++i, source += 4) {
         StoreHighColor(converted + 2 * i, source[0], source[1], source[2]);
         alpha[i] = Transparency(source[3]);
@@ -231,8 +213,7 @@ const uint8_t* RGBAtoBGRA16(const uint8_t* source, uint8_t* converted, uint8_t* 
     return converted;
 }
 
-const uint8_t* RGBAtoBGRA32(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels)
-{
+const uint8_t* RGBAtoBGRA32(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[3 * i] = source[4 * i + 2];
         converted[3 * i + 1] = source[4 * i + 1];
@@ -242,8 +223,7 @@ const uint8_t* RGBAtoBGRA32(const uint8_t* source, uint8_t* converted, uint8_t* 
     return converted;
 }
 
-const uint8_t* RGBAtoBGRA64(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels)
-{
+const uint8_t* RGBAtoBGRA64(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels) {
     for (int i = 0; i < pixels; ++i) {
         converted[3 * i] = source[8 * i + 4];
         converted[3 * i + 1] = source[8 * i + 2];
@@ -253,22 +233,21 @@ const uint8_t* RGBAtoBGRA64(const uint8_t* source, uint8_t* converted, uint8_t* 
     return converted;
 }
 
-TPNGImageFormat CheckImageFormat(const TPNGImageHeader& header)
-{
+TPNGImageFormat CheckImageFormat(const TPNGImageHeader& header) {
     TPNGImageFormat format;
     switch (header.ColorKind) {
-    case pckGray:
-        format = GrayFormat(header);
-        break;
-    case pckRGB:
-        format = RGBFormat(header);
-        break;
-    case pckPalette:
-        format = PaletteFormat(header);
-        break;
-    default:
-        // Image data before any header: nothing to decode.
-        return format;
+        case pckGray:
+            format = GrayFormat(header);
+            break;
+        case pckRGB:
+            format = RGBFormat(header);
+            break;
+        case pckPalette:
+            format = PaletteFormat(header);
+            break;
+        default:
+            // Image data before any header: nothing to decode.
+            return format;
     }
     if (header.Interlaced) {
         format.PixelPlacer = InterlacedPlacer(format.TargetBitCount);
@@ -277,8 +256,7 @@ TPNGImageFormat CheckImageFormat(const TPNGImageHeader& header)
     return format;
 }
 
-void ConvertPAlpha(const TBitmap& bitmap, const std::array<uint8_t, 256>& alphaTable, TBitmap& alpha)
-{
+void ConvertPAlpha(const TBitmap& bitmap, const std::array<uint8_t, 256>& alphaTable, TBitmap& alpha) {
     const int bits = bitmap.BitCount();
     const int width = std::min(bitmap.Width(), alpha.Width());
     const int height = std::min(bitmap.Height(), alpha.Height());

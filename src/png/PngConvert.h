@@ -1,16 +1,17 @@
 #pragma once
 
-#include "PngPlace.h"
-
 #include <array>
 #include <cstdint>
+
+#include "PngPlace.h"
 
 class TBitmap;
 
 // Converts one unfiltered PNG row (the bytes behind its filter-type byte) of `pixels` pixels into the
 // target bitmap's layout at `converted`, and for images with an alpha channel writes 255 - alpha per pixel
 // at `alpha`. Returns the row to place: `converted`, or `source` itself when the layouts already agree.
-using TRowConverter = const uint8_t* (*)(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels);
+using TRowConverter = const uint8_t* (*)(const uint8_t* source, uint8_t* converted, uint8_t* alpha,
+                                         int pixels);
 
 const uint8_t* ConvertNone(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels);
 const uint8_t* Change2to4(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels);

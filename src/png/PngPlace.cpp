@@ -12,8 +12,7 @@ constexpr int kNibbleShift = 4;
 
 // Copies bytesPerPixel bytes per pixel to Offset + k x Step.
 template <int bytesPerPixel>
-void PlaceBytes(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void PlaceBytes(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     uint8_t* target = scanLine + placement.Offset;
     for (int k = 0; k < placement.Pixels; ++k) {
         std::memcpy(target, row, bytesPerPixel);
@@ -22,18 +21,16 @@ void PlaceBytes(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& plac
     }
 }
 
-} // namespace
+}  // namespace
 
-void SetPixels_Normal(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void SetPixels_Normal(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     // A picture 0 pixels wide has no scan line memory at all.
     if (row != scanLine && placement.RowBytes > 0) {
         std::memcpy(scanLine, row, size_t(placement.RowBytes));
     }
 }
 
-void SetPixels_Inter1(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void SetPixels_Inter1(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     int x = placement.Offset;
     for (int k = 0; k < placement.Pixels; ++k, x += placement.Step) {
         const uint8_t sourceMask = uint8_t(0x80 >> (k % kBitsPerByte));
@@ -47,12 +44,12 @@ void SetPixels_Inter1(uint8_t* scanLine, const uint8_t* row, const TRowPlacement
     }
 }
 
-void SetPixels_Inter4(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void SetPixels_Inter4(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     int x = placement.Offset;
     for (int k = 0; k < placement.Pixels; ++k, x += placement.Step) {
         const uint8_t source = row[k / kNibblesPerByte];
-        const uint8_t nibble = (k % kNibblesPerByte == 0) ? uint8_t(source >> kNibbleShift) : uint8_t(source & kLowNibble);
+        const uint8_t nibble =
+            (k % kNibblesPerByte == 0) ? uint8_t(source >> kNibbleShift) : uint8_t(source & kLowNibble);
         uint8_t& target = scanLine[x / kNibblesPerByte];
         if (x % kNibblesPerByte == 0) {
             target = uint8_t((target & kLowNibble) | (nibble << kNibbleShift));
@@ -62,58 +59,50 @@ void SetPixels_Inter4(uint8_t* scanLine, const uint8_t* row, const TRowPlacement
     }
 }
 
-void SetPixels_Inter8(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void SetPixels_Inter8(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     PlaceBytes<1>(scanLine, row, placement);
 }
 
-void SetPixels_Inter16(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void SetPixels_Inter16(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     PlaceBytes<2>(scanLine, row, placement);
 }
 
-void SetPixels_Inter24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement)
-{
+void SetPixels_Inter24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     PlaceBytes<3>(scanLine, row, placement);
 }
 
-TRowPlacer InterlacedPlacer(int targetBitCount)
-{
+TRowPlacer InterlacedPlacer(int targetBitCount) {
     switch (targetBitCount) {
-    case 1:
-        return SetPixels_Inter1;
-    case 4:
-        return SetPixels_Inter4;
-    case 8:
-        return SetPixels_Inter8;
-    case 16:
-        return SetPixels_Inter16;
-    default:
-        return SetPixels_Inter24;
+        case 1:
+            return SetPixels_Inter1;
+        case 4:
+            return SetPixels_Inter4;
+        case 8:
+            return SetPixels_Inter8;
+        case 16:
+            return SetPixels_Inter16;
+        default:
+            return SetPixels_Inter24;
     }
 }
 
-int Adam7PassPixels(int pass, int width)
-{
+int Adam7PassPixels(int pass, int width) {
     const TAdam7Pass& p = kAdam7Passes[size_t(pass)];
     return int((int64_t(width) - p.FirstColumn + p.ColumnStep - 1) / p.ColumnStep);
 }
 
-int Adam7PassRows(int pass, int height)
-{
+int Adam7PassRows(int pass, int height) {
     const TAdam7Pass& p = kAdam7Passes[size_t(pass)];
     return int((int64_t(height) - p.FirstRow + p.RowStep - 1) / p.RowStep);
 }
 
-bool Adam7PassSkipped(int pass, int width, int height)
-{
+bool Adam7PassSkipped(int pass, int width, int height) {
     const TAdam7Pass& p = kAdam7Passes[size_t(pass)];
     // Passes starting at column 0 or row 0 always take part, whatever the size.
     return (p.FirstColumn > 0 && width <= p.FirstColumn) || (p.FirstRow > 0 && height <= p.FirstRow);
 }
 
-int64_t Adam7TotalRows(int height)
-{
+int64_t Adam7TotalRows(int height) {
     int64_t total = 0;
     for (int pass = 0; pass < kAdam7PassCount; ++pass) {
         total += Adam7PassRows(pass, height);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "Gldstream.h"
 #include "Gldzlib.h"
 #include "PngConvert.h"
 #include "PngTypes.h"
 #include "Types.h"
-
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <string>
 
 enum TVAROVEChunkFlag : uint8_t { pcIHDR, pcIDAT, pcIEND, pcPLTE, pcTPNG };
 
@@ -37,6 +37,8 @@ public:
     static constexpr TColor kPaletteIndexFlag = 0x1000000;
     // Transparent colour while a palette tRNS table waits to be resolved.
     static constexpr TColor kPendingTransparency = 0x1FFFFFF;
+    // Alpha of an opaque pixel, and of palette entries no tRNS entry covers.
+    static constexpr uint8_t kOpaqueAlpha = 0xFF;
 
     TVAROVEReadStream();
     ~TVAROVEReadStream() override;
@@ -102,8 +104,8 @@ private:
     bool BeforePaletteAndImage() const;
     // Chunk data access that never goes past the current chunk: callers check ChunkHolds first.
     bool ChunkHolds(int64_t count) const { return chunkBytesLeft_ >= count; }
-    // The rest of the chunk lies within the data, so it may be read into memory.
-    bool ChunkWithinData() const;
+    // The data holds count more bytes, so they may be read into memory.
+    bool DataHolds(int64_t count) const;
     uint8_t ChunkRead1Byte();
     uint16_t ChunkReadMWord();
     uint32_t ChunkReadMDword();
@@ -118,7 +120,8 @@ private:
     void GetBufMem(const TPNGImageFormat& format);
     void FreeBufMem();
     void DecodePasses(const TPNGImageFormat& format);
-    void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels, const TRowPlacement& alpha);
+    void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
+                   const TRowPlacement& alpha);
     void ReportRowProgress();
     // The zlib bridge's input: the next piece of IDAT data, across consecutive IDAT chunks.
     int32_t ReadIDATInput();
@@ -130,7 +133,6 @@ private:
     int64_t chunkBytesLeft_ = 0;
     uint32_t chunkType_ = 0;
     TVAROVEChunk chunks_;
-    int lastPass_ = 0;
     int rowNumber_ = 0;
     std::string rowPassword_;
     bool alphaFromPalette_ = false;

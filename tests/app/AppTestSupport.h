@@ -1,16 +1,15 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "Main.h"
-#include "Prompt.h"
-
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "Bitmap.h"
+#include "Main.h"
+#include "Prompt.h"
 
 struct TShownMessage {
     QString Caption;
@@ -32,8 +31,7 @@ public:
     int Unexpected = 0;
 
     TMessageAnswer Message(QWidget*, const QString& caption, const QString& text, TMessageButtons buttons,
-                           TMessageIcon icon) override
-    {
+                           TMessageIcon icon) override {
         Messages.push_back({caption, text, buttons, icon});
         if (buttons == TMessageButtons::Ok) {
             return TMessageAnswer::Ok;
@@ -47,8 +45,7 @@ public:
         return answer;
     }
 
-    bool Execute(QWidget*, TFileDialog& dialog) override
-    {
+    bool Execute(QWidget*, TFileDialog& dialog) override {
         Dialogs.push_back(dialog);
         if (Files.empty()) {
             ++Unexpected;
@@ -65,14 +62,12 @@ public:
 };
 
 // Keeps the tests away from the user's own per-user store.
-inline void UsePrivateConfigFolder(const QTemporaryDir& folder)
-{
+inline void UsePrivateConfigFolder(const QTemporaryDir& folder) {
     qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
 }
 
 // A picture whose every pixel has its own colour.
-inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24bit)
-{
+inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24bit) {
     TBitmap picture(width, height, pf24bit);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -84,8 +79,7 @@ inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24b
 }
 
 // A shown main window, ready for input.
-inline std::unique_ptr<TfmMain> ShowMainWindow(TPrompt& prompt, const QStringList& arguments = {})
-{
+inline std::unique_ptr<TfmMain> ShowMainWindow(TPrompt& prompt, const QStringList& arguments = {}) {
     auto window = std::make_unique<TfmMain>(prompt, arguments);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {

@@ -1,5 +1,10 @@
 // The window's pure rules: grid, view mapping, outline pixels, cell-size text, file names, dialog
 // filters, the save question, bitmap <-> image conversion and the per-user store.
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <cmath>
+
 #include "AppTestSupport.h"
 #include "BitmapImage.h"
 #include "CellSizeText.h"
@@ -10,36 +15,36 @@
 #include "UserStore.h"
 #include "ViewGeometry.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSet>
-
-#include <cmath>
-
 class AppLogicTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { UsePrivateConfigFolder(configFolder_); }
 
-    void snapPutsPointsOnTheShiftedGrid()
-    {
+    void snapPutsPointsOnTheShiftedGrid() {
         struct Case {
             int p, o, c, expected;
         };
         const Case cases[] = {
-            {40, 0, 32, 32}, {70, 0, 32, 64}, {31, 0, 32, 0}, {0, 0, 32, 0},
+            {40, 0, 32, 32},
+            {70, 0, 32, 64},
+            {31, 0, 32, 0},
+            {0, 0, 32, 0},
             // Left of the offset, within a cell, still snaps to the offset (truncation toward zero).
-            {0, 10, 32, 10}, {41, 10, 32, 10}, {42, 10, 32, 42}, {-21, 10, 32, 10},
-            {-22, 10, 32, -22}, {-40, 0, 32, -32}, {5, 0, 1, 5},
+            {0, 10, 32, 10},
+            {41, 10, 32, 10},
+            {42, 10, 32, 42},
+            {-21, 10, 32, 10},
+            {-22, 10, 32, -22},
+            {-40, 0, 32, -32},
+            {5, 0, 1, 5},
         };
         for (const Case& c : cases) {
             QCOMPARE(Snap(c.p, c.o, c.c), c.expected);
         }
     }
 
-    void dragSpanIncludesTheAnchorCellOnlyRightOrDown()
-    {
+    void dragSpanIncludesTheAnchorCellOnlyRightOrDown() {
         struct Case {
             int anchor, pointerCell, cell;
             TDragSpan expected;
@@ -55,19 +60,18 @@ private slots:
         }
     }
 
-    void nearestCellEdgeMovesToTheShiftedGrid()
-    {
+    void nearestCellEdgeMovesToTheShiftedGrid() {
         struct Case {
             int edge, o, c, expected;
         };
-        const Case cases[] = {{64, 5, 32, 69}, {80, 0, 32, 96}, {79, 0, 32, 64}, {64, 0, 32, 64}, {0, -5, 32, -5}};
+        const Case cases[] = {
+            {64, 5, 32, 69}, {80, 0, 32, 96}, {79, 0, 32, 64}, {64, 0, 32, 64}, {0, -5, 32, -5}};
         for (const Case& c : cases) {
             QCOMPARE(NearestCellEdge(c.edge, c.o, c.c), c.expected);
         }
     }
 
-    void zoomStepsAreExactAndMapBothWays()
-    {
+    void zoomStepsAreExactAndMapBothWays() {
         float zoomExp = 0;
         for (int i = 0; i < 7; ++i) {
             zoomExp += kZoomStep;
@@ -83,7 +87,8 @@ private slots:
             double scale;
             int display, picture;
         };
-        const Case toPicture[] = {{2, 40, 20}, {2, 70, 35}, {0.5, 7, 14}, {root2, 100, 70}, {root2, -3, -2}, {1, -40, -40}};
+        const Case toPicture[] = {{2, 40, 20},      {2, 70, 35},     {0.5, 7, 14},
+                                  {root2, 100, 70}, {root2, -3, -2}, {1, -40, -40}};
         for (const Case& c : toPicture) {
             QCOMPARE(DisplayToPicture(c.display, c.scale), c.picture);
         }
@@ -94,15 +99,14 @@ private slots:
         QCOMPARE(DisplayToPicture(1 << 30, kMinDisplayScale), kMaxGridCoordinate);
     }
 
-    void displaySizeStopsWhereTheViewCannotReach()
-    {
+    void displaySizeStopsWhereTheViewCannotReach() {
         QCOMPARE(DisplaySizeAt(420, 315, 1), std::optional(TDisplaySize{420, 315}));
         QCOMPARE(DisplaySizeAt(420, 315, DisplayScale(-0.5f)), std::optional(TDisplaySize{296, 222}));
         QCOMPARE(DisplaySizeAt(3, 3, DisplayScale(-20)), std::optional(TDisplaySize{0, 0}));
         QCOMPARE(DisplaySizeAt(8192, 8192, 16), std::optional(TDisplaySize{131072, 131072}));
         QCOMPARE(DisplaySizeAt(1, 4096, DisplayScale(11.5f)).has_value(), true);
-        QCOMPARE(DisplaySizeAt(1, 4096, DisplayScale(12)).has_value(), false); // 2^24 > the widget limit
-        QCOMPARE(DisplaySizeAt(0, 0, DisplayScale(25)).has_value(), false);    // even an empty picture
+        QCOMPARE(DisplaySizeAt(1, 4096, DisplayScale(12)).has_value(), false);  // 2^24 > the widget limit
+        QCOMPARE(DisplaySizeAt(0, 0, DisplayScale(25)).has_value(), false);     // even an empty picture
         QCOMPARE(DisplaySizeAt(0, 0, DisplayScale(-33)).has_value(), false);
 
         QCOMPARE(ShowableZoomExp(2, 100, 100), 2.0f);
@@ -110,12 +114,12 @@ private slots:
         QCOMPARE(ShowableZoomExp(-40, 10, 10), -32.0f);
     }
 
-    void outlineInvertsEachPixelOnceAndIsItsOwnUndo()
-    {
+    void outlineInvertsEachPixelOnceAndIsItsOwnUndo() {
         struct Case {
             int64_t x, y, w, h;
         };
-        const Case cases[] = {{0, 64, 64, 64}, {3, 2, 5, 4}, {3, 2, 0, 4}, {3, 2, 5, 0}, {3, 2, 0, 0}, {-2, -3, 6, 7}};
+        const Case cases[] = {{0, 64, 64, 64}, {3, 2, 5, 4}, {3, 2, 0, 4},
+                              {3, 2, 5, 0},    {3, 2, 0, 0}, {-2, -3, 6, 7}};
         for (const Case& c : cases) {
             // The pen's path, walked pixel by pixel without each line's end point; a pixel passed
             // an even number of times is back to its colour.
@@ -149,25 +153,34 @@ private slots:
         }
     }
 
-    void cellSizeTextFollowsTheSlashFormAndRejectsUnusableSizes()
-    {
+    void cellSizeTextFollowsTheSlashFormAndRejectsUnusableSizes() {
         struct Case {
             const char* text;
             std::optional<int> expected;
         };
         // Other cell size 24, picture extent 200.
         const Case cases[] = {
-            {"16", 16}, {"", 24}, {"/", 24}, {"/4", 50}, {"/3", 66}, {"/0", std::nullopt}, {"abc", std::nullopt},
-            {"/abc", std::nullopt}, {"0", std::nullopt}, {"-8", std::nullopt}, {"/-2", std::nullopt},
-            {"/300", std::nullopt}, {"999999999999", std::nullopt}, {"268435457", std::nullopt},
+            {"16", 16},
+            {"", 24},
+            {"/", 24},
+            {"/4", 50},
+            {"/3", 66},
+            {"/0", std::nullopt},
+            {"abc", std::nullopt},
+            {"/abc", std::nullopt},
+            {"0", std::nullopt},
+            {"-8", std::nullopt},
+            {"/-2", std::nullopt},
+            {"/300", std::nullopt},
+            {"999999999999", std::nullopt},
+            {"268435457", std::nullopt},
         };
         for (const Case& c : cases) {
             QCOMPARE(ParseCellSize(QString::fromUtf8(c.text), 24, 200), c.expected);
         }
     }
 
-    void fileNameRulesSplitAtTheLastSeparator()
-    {
+    void fileNameRulesSplitAtTheLastSeparator() {
         struct Case {
             const char* path;
             const char* ext;
@@ -194,15 +207,15 @@ private slots:
         QCOMPARE(ExcludeTrailingSeparator("/x"), QString("/x"));
     }
 
-    void dialogFiltersBecomeQtNameFilters()
-    {
-        QCOMPARE(QtNameFilters("画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*"),
-                 QStringList({"画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png) (*.bmp *.jpg *.png)", "すべてのファイル (*.*) (*.*)"}));
+    void dialogFiltersBecomeQtNameFilters() {
+        QCOMPARE(
+            QtNameFilters("画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*"),
+            QStringList(
+                {"画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png) (*.bmp *.jpg *.png)", "すべてのファイル (*.*) (*.*)"}));
         QCOMPARE(QtNameFilters("Susie Plug-in|*.spi"), QStringList({"Susie Plug-in (*.spi)"}));
     }
 
-    void saveQuestionNeverThrowsUnsavedWorkAway()
-    {
+    void saveQuestionNeverThrowsUnsavedWorkAway() {
         struct Case {
             bool modified;
             std::optional<TMessageAnswer> answer;
@@ -215,7 +228,7 @@ private slots:
             {true, TMessageAnswer::No, false, false, true},
             {true, TMessageAnswer::Cancel, false, false, false},
             {true, TMessageAnswer::Yes, true, true, true},
-            {true, TMessageAnswer::Yes, false, true, false}, // save cancelled or failed
+            {true, TMessageAnswer::Yes, false, true, false},  // save cancelled or failed
         };
         for (const Case& c : cases) {
             TScriptedPrompt prompt;
@@ -239,8 +252,7 @@ private slots:
         }
     }
 
-    void bitmapsConvertToImagesInEveryFormat()
-    {
+    void bitmapsConvertToImagesInEveryFormat() {
         const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
         for (TPixelFormat format : formats) {
             const TBitmap picture = PatternPicture(13, 5, format);
@@ -263,17 +275,18 @@ private slots:
         }
     }
 
-    void userStoreReadsTheValueOfItsKey()
-    {
+    void userStoreReadsTheValueOfItsKey() {
         QVERIFY(QDir().mkpath(configFolder_.path() + "/Tessard"));
         QFile store(QString::fromStdString(UserStorePath()));
         QCOMPARE(store.fileName(), configFolder_.path() + "/Tessard/UserStore.ini");
         QCOMPARE(ReadUserValue("Software\\Quillimo\\Susie\\Plug-in", "Path"), std::nullopt);
         QVERIFY(store.open(QIODevice::WriteOnly));
-        store.write("; per-user values\n[Other]\nPath=/wrong\n[Software\\Quillimo\\Susie\\Plug-in]\n"
-                    "Name = x\n Path = /opt/susie/ \n");
+        store.write(
+            "; per-user values\n[Other]\nPath=/wrong\n[Software\\Quillimo\\Susie\\Plug-in]\n"
+            "Name = x\n Path = /opt/susie/ \n");
         store.close();
-        QCOMPARE(ReadUserValue("Software\\Quillimo\\Susie\\Plug-in", "Path"), std::optional<std::string>("/opt/susie/"));
+        QCOMPARE(ReadUserValue("Software\\Quillimo\\Susie\\Plug-in", "Path"),
+                 std::optional<std::string>("/opt/susie/"));
         QCOMPARE(ReadUserValue("Software\\Quillimo\\Susie\\Plug-in", "Missing"), std::nullopt);
         QCOMPARE(ReadUserValue("Software\\Missing", "Path"), std::nullopt);
         QVERIFY(store.remove());

@@ -1,9 +1,4 @@
 // Opening, dropping and saving pictures through the main window.
-#include "AppTestSupport.h"
-#include "BitmapImage.h"
-#include "DPanel.h"
-#include "GraphView.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,17 +9,20 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "AppTestSupport.h"
+#include "BitmapImage.h"
+#include "DPanel.h"
+#include "GraphView.h"
+
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
+void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b)
-{
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) {
         return false;
     }
@@ -38,16 +36,14 @@ bool SamePixels(const TBitmap& a, const TBitmap& b)
     return true;
 }
 
-TBitmap ReadBack(const QString& path)
-{
+TBitmap ReadBack(const QString& path) {
     TBitmap picture;
     picture.LoadFromFile(QFile::encodeName(path).toStdString());
     return picture;
 }
 
 // Qt's own reader, independent of ours.
-TBitmap ReadBackWithQt(const QString& path)
-{
+TBitmap ReadBackWithQt(const QString& path) {
     TBitmap picture;
     const QImage image(path);
     if (!image.isNull()) {
@@ -56,8 +52,7 @@ TBitmap ReadBackWithQt(const QString& path)
     return picture;
 }
 
-void Drop(QWidget* target, const QList<QUrl>& urls)
-{
+void Drop(QWidget* target, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -66,14 +61,13 @@ void Drop(QWidget* target, const QList<QUrl>& urls)
     QApplication::sendEvent(target, &drop);
 }
 
-} // namespace
+}  // namespace
 
 class MainFileTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         UsePrivateConfigFolder(configFolder_);
         picture_ = PatternPicture(400, 300);
         small_ = PatternPicture(21, 13, pf8bit);
@@ -83,8 +77,7 @@ private slots:
         small_.SaveToFile(QFile::encodeName(smallPath_).toStdString());
     }
 
-    void openLoadsIntoBmpKeepingTheSelectionsPlace()
-    {
+    void openLoadsIntoBmpKeepingTheSelectionsPlace() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -115,8 +108,7 @@ private slots:
         QCOMPARE(prompt.Unexpected, 0);
     }
 
-    void loaderChoosesTheReaderByExtension()
-    {
+    void loaderChoosesTheReaderByExtension() {
         QImage pngImage(9, 7, QImage::Format_RGB32);
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 9; ++x) {
@@ -135,13 +127,18 @@ private slots:
 
         struct Case {
             const char* file;
-            const TBitmap* expected; // nullptr: cannot be opened
+            const TBitmap* expected;  // nullptr: cannot be opened
         };
         const Case cases[] = {
-            {"upper.BMP", &small_}, {"mixed.Bmp", &small_}, {"qt.png", &fromQt},
+            {"upper.BMP", &small_},
+            {"mixed.Bmp", &small_},
+            {"qt.png", &fromQt},
             // Other extensions go to the plug-ins, and none is installed.
-            {"bitmap.jpg", nullptr}, {"noextension", nullptr},
-            {"garbage.bmp", nullptr}, {"garbage.png", nullptr}, {"missing.bmp", nullptr},
+            {"bitmap.jpg", nullptr},
+            {"noextension", nullptr},
+            {"garbage.bmp", nullptr},
+            {"garbage.png", nullptr},
+            {"missing.bmp", nullptr},
         };
         for (const Case& c : cases) {
             TScriptedPrompt prompt;
@@ -170,12 +167,11 @@ private slots:
         }
     }
 
-    void loadingAsksToSaveAModifiedPicture()
-    {
+    void loadingAsksToSaveAModifiedPicture() {
         struct Case {
             const char* name;
             TMessageAnswer answer;
-            std::optional<QString> saveAs; // the save dialog's answer, when it is shown
+            std::optional<QString> saveAs;  // the save dialog's answer, when it is shown
             bool loads;
             bool saved;
         };
@@ -209,8 +205,7 @@ private slots:
         }
     }
 
-    void saveAsProposesANameAndWritesBmpOrPng()
-    {
+    void saveAsProposesANameAndWritesBmpOrPng() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -262,8 +257,7 @@ private slots:
         QCOMPARE(prompt.Unexpected, 0);
     }
 
-    void failedSaveIsReportedAndKeepsTheModifiedFlag()
-    {
+    void failedSaveIsReportedAndKeepsTheModifiedFlag() {
         for (const char* name : {"a-folder.bmp", "a-folder.png"}) {
             const QString path = folder_.filePath(name);
             QVERIFY(QDir().mkpath(path));
@@ -283,8 +277,7 @@ private slots:
         }
     }
 
-    void droppingFilesOpensTheFirstByItsFullPath()
-    {
+    void droppingFilesOpensTheFirstByItsFullPath() {
         // A path far longer than 254 characters.
         QString deep = folder_.path();
         for (int i = 0; i < 6; ++i) {
@@ -319,8 +312,7 @@ private slots:
         QVERIFY(received.isEmpty());
     }
 
-    void commandLineOpensOnlyTheFirstArgument()
-    {
+    void commandLineOpensOnlyTheFirstArgument() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt, {smallPath_, picturePath_});
         QVERIFY(window);
@@ -337,8 +329,7 @@ private slots:
         QCOMPARE(empty->windowTitle(), QString("Tessard"));
     }
 
-    void aPictureAsLargeAsTheScreenMaximisesTheWindow()
-    {
+    void aPictureAsLargeAsTheScreenMaximisesTheWindow() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);

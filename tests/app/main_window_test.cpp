@@ -1,10 +1,5 @@
 // The main window: start-up, fitting, menus, selection with the mouse, grid edits, zoom, the painted
 // view, the about box and closing.
-#include "AppTestSupport.h"
-#include "BitmapImage.h"
-#include "GraphView.h"
-#include "ViewGeometry.h"
-
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -15,8 +10,12 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
-
 #include <cmath>
+
+#include "AppTestSupport.h"
+#include "BitmapImage.h"
+#include "GraphView.h"
+#include "ViewGeometry.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ struct TMouseStep {
 };
 
 // A click or a drag on the view: press at from, move to to (when it differs), release at to.
-std::vector<TMouseStep> Drag(Qt::MouseButton button, QPoint from, QPoint to)
-{
+std::vector<TMouseStep> Drag(Qt::MouseButton button, QPoint from, QPoint to) {
     std::vector<TMouseStep> steps{{TMouseStep::Press, button, from}};
     if (to != from) {
         steps.push_back({TMouseStep::Move, button, to});
@@ -38,13 +36,18 @@ std::vector<TMouseStep> Drag(Qt::MouseButton button, QPoint from, QPoint to)
     return steps;
 }
 
-void Play(TfmMain& window, const std::vector<TMouseStep>& steps)
-{
+void Play(TfmMain& window, const std::vector<TMouseStep>& steps) {
     for (const TMouseStep& step : steps) {
         switch (step.Kind) {
-        case TMouseStep::Press: QTest::mousePress(window.Graph, step.Button, {}, step.At); break;
-        case TMouseStep::Move: QTest::mouseMove(window.Graph, step.At); break;
-        case TMouseStep::Release: QTest::mouseRelease(window.Graph, step.Button, {}, step.At); break;
+            case TMouseStep::Press:
+                QTest::mousePress(window.Graph, step.Button, {}, step.At);
+                break;
+            case TMouseStep::Move:
+                QTest::mouseMove(window.Graph, step.At);
+                break;
+            case TMouseStep::Release:
+                QTest::mouseRelease(window.Graph, step.Button, {}, step.At);
+                break;
         }
     }
     // A right click opens the pop-up menu; it would take the next mouse events.
@@ -56,21 +59,25 @@ struct TSelection {
     friend bool operator==(const TSelection&, const TSelection&) = default;
 };
 
-TSelection SelectionOf(const TfmMain& window) { return {window.SelX, window.SelY, window.SelWd, window.SelHt}; }
+TSelection SelectionOf(const TfmMain& window) {
+    return {window.SelX, window.SelY, window.SelWd, window.SelHt};
+}
 
-QString Describe(const TSelection& s) { return QString("(%1,%2 %3x%4)").arg(s.X).arg(s.Y).arg(s.Wd).arg(s.Ht); }
+QString Describe(const TSelection& s) {
+    return QString("(%1,%2 %3x%4)").arg(s.X).arg(s.Y).arg(s.Wd).arg(s.Ht);
+}
 
 // Used by QCOMPARE, which frees the text.
 char* toString(const TSelection& s) { return QTest::toString(Describe(s)); }
 
 // The display picture by the definition: picture pixel (trunc(u / s), trunc(v / s)) at (u, v), and
 // the outline inverted by walking the pen's four lines, each without its end point.
-QImage ExpectedDisplay(const TBitmap& picture, double s, QSize size, const std::vector<TOutline>& outlines)
-{
+QImage ExpectedDisplay(const TBitmap& picture, double s, QSize size, const std::vector<TOutline>& outlines) {
     QImage expected(size, QImage::Format_RGB32);
     for (int v = 0; v < size.height(); ++v) {
         for (int u = 0; u < size.width(); ++u) {
-            expected.setPixel(u, v, ColorToQRgb(picture.Pixel(int(std::trunc(u / s)), int(std::trunc(v / s)))));
+            expected.setPixel(u, v,
+                              ColorToQRgb(picture.Pixel(int(std::trunc(u / s)), int(std::trunc(v / s)))));
         }
     }
     for (const TOutline& o : outlines) {
@@ -94,8 +101,7 @@ QImage ExpectedDisplay(const TBitmap& picture, double s, QSize size, const std::
 class TPaintRecorder : public QObject {
 public:
     QRegion Painted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             Painted += static_cast<QPaintEvent*>(event)->region();
         }
@@ -103,8 +109,7 @@ public:
     }
 };
 
-QStringList ItemNames(const QMenu* menu)
-{
+QStringList ItemNames(const QMenu* menu) {
     QStringList names;
     for (const QAction* item : menu->actions()) {
         names << (item->isSeparator() ? QString("-") : item->objectName());
@@ -112,7 +117,7 @@ QStringList ItemNames(const QMenu* menu)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -120,8 +125,7 @@ class MainWindowTest : public QObject {
 private slots:
     void initTestCase() { UsePrivateConfigFolder(configFolder_); }
 
-    void startsWithABlankFittedPicture()
-    {
+    void startsWithABlankFittedPicture() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -152,8 +156,7 @@ private slots:
         QCOMPARE(prompt.Messages.size(), size_t(0));
     }
 
-    void readsThePlugInFolderFromTheUserStore()
-    {
+    void readsThePlugInFolderFromTheUserStore() {
         QVERIFY(QDir().mkpath(configFolder_.path() + "/Tessard"));
         QFile store(configFolder_.path() + "/Tessard/UserStore.ini");
         QVERIFY(store.open(QIODevice::WriteOnly));
@@ -165,8 +168,7 @@ private slots:
         QVERIFY(store.remove());
     }
 
-    void menusHoldEveryItemInOrder()
-    {
+    void menusHoldEveryItemInOrder() {
         TScriptedPrompt prompt;
         TfmMain window(prompt, {});
         const QList<QAction*> top = window.menuBar()->actions();
@@ -179,9 +181,10 @@ private slots:
             QCOMPARE(top[i]->menu(), titles[i].first);
             QCOMPARE(titles[i].first->title(), QString(titles[i].second));
         }
-        QCOMPARE(ItemNames(window.mnFile), QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs", "-", "mnEnd"}));
-        QCOMPARE(ItemNames(window.mnEdit), QStringList({"mnCut", "mnCopy", "mnPaste", "mnClearSelect", "mnResize", "-",
-                                                        "mnCopyToFile", "mnPasteFromFile"}));
+        QCOMPARE(ItemNames(window.mnFile),
+                 QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs", "-", "mnEnd"}));
+        QCOMPARE(ItemNames(window.mnEdit), QStringList({"mnCut", "mnCopy", "mnPaste", "mnClearSelect",
+                                                        "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
         QCOMPARE(ItemNames(window.mnView), QStringList({"mnBig", "mnSmall", "mnZoomNormal", "-", "mnAbout"}));
@@ -196,18 +199,32 @@ private slots:
             int tag;
         };
         const Item items[] = {
-            {"mnOpen", "開く(&O)...", "", 0}, {"mnSusie", "Plug-in 設定(&S)...", "", 0},
-            {"mnSave", "上書き保存(&S)", "", 0}, {"mnSaveAs", "名前をつけて保存(&A)...", "", 0},
-            {"mnEnd", "終了(&X)", "", 0}, {"mnCut", "切り取り(&T)", "Ctrl+X", 1},
-            {"mnpCut", "切り取り(&T)", "Ctrl+X", 1}, {"mnCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
-            {"mnpCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0}, {"mnPaste", "貼り付け(&P)", "Ctrl+V", 0},
-            {"mnpPaste", "貼り付け(&P)", "Ctrl+V", 0}, {"mnClearSelect", "選択の解除(&S)", "Ctrl+L", 0},
-            {"mnResize", "ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)...", "Ctrl+E", 0}, {"mnCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0},
-            {"mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0}, {"mnPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", "", 0},
-            {"mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", "", 0}, {"mnSoftRegist", "登録(&R)", "", 0},
-            {"mnSoft0", "&1 未登録", "", 0}, {"mnpSoft0", "&1 未登録", "", 0}, {"mnSoft4", "&5 未登録", "", 4},
-            {"mnpSoft4", "&5 未登録", "", 4}, {"mnBig", "拡大(&B)", "", 0}, {"mnSmall", "縮小(&S)", "", 0},
-            {"mnZoomNormal", "標準に戻す(&N)", "", 0}, {"mnAbout", "バージョン情報(&A)", "", 0},
+            {"mnOpen", "開く(&O)...", "", 0},
+            {"mnSusie", "Plug-in 設定(&S)...", "", 0},
+            {"mnSave", "上書き保存(&S)", "", 0},
+            {"mnSaveAs", "名前をつけて保存(&A)...", "", 0},
+            {"mnEnd", "終了(&X)", "", 0},
+            {"mnCut", "切り取り(&T)", "Ctrl+X", 1},
+            {"mnpCut", "切り取り(&T)", "Ctrl+X", 1},
+            {"mnCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
+            {"mnpCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
+            {"mnPaste", "貼り付け(&P)", "Ctrl+V", 0},
+            {"mnpPaste", "貼り付け(&P)", "Ctrl+V", 0},
+            {"mnClearSelect", "選択の解除(&S)", "Ctrl+L", 0},
+            {"mnResize", "ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)...", "Ctrl+E", 0},
+            {"mnCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0},
+            {"mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0},
+            {"mnPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", "", 0},
+            {"mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", "", 0},
+            {"mnSoftRegist", "登録(&R)", "", 0},
+            {"mnSoft0", "&1 未登録", "", 0},
+            {"mnpSoft0", "&1 未登録", "", 0},
+            {"mnSoft4", "&5 未登録", "", 4},
+            {"mnpSoft4", "&5 未登録", "", 4},
+            {"mnBig", "拡大(&B)", "", 0},
+            {"mnSmall", "縮小(&S)", "", 0},
+            {"mnZoomNormal", "標準に戻す(&N)", "", 0},
+            {"mnAbout", "バージョン情報(&A)", "", 0},
         };
         for (const Item& item : items) {
             const auto* action = window.findChild<QAction*>(item.name);
@@ -226,7 +243,8 @@ private slots:
             const char* name;
             const char* hint;
         };
-        const Control controls[] = {{"btnOpen", "開く"}, {"btnBig", "ズームイン"}, {"btnSmall", "ズームアウト"}};
+        const Control controls[] = {
+            {"btnOpen", "開く"}, {"btnBig", "ズームイン"}, {"btnSmall", "ズームアウト"}};
         for (const Control& control : controls) {
             const auto* button = window.findChild<QToolButton*>(control.name);
             QVERIFY2(button, control.name);
@@ -246,8 +264,7 @@ private slots:
         QCOMPARE(window.dlgOpenSpi.Title, QString("Susie Plug-in ファイルを一つ選択してください。"));
     }
 
-    void mouseSelectsCellsOnTheGrid()
-    {
+    void mouseSelectsCellsOnTheGrid() {
         struct Case {
             const char* name;
             float zoomExp;
@@ -258,6 +275,7 @@ private slots:
             TSelection expected;
         };
         const TSelection none{-1, -1, 32, 32};
+        // clang-format off
         const Case cases[] = {
             {"click", 0, 0, false, none, Drag(Qt::LeftButton, {40, 70}, {40, 70}), {32, 64, 32, 32}},
             {"drag right", 0, 0, false, none, Drag(Qt::LeftButton, {40, 70}, {100, 70}), {32, 64, 96, 32}},
@@ -288,6 +306,7 @@ private slots:
             {"left click inside starts anew", 0, 0, false, {32, 32, 64, 64}, Drag(Qt::LeftButton, {40, 40}, {40, 40}),
              {32, 32, 32, 32}},
         };
+        // clang-format on
         for (const Case& c : cases) {
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
@@ -308,15 +327,15 @@ private slots:
             const double s = DisplayScale(c.zoomExp);
             std::vector<TOutline> expectedOutlines;
             if (c.expected.X != -1) {
-                expectedOutlines.push_back({PictureToDisplay(c.expected.X, s), PictureToDisplay(c.expected.Y, s),
-                                            PictureToDisplay(c.expected.Wd, s), PictureToDisplay(c.expected.Ht, s)});
+                expectedOutlines.push_back(
+                    {PictureToDisplay(c.expected.X, s), PictureToDisplay(c.expected.Y, s),
+                     PictureToDisplay(c.expected.Wd, s), PictureToDisplay(c.expected.Ht, s)});
             }
             QVERIFY2(window->Graph->Outlines() == expectedOutlines, c.name);
         }
     }
 
-    void outlineAtScaleTwoIsDrawnInDisplayPixels()
-    {
+    void outlineAtScaleTwoIsDrawnInDisplayPixels() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -327,8 +346,7 @@ private slots:
         QCOMPARE(window->Graph->Outlines(), (std::vector<TOutline>{{0, 64, 64, 64}}));
     }
 
-    void paintedViewIsTheDisplayPicture()
-    {
+    void paintedViewIsTheDisplayPicture() {
         const float zoomExps[] = {0, 0.5f, 1, 1.5f, -0.5f, -1.5f};
         for (TPixelFormat format : {pf24bit, pf8bit, pf16bit}) {
             for (float zoomExp : zoomExps) {
@@ -355,8 +373,7 @@ private slots:
         }
     }
 
-    void dragRepaintsOnlyTheOldAndNewOutline()
-    {
+    void dragRepaintsOnlyTheOldAndNewOutline() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -377,8 +394,7 @@ private slots:
         window->Graph->removeEventFilter(&recorder);
     }
 
-    void zoomRoundTripRestoresTheView()
-    {
+    void zoomRoundTripRestoresTheView() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -408,8 +424,7 @@ private slots:
         QCOMPARE(SelectionOf(*window), (TSelection{32, 64, 32, 32}));
     }
 
-    void zoomStopsWhereTheViewCannotReach()
-    {
+    void zoomStopsWhereTheViewCannotReach() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -429,8 +444,7 @@ private slots:
         QCOMPARE(window->ZoomExp, 10.5f);
     }
 
-    void cellSizeEditsSetTheGrid()
-    {
+    void cellSizeEditsSetTheGrid() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -442,11 +456,11 @@ private slots:
             int cellWd, cellHt;
         };
         const Step steps[] = {
-            {window->edWd, "/4", 50, 32},  {window->edWd, "/0", 50, 32}, {window->edWd, "abc", 50, 32},
-            {window->edWd, "0", 50, 32},   {window->edWd, "-4", 50, 32}, {window->edWd, "", 32, 32},
+            {window->edWd, "/4", 50, 32}, {window->edWd, "/0", 50, 32}, {window->edWd, "abc", 50, 32},
+            {window->edWd, "0", 50, 32},  {window->edWd, "-4", 50, 32}, {window->edWd, "", 32, 32},
             {window->edHt, "/5", 20, 20},  // an empty edWd follows edHt
-            {window->edWd, "/", 20, 20},   {window->edWd, "16", 16, 20},
-            {window->edHt, "", 16, 16},    {window->edWd, "24", 24, 24}, // an empty edHt follows edWd
+            {window->edWd, "/", 20, 20},  {window->edWd, "16", 16, 20}, {window->edHt, "", 16, 16},
+            {window->edWd, "24", 24, 24},  // an empty edHt follows edWd
         };
         for (const Step& step : steps) {
             step.edit->setText(step.text);
@@ -461,12 +475,11 @@ private slots:
         QCOMPARE(window->SelHt, 24);
     }
 
-    void offsetEditsMoveTheSelectionToTheNearestCell()
-    {
+    void offsetEditsMoveTheSelectionToTheNearestCell() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->seX->setValue(5); // no selection: nothing moves
+        window->seX->setValue(5);  // no selection: nothing moves
         QCOMPARE(window->SelX, -1);
         window->seX->setValue(0);
         Play(*window, Drag(Qt::LeftButton, {70, 40}, {70, 40}));
@@ -482,8 +495,7 @@ private slots:
         QCOMPARE(window->Graph->Outlines(), (std::vector<TOutline>{{96, 80, 32, 32}}));
     }
 
-    void clearSelectionReleasesTheFixedSizeButton()
-    {
+    void clearSelectionReleasesTheFixedSizeButton() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
@@ -499,8 +511,7 @@ private slots:
         QTRY_COMPARE(window->btnSetCurrSize->toolTip(), QString("(420,315)"));
     }
 
-    void aboutBoxNamesTheProgramAndItsVersion()
-    {
+    void aboutBoxNamesTheProgramAndItsVersion() {
         TScriptedPrompt prompt;
         TfmMain window(prompt, {});
         window.mnAbout->trigger();
@@ -509,12 +520,11 @@ private slots:
         QCOMPARE(prompt.Messages[0].Text, QString("Tessard " TESSARD_VERSION));
     }
 
-    void closingAsksOnlyWhenModified()
-    {
+    void closingAsksOnlyWhenModified() {
         struct Case {
             const char* name;
             std::optional<TMessageAnswer> answer;
-            std::optional<QString> saveAs; // the save dialog's answer, when it is shown
+            std::optional<QString> saveAs;  // the save dialog's answer, when it is shown
             bool closes;
             bool written;
         };
@@ -522,7 +532,8 @@ private slots:
         const Case cases[] = {
             {"cancel keeps the window", TMessageAnswer::Cancel, std::nullopt, false, false},
             {"no closes without writing", TMessageAnswer::No, std::nullopt, true, false},
-            {"yes, then the save dialog cancelled, keeps the window", TMessageAnswer::Yes, QString(), false, false},
+            {"yes, then the save dialog cancelled, keeps the window", TMessageAnswer::Yes, QString(), false,
+             false},
             {"yes saves and closes", TMessageAnswer::Yes, target, true, true},
         };
         for (const Case& c : cases) {

@@ -3,10 +3,6 @@
 // Helpers of the PNG reader tests: building PNG files chunk by chunk, running the reader on bytes,
 // and reading pixels back out of bitmaps.
 
-#include "Bitmap.h"
-#include "MemoryStream.h"
-#include "VarovestreamReader.h"
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
+#include "MemoryStream.h"
+#include "VarovestreamReader.h"
+
 namespace reader_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadFileBytes(const std::string& path)
-{
+inline Bytes ReadFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open " + path);
@@ -31,22 +30,19 @@ inline Bytes ReadFileBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void PutBE32(Bytes& out, uint32_t value)
-{
+inline void PutBE32(Bytes& out, uint32_t value) {
     out.push_back(uint8_t(value >> 24));
     out.push_back(uint8_t(value >> 16));
     out.push_back(uint8_t(value >> 8));
     out.push_back(uint8_t(value));
 }
 
-inline void PutBE16(Bytes& out, uint16_t value)
-{
+inline void PutBE16(Bytes& out, uint16_t value) {
     out.push_back(uint8_t(value >> 8));
     out.push_back(uint8_t(value));
 }
 
-inline Bytes Deflate(const Bytes& raw)
-{
+inline Bytes Deflate(const Bytes& raw) {
     uLongf size = compressBound(uLong(raw.size()));
     Bytes out(size);
     if (compress2(out.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK) {
@@ -68,8 +64,8 @@ struct TestPicture {
 };
 
 // Appends the filter-type byte and the packed pixels x = first, first + step, ... of row y.
-inline void AppendRow(Bytes& raw, const TestPicture& picture, int y, int first, int step, uint8_t filter = 0)
-{
+inline void AppendRow(Bytes& raw, const TestPicture& picture, int y, int first, int step,
+                      uint8_t filter = 0) {
     raw.push_back(filter);
     const int bits = picture.BitsPerPixel;
     if (bits >= 8) {
@@ -98,8 +94,7 @@ inline void AppendRow(Bytes& raw, const TestPicture& picture, int y, int first, 
 }
 
 // Unfiltered image data (filter type 0 on every row), plain or in the seven Adam7 passes.
-inline Bytes RawImageData(const TestPicture& picture, bool adam7 = false)
-{
+inline Bytes RawImageData(const TestPicture& picture, bool adam7 = false) {
     Bytes raw;
     if (!adam7) {
         for (int y = 0; y < picture.Height; ++y) {
@@ -124,8 +119,7 @@ class PngBuilder {
 public:
     PngBuilder() { bytes_ = {137, 80, 78, 71, 13, 10, 26, 10}; }
 
-    PngBuilder& Chunk(const std::string& type, const Bytes& data, bool correctCrc = true)
-    {
+    PngBuilder& Chunk(const std::string& type, const Bytes& data, bool correctCrc = true) {
         PutBE32(bytes_, uint32_t(data.size()));
         Bytes typed(type.begin(), type.end());
         typed.insert(typed.end(), data.begin(), data.end());
@@ -136,8 +130,7 @@ public:
     }
 
     PngBuilder& IHDR(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace = 0,
-                     uint8_t compression = 0, uint8_t filter = 0)
-    {
+                     uint8_t compression = 0, uint8_t filter = 0) {
         Bytes data;
         PutBE32(data, width);
         PutBE32(data, height);
@@ -146,8 +139,7 @@ public:
     }
 
     // The compressed data split into IDAT chunks of at most pieceSize bytes (0: one chunk).
-    PngBuilder& IDAT(const Bytes& compressed, size_t pieceSize = 0)
-    {
+    PngBuilder& IDAT(const Bytes& compressed, size_t pieceSize = 0) {
         if (pieceSize == 0) {
             return Chunk("IDAT", compressed);
         }
@@ -158,13 +150,11 @@ public:
         return *this;
     }
 
-    PngBuilder& Image(const TestPicture& picture, bool adam7 = false, size_t pieceSize = 0)
-    {
+    PngBuilder& Image(const TestPicture& picture, bool adam7 = false, size_t pieceSize = 0) {
         return IDAT(Deflate(RawImageData(picture, adam7)), pieceSize);
     }
 
-    PngBuilder& PLTE(const std::vector<uint32_t>& rgb)
-    {
+    PngBuilder& PLTE(const std::vector<uint32_t>& rgb) {
         Bytes data;
         for (uint32_t color : rgb) {
             data.insert(data.end(), {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)});
@@ -172,8 +162,7 @@ public:
         return Chunk("PLTE", data);
     }
 
-    PngBuilder& Text(const std::string& keyword, const std::string& text)
-    {
+    PngBuilder& Text(const std::string& keyword, const std::string& text) {
         Bytes data(keyword.begin(), keyword.end());
         data.push_back(0);
         data.insert(data.end(), text.begin(), text.end());
@@ -182,8 +171,7 @@ public:
 
     PngBuilder& IEND() { return Chunk("IEND", {}); }
 
-    PngBuilder& Append(const Bytes& raw)
-    {
+    PngBuilder& Append(const Bytes& raw) {
         bytes_.insert(bytes_.end(), raw.begin(), raw.end());
         return *this;
     }
@@ -222,8 +210,7 @@ struct Decoded {
 using ReaderSetup = std::function<void(TVAROVEReadStream&)>;
 
 // Runs the reader over the bytes with every target supplied; an EVAROVE ends up in Error.
-inline void Decode(const Bytes& file, Decoded& out, const ReaderSetup& setup = {})
-{
+inline void Decode(const Bytes& file, Decoded& out, const ReaderSetup& setup = {}) {
     TMemoryStream stream;
     stream.Write(file.data(), int64_t(file.size()));
     stream.SetPosition(0);
@@ -257,36 +244,32 @@ inline void Decode(const Bytes& file, Decoded& out, const ReaderSetup& setup = {
 }
 
 // Palette index of a 1-, 4- or 8-bit pixel.
-inline int IndexAt(const TBitmap& bitmap, int x, int y)
-{
+inline int IndexAt(const TBitmap& bitmap, int x, int y) {
     const uint8_t* row = bitmap.ScanLine(y);
     switch (bitmap.BitCount()) {
-    case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-        return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
-    default:
-        return row[x];
+        case 1:
+            return (row[x / 8] >> (7 - x % 8)) & 1;
+        case 4:
+            return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
+        default:
+            return row[x];
     }
 }
 
 // Blue, green, red of a 24-bit pixel as 0xBBGGRR.
-inline uint32_t BgrAt(const TBitmap& bitmap, int x, int y)
-{
+inline uint32_t BgrAt(const TBitmap& bitmap, int x, int y) {
     const uint8_t* p = bitmap.ScanLine(y) + 3 * x;
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
 // The 5-6-5 word of a 16-bit pixel.
-inline uint16_t WordAt(const TBitmap& bitmap, int x, int y)
-{
+inline uint16_t WordAt(const TBitmap& bitmap, int x, int y) {
     const uint8_t* p = bitmap.ScanLine(y) + 2 * x;
     return uint16_t(p[0] | p[1] << 8);
 }
 
 // The meaningful bytes of every row (row fill excluded) and the palette, for exact comparison.
-inline Bytes PixelBytes(const TBitmap& bitmap)
-{
+inline Bytes PixelBytes(const TBitmap& bitmap) {
     Bytes out;
     const size_t rowBytes = (size_t(bitmap.Width()) * size_t(bitmap.BitCount()) + 7) / 8;
     for (int y = 0; y < bitmap.Height(); ++y) {
@@ -301,4 +284,4 @@ inline Bytes PixelBytes(const TBitmap& bitmap)
     return out;
 }
 
-} // namespace reader_test
+}  // namespace reader_test

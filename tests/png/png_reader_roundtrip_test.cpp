@@ -1,20 +1,19 @@
 // Files written by our PNG writer read back through our reader: pixels, alpha and every side record.
 
-#include "ReaderTestSupport.h"
-#include "VarovestreamWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "ReaderTestSupport.h"
+#include "VarovestreamWriter.h"
 
 using namespace reader_test;
 
 namespace {
 
 // Deterministic pixel bytes for every row of the bitmap (row fill left alone).
-void FillPattern(TBitmap& bitmap, uint32_t seed)
-{
+void FillPattern(TBitmap& bitmap, uint32_t seed) {
     const size_t rowBytes = (size_t(bitmap.Width()) * size_t(bitmap.BitCount()) + 7) / 8;
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint8_t* row = bitmap.ScanLine(y);
@@ -25,8 +24,7 @@ void FillPattern(TBitmap& bitmap, uint32_t seed)
     }
 }
 
-TPaletteEntries TestPalette(int count)
-{
+TPaletteEntries TestPalette(int count) {
     TPaletteEntries palette;
     for (int i = 0; i < count; ++i) {
         palette.push_back(TRGBQuad{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13), 0});
@@ -34,8 +32,7 @@ TPaletteEntries TestPalette(int count)
     return palette;
 }
 
-Bytes Write(const TBitmap& bitmap, const std::function<void(TVAROVEWriteStream&)>& setup)
-{
+Bytes Write(const TBitmap& bitmap, const std::function<void(TVAROVEWriteStream&)>& setup) {
     TMemoryStream stream;
     TVAROVEWriteStream writer;
     setup(writer);
@@ -44,27 +41,28 @@ Bytes Write(const TBitmap& bitmap, const std::function<void(TVAROVEWriteStream&)
 }
 
 // A 5- or 6-bit field widened to 8 bits by repeating its top bits.
-uint8_t Widen(unsigned value, int bits)
-{
-    return uint8_t(value << (8 - bits) | value >> (2 * bits - 8));
-}
+uint8_t Widen(unsigned value, int bits) { return uint8_t(value << (8 - bits) | value >> (2 * bits - 8)); }
 
 struct FormatCase {
     const char* Name;
     TPixelFormat Format;
-    int Colors;    // palette entries; 0 for direct colour
+    int Colors;  // palette entries; 0 for direct colour
     bool WithAlpha;
     bool KeepHighColor;
 };
 
-TEST(PngReaderRoundTrip, EveryPixelFormatReadsBackAsWritten)
-{
+TEST(PngReaderRoundTrip, EveryPixelFormatReadsBackAsWritten) {
     const std::vector<FormatCase> formats = {
-        {"1bit", pf1bit, 2, false, false},       {"4bit", pf4bit, 16, false, false},
-        {"8bit", pf8bit, 256, false, false},     {"8bit_short_palette", pf8bit, 40, false, false},
-        {"24bit", pf24bit, 0, false, false},     {"24bit_alpha", pf24bit, 0, true, false},
-        {"32bit", pf32bit, 0, false, false},     {"16bit_kept", pf16bit, 0, false, true},
-        {"16bit_alpha_kept", pf16bit, 0, true, true}, {"15bit_widened", pf15bit, 0, false, false},
+        {"1bit", pf1bit, 2, false, false},
+        {"4bit", pf4bit, 16, false, false},
+        {"8bit", pf8bit, 256, false, false},
+        {"8bit_short_palette", pf8bit, 40, false, false},
+        {"24bit", pf24bit, 0, false, false},
+        {"24bit_alpha", pf24bit, 0, true, false},
+        {"32bit", pf32bit, 0, false, false},
+        {"16bit_kept", pf16bit, 0, false, true},
+        {"16bit_alpha_kept", pf16bit, 0, true, true},
+        {"15bit_widened", pf15bit, 0, false, false},
     };
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {7, 5}, {33, 9}};
     const std::vector<TPNGFilterType> filters = {gpfNone, gpfJust, gpfPaeth};
@@ -98,7 +96,8 @@ TEST(PngReaderRoundTrip, EveryPixelFormatReadsBackAsWritten)
                         writer.AlphaBitmap = format.WithAlpha ? &alpha : nullptr;
                     });
                     Decoded out;
-                    Decode(file, out, [&](TVAROVEReadStream& reader) { reader.KeepHighColor = format.KeepHighColor; });
+                    Decode(file, out,
+                           [&](TVAROVEReadStream& reader) { reader.KeepHighColor = format.KeepHighColor; });
                     ASSERT_EQ(out.Error, "");
                     ASSERT_EQ(out.Bitmap.Width(), size.first);
                     ASSERT_EQ(out.Bitmap.Height(), size.second);
@@ -108,30 +107,31 @@ TEST(PngReaderRoundTrip, EveryPixelFormatReadsBackAsWritten)
                         EXPECT_EQ(PixelBytes(out.Alpha), PixelBytes(alpha));
                     }
                     switch (format.Format) {
-                    case pf32bit:
-                        for (int y = 0; y < size.second; ++y) {
-                            for (int x = 0; x < size.first; ++x) {
-                                const uint8_t* p = source.ScanLine(y) + 4 * x;
-                                ASSERT_EQ(BgrAt(out.Bitmap, x, y), uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+                        case pf32bit:
+                            for (int y = 0; y < size.second; ++y) {
+                                for (int x = 0; x < size.first; ++x) {
+                                    const uint8_t* p = source.ScanLine(y) + 4 * x;
+                                    ASSERT_EQ(BgrAt(out.Bitmap, x, y),
+                                              uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+                                }
                             }
-                        }
-                        break;
-                    case pf15bit:
-                        EXPECT_EQ(out.SourceBitDepth, 24);
-                        for (int y = 0; y < size.second; ++y) {
-                            for (int x = 0; x < size.first; ++x) {
-                                const unsigned word = WordAt(source, x, y);
-                                const uint32_t expected = uint32_t(Widen(word & 31, 5)) << 16 |
-                                                          uint32_t(Widen((word >> 5) & 31, 5)) << 8 |
-                                                          Widen((word >> 10) & 31, 5);
-                                ASSERT_EQ(BgrAt(out.Bitmap, x, y), expected);
+                            break;
+                        case pf15bit:
+                            EXPECT_EQ(out.SourceBitDepth, 24);
+                            for (int y = 0; y < size.second; ++y) {
+                                for (int x = 0; x < size.first; ++x) {
+                                    const unsigned word = WordAt(source, x, y);
+                                    const uint32_t expected = uint32_t(Widen(word & 31, 5)) << 16 |
+                                                              uint32_t(Widen((word >> 5) & 31, 5)) << 8 |
+                                                              Widen((word >> 10) & 31, 5);
+                                    ASSERT_EQ(BgrAt(out.Bitmap, x, y), expected);
+                                }
                             }
-                        }
-                        break;
-                    default:
-                        EXPECT_EQ(out.Bitmap.PixelFormat(), format.Format);
-                        EXPECT_EQ(out.Bitmap.Palette(), source.Palette());
-                        EXPECT_EQ(PixelBytes(out.Bitmap), PixelBytes(source));
+                            break;
+                        default:
+                            EXPECT_EQ(out.Bitmap.PixelFormat(), format.Format);
+                            EXPECT_EQ(out.Bitmap.Palette(), source.Palette());
+                            EXPECT_EQ(PixelBytes(out.Bitmap), PixelBytes(source));
                     }
                 }
             }
@@ -139,8 +139,7 @@ TEST(PngReaderRoundTrip, EveryPixelFormatReadsBackAsWritten)
     }
 }
 
-TEST(PngReaderRoundTrip, GreyPicturesReadBackAsGrey)
-{
+TEST(PngReaderRoundTrip, GreyPicturesReadBackAsGrey) {
     TBitmap source(9, 4, pf8bit);
     TPaletteEntries grays;
     for (int i = 0; i < 256; ++i) {
@@ -169,8 +168,7 @@ TEST(PngReaderRoundTrip, GreyPicturesReadBackAsGrey)
     }
 }
 
-TEST(PngReaderRoundTrip, SideRecordsAndEncodedRowsSurviveTheTrip)
-{
+TEST(PngReaderRoundTrip, SideRecordsAndEncodedRowsSurviveTheTrip) {
     TBitmap source(6, 5, pf24bit);
     FillPattern(source, 17);
     const TPNGTime time = PNGTime(2031, 12, 31, 23, 59, 60);
@@ -228,12 +226,12 @@ TEST(PngReaderRoundTrip, SideRecordsAndEncodedRowsSurviveTheTrip)
     EXPECT_EQ(out.SignificantBits, 0u);
 }
 
-TEST(PngReaderRoundTrip, PaletteTransparencyReadsBackAsTheTransparentColour)
-{
+TEST(PngReaderRoundTrip, PaletteTransparencyReadsBackAsTheTransparentColour) {
     TBitmap source(5, 3, pf4bit);
     source.SetPalette(TestPalette(16));
     FillPattern(source, 3);
-    const TColor transparent = RGBColor(source.Palette()[9].Red, source.Palette()[9].Green, source.Palette()[9].Blue);
+    const TColor transparent =
+        RGBColor(source.Palette()[9].Red, source.Palette()[9].Green, source.Palette()[9].Blue);
     source.SetTransparentColor(transparent);
     source.SetTransparent(true);
     Decoded out;
@@ -245,4 +243,4 @@ TEST(PngReaderRoundTrip, PaletteTransparencyReadsBackAsTheTransparentColour)
     EXPECT_TRUE(out.Alpha.Empty());
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,5 @@
 // Every PngSuite image through our reader, compared with what libpng reads from the same file.
 
-#include "ReaderTestSupport.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+
+#include "ReaderTestSupport.h"
 
 using namespace reader_test;
 
@@ -44,8 +44,7 @@ struct MemoryInput {
     size_t Offset = 0;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
-{
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
     if (input->Offset + count > input->Data->size()) {
         png_error(png, "read past the end");
@@ -55,8 +54,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 }
 
 // Reads with libpng, ignoring chunk CRCs as our reader does. False when libpng refuses the file.
-bool ReadWithLibpng(const Bytes& file, Reference& ref)
-{
+bool ReadWithLibpng(const Bytes& file, Reference& ref) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     MemoryInput input{&file};
@@ -139,40 +137,37 @@ bool ReadWithLibpng(const Bytes& file, Reference& ref)
     return true;
 }
 
-int Channels(int colorType)
-{
+int Channels(int colorType) {
     switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    default:
-        return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;
     }
 }
 
 // Sample s of pixel x, cut to 8 bits (high byte of 16-bit samples; sub-byte samples as they are).
-int SampleAt(const Reference& ref, int x, int y, int s)
-{
+int SampleAt(const Reference& ref, int x, int y, int s) {
     const Bytes& row = ref.Rows[size_t(y)];
     const int index = x * Channels(ref.ColorType) + s;
     switch (ref.BitDepth) {
-    case 16:
-        return row[size_t(2 * index)];
-    case 8:
-        return row[size_t(index)];
-    default: {
-        const int bit = index * ref.BitDepth;
-        return (row[size_t(bit / 8)] >> (8 - ref.BitDepth - bit % 8)) & ((1 << ref.BitDepth) - 1);
-    }
+        case 16:
+            return row[size_t(2 * index)];
+        case 8:
+            return row[size_t(index)];
+        default: {
+            const int bit = index * ref.BitDepth;
+            return (row[size_t(bit / 8)] >> (8 - ref.BitDepth - bit % 8)) & ((1 << ref.BitDepth) - 1);
+        }
     }
 }
 
 // The grey level our grey palette gives a sample of the image's bit depth.
-uint8_t GrayLevel(int sample, int bitDepth)
-{
+uint8_t GrayLevel(int sample, int bitDepth) {
     if (bitDepth == 16) {
         return uint8_t(sample >> 8);
     }
@@ -182,33 +177,29 @@ uint8_t GrayLevel(int sample, int bitDepth)
     return uint8_t(sample);
 }
 
-TColor ColorOf(const png_color_16& c, int bitDepth)
-{
+TColor ColorOf(const png_color_16& c, int bitDepth) {
     const int shift = bitDepth == 16 ? 8 : 0;
     return RGBColor(uint8_t(c.red >> shift), uint8_t(c.green >> shift), uint8_t(c.blue >> shift));
 }
 
-TColor PaletteColorOf(const Reference& ref, int index)
-{
+TColor PaletteColorOf(const Reference& ref, int index) {
     const png_color& c = ref.Palette[size_t(index)];
     return RGBColor(c.red, c.green, c.blue);
 }
 
-int ExpectedBitCount(const Reference& ref)
-{
+int ExpectedBitCount(const Reference& ref) {
     switch (ref.ColorType) {
-    case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_PALETTE:
-        return ref.BitDepth == 2 ? 4 : std::min(ref.BitDepth, 8);
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 8;
-    default:
-        return 24;
+        case PNG_COLOR_TYPE_GRAY:
+        case PNG_COLOR_TYPE_PALETTE:
+            return ref.BitDepth == 2 ? 4 : std::min(ref.BitDepth, 8);
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 8;
+        default:
+            return 24;
     }
 }
 
-std::vector<TRGBQuad> ExpectedPalette(const Reference& ref)
-{
+std::vector<TRGBQuad> ExpectedPalette(const Reference& ref) {
     std::vector<TRGBQuad> palette;
     if (ref.ColorType == PNG_COLOR_TYPE_PALETTE) {
         for (const png_color& c : ref.Palette) {
@@ -225,8 +216,7 @@ std::vector<TRGBQuad> ExpectedPalette(const Reference& ref)
 }
 
 // Our alpha per palette index: 255 until tRNS sets it, for the palette's entries only.
-std::array<uint8_t, 256> AlphaTable(const Reference& ref)
-{
+std::array<uint8_t, 256> AlphaTable(const Reference& ref) {
     std::array<uint8_t, 256> table{};
     table.fill(255);
     const size_t covered = std::min(ref.TransAlpha->size(), ref.Palette.size());
@@ -235,8 +225,7 @@ std::array<uint8_t, 256> AlphaTable(const Reference& ref)
 }
 
 // The palette index that tRNS makes the one fully transparent entry, when it does.
-std::optional<int> SingleTransparentIndex(const Reference& ref)
-{
+std::optional<int> SingleTransparentIndex(const Reference& ref) {
     const std::array<uint8_t, 256> table = AlphaTable(ref);
     std::optional<int> found;
     for (size_t i = 0; i < ref.Palette.size(); ++i) {
@@ -249,8 +238,7 @@ std::optional<int> SingleTransparentIndex(const Reference& ref)
     return found;
 }
 
-void ExpectPixels(const Decoded& ours, const Reference& ref)
-{
+void ExpectPixels(const Decoded& ours, const Reference& ref) {
     const TBitmap& bitmap = ours.Bitmap;
     const bool alphaChannel = (ref.ColorType & PNG_COLOR_MASK_ALPHA) != 0;
     const bool color = ref.ColorType == PNG_COLOR_TYPE_RGB || ref.ColorType == PNG_COLOR_TYPE_RGB_ALPHA;
@@ -258,7 +246,8 @@ void ExpectPixels(const Decoded& ours, const Reference& ref)
     for (int y = 0; y < ref.Height && mismatches < 5; ++y) {
         for (int x = 0; x < ref.Width && mismatches < 5; ++x) {
             if (color) {
-                const uint32_t expected = uint32_t(SampleAt(ref, x, y, 2)) << 16 | uint32_t(SampleAt(ref, x, y, 1)) << 8 |
+                const uint32_t expected = uint32_t(SampleAt(ref, x, y, 2)) << 16 |
+                                          uint32_t(SampleAt(ref, x, y, 1)) << 8 |
                                           uint32_t(SampleAt(ref, x, y, 0));
                 if (BgrAt(bitmap, x, y) != expected) {
                     ++mismatches;
@@ -267,8 +256,8 @@ void ExpectPixels(const Decoded& ours, const Reference& ref)
                 }
             } else if (IndexAt(bitmap, x, y) != SampleAt(ref, x, y, 0)) {
                 ++mismatches;
-                ADD_FAILURE() << "pixel " << x << "," << y << " index " << IndexAt(bitmap, x, y) << " expected "
-                              << SampleAt(ref, x, y, 0);
+                ADD_FAILURE() << "pixel " << x << "," << y << " index " << IndexAt(bitmap, x, y)
+                              << " expected " << SampleAt(ref, x, y, 0);
             }
             if (alphaChannel) {
                 const int alpha = SampleAt(ref, x, y, Channels(ref.ColorType) - 1);
@@ -282,12 +271,12 @@ void ExpectPixels(const Decoded& ours, const Reference& ref)
     }
 }
 
-void ExpectTransparency(const Decoded& ours, const Reference& ref)
-{
+void ExpectTransparency(const Decoded& ours, const Reference& ref) {
     std::optional<TColor> transparent;
     if (ref.TransColor) {
         transparent = ref.ColorType == PNG_COLOR_TYPE_GRAY
-                          ? RGBColor(GrayLevel(ref.TransColor->gray, ref.BitDepth), GrayLevel(ref.TransColor->gray, ref.BitDepth),
+                          ? RGBColor(GrayLevel(ref.TransColor->gray, ref.BitDepth),
+                                     GrayLevel(ref.TransColor->gray, ref.BitDepth),
                                      GrayLevel(ref.TransColor->gray, ref.BitDepth))
                           : ColorOf(*ref.TransColor, ref.BitDepth);
     }
@@ -314,19 +303,20 @@ void ExpectTransparency(const Decoded& ours, const Reference& ref)
         const std::array<uint8_t, 256> table = AlphaTable(ref);
         for (int y = 0; y < ref.Height; ++y) {
             for (int x = 0; x < ref.Width; ++x) {
-                ASSERT_EQ(ours.Alpha.ScanLine(y)[x], 255 - table[size_t(SampleAt(ref, x, y, 0))]) << x << "," << y;
+                ASSERT_EQ(ours.Alpha.ScanLine(y)[x], 255 - table[size_t(SampleAt(ref, x, y, 0))])
+                    << x << "," << y;
             }
         }
     }
 }
 
-void ExpectSideResults(const Decoded& ours, const Reference& ref)
-{
+void ExpectSideResults(const Decoded& ours, const Reference& ref) {
     const bool color = (ref.ColorType & PNG_COLOR_MASK_COLOR) != 0;
     EXPECT_EQ(ours.GrayScale, !color);
     EXPECT_EQ(ours.InterlaceMethod, ref.Interlace);
-    EXPECT_EQ(ours.SourceBitDepth, (ref.ColorType & ~PNG_COLOR_MASK_ALPHA) == PNG_COLOR_TYPE_RGB ? 3 * ref.BitDepth
-                                                                                               : ref.BitDepth);
+    EXPECT_EQ(ours.SourceBitDepth, (ref.ColorType & ~PNG_COLOR_MASK_ALPHA) == PNG_COLOR_TYPE_RGB
+                                       ? 3 * ref.BitDepth
+                                       : ref.BitDepth);
     EXPECT_EQ(ours.Gamma, ref.Gamma ? *ref.Gamma / 100000.0 : 0.0);
     EXPECT_EQ(ours.ResolutionX, ref.ResX);
     EXPECT_EQ(ours.ResolutionY, ref.ResY);
@@ -361,9 +351,10 @@ void ExpectSideResults(const Decoded& ours, const Reference& ref)
     EXPECT_EQ(ours.Time, time);
     TPNGChromaticities chrm;
     if (ref.Chrm) {
-        chrm = TPNGChromaticities{uint32_t((*ref.Chrm)[0]), uint32_t((*ref.Chrm)[1]), uint32_t((*ref.Chrm)[2]),
-                                  uint32_t((*ref.Chrm)[3]), uint32_t((*ref.Chrm)[4]), uint32_t((*ref.Chrm)[5]),
-                                  uint32_t((*ref.Chrm)[6]), uint32_t((*ref.Chrm)[7])};
+        chrm =
+            TPNGChromaticities{uint32_t((*ref.Chrm)[0]), uint32_t((*ref.Chrm)[1]), uint32_t((*ref.Chrm)[2]),
+                               uint32_t((*ref.Chrm)[3]), uint32_t((*ref.Chrm)[4]), uint32_t((*ref.Chrm)[5]),
+                               uint32_t((*ref.Chrm)[6]), uint32_t((*ref.Chrm)[7])};
     }
     EXPECT_EQ(ours.Chrm, chrm);
 }
@@ -384,8 +375,7 @@ const std::map<std::string, std::string> kCorruptFiles = {
     {"xs7n0g01", "PNG LoadStream: Not PNG Format"},
 };
 
-std::vector<std::string> SuiteNames()
-{
+std::vector<std::string> SuiteNames() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(kSuiteDir)) {
         if (entry.path().extension() == ".png") {
@@ -398,8 +388,7 @@ std::vector<std::string> SuiteNames()
 
 class PngSuite : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(PngSuite, DecodesLikeLibpngOrFailsAsCorruptFilesShould)
-{
+TEST_P(PngSuite, DecodesLikeLibpngOrFailsAsCorruptFilesShould) {
     const std::string name = GetParam();
     const Bytes file = ReadFileBytes(kSuiteDir + "/" + name + ".png");
     Decoded ours;
@@ -433,8 +422,7 @@ TEST_P(PngSuite, DecodesLikeLibpngOrFailsAsCorruptFilesShould)
 INSTANTIATE_TEST_SUITE_P(AllFiles, PngSuite, ::testing::ValuesIn(SuiteNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-TEST(PngSuiteTwins, InterlacedAndPlainFilesDecodeToTheSameBitmaps)
-{
+TEST(PngSuiteTwins, InterlacedAndPlainFilesDecodeToTheSameBitmaps) {
     int pairs = 0;
     for (const std::string& name : SuiteNames()) {
         // basi0g01 / basn0g01, s01i3p01 / s01n3p01, ...
@@ -463,4 +451,4 @@ TEST(PngSuiteTwins, InterlacedAndPlainFilesDecodeToTheSameBitmaps)
     EXPECT_GT(pairs, 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,11 +1,11 @@
 // The PNG reader on files built chunk by chunk: errors, quiet ends, chunk placement, transparency,
 // the private chunk, progress, the 16-bit option, Adam7 and the size limits.
 
-#include "ReaderTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "ReaderTestSupport.h"
 
 using namespace reader_test;
 
@@ -18,8 +18,7 @@ constexpr uint8_t kGrayAlpha = 4;
 constexpr uint8_t kRGBA = 6;
 
 // A picture whose pixel values run through the range of bitsPerPixel bits.
-TestPicture Ramp(int width, int height, int bitsPerPixel)
-{
+TestPicture Ramp(int width, int height, int bitsPerPixel) {
     TestPicture picture{width, height, bitsPerPixel, {}};
     const uint64_t mask = bitsPerPixel >= 64 ? ~uint64_t(0) : (uint64_t(1) << bitsPerPixel) - 1;
     for (int i = 0; i < width * height; ++i) {
@@ -28,29 +27,25 @@ TestPicture Ramp(int width, int height, int bitsPerPixel)
     return picture;
 }
 
-Bytes Gray8File(const TestPicture& picture)
-{
+Bytes Gray8File(const TestPicture& picture) {
     return PngBuilder().IHDR(picture.Width, picture.Height, 8, kGray).Image(picture).IEND();
 }
 
 // Padding behind IEND: the data gets so long that the chunks before the image report no progress,
 // so a stop flag set there is not cleared by a progress report.
-Bytes WithLongTail(Bytes file)
-{
+Bytes WithLongTail(Bytes file) {
     file.resize(file.size() + 1'000'000, 0);
     return file;
 }
 
 // A caller's bitmap that is recognised after a run that must not touch it.
-void PrepareCallerBitmap(Decoded& out)
-{
+void PrepareCallerBitmap(Decoded& out) {
     out.Bitmap.SetPixelFormat(pf24bit);
     out.Bitmap.SetSize(3, 2);
     out.Bitmap.SetPixel(2, 1, RGBColor(1, 2, 3));
 }
 
-bool CallerBitmapUntouched(const Decoded& out)
-{
+bool CallerBitmapUntouched(const Decoded& out) {
     return out.Bitmap.Width() == 3 && out.Bitmap.Height() == 2 && out.Bitmap.Pixel(2, 1) == RGBColor(1, 2, 3);
 }
 
@@ -60,14 +55,15 @@ struct ErrorCase {
     const char* Message;
 };
 
-TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap)
-{
+TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap) {
     const TestPicture gray = Ramp(4, 3, 8);
     const Bytes grayData = Deflate(RawImageData(gray));
     const std::vector<ErrorCase> cases = {
         {"empty_file", [] { return Bytes{}; }, "PNG LoadStream: Not PNG Format"},
-        {"seven_signature_bytes", [] { return Bytes{137, 80, 78, 71, 13, 10, 26}; }, "PNG LoadStream: Not PNG Format"},
-        {"two_ihdr", [&] { return PngBuilder().IHDR(4, 3, 8, kGray).IHDR(4, 3, 8, kGray).IDAT(grayData).IEND(); },
+        {"seven_signature_bytes", [] { return Bytes{137, 80, 78, 71, 13, 10, 26}; },
+         "PNG LoadStream: Not PNG Format"},
+        {"two_ihdr",
+         [&] { return PngBuilder().IHDR(4, 3, 8, kGray).IHDR(4, 3, 8, kGray).IDAT(grayData).IEND(); },
          "Read Header(PNG): appear two IHDR"},
         {"color_type_1", [&] { return PngBuilder().IHDR(4, 3, 8, 1).IDAT(grayData).IEND(); },
          "Read Header(PNG): Error ColorType"},
@@ -96,13 +92,16 @@ TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap)
         {"row_filter_type_5",
          [&] {
              Bytes raw = RawImageData(gray);
-             raw[1 * 5] = 5; // the type byte of row 1 (rows are 1 + 4 bytes)
+             raw[1 * 5] = 5;  // the type byte of row 1 (rows are 1 + 4 bytes)
              return PngBuilder().IHDR(4, 3, 8, kGray).IDAT(Deflate(raw)).IEND();
          },
          "Read Image (PNG): Read Error"},
         {"image_data_cut_short",
          [&] {
-             return PngBuilder().IHDR(4, 3, 8, kGray).IDAT(Bytes(grayData.begin(), grayData.end() - 8)).IEND();
+             return PngBuilder()
+                 .IHDR(4, 3, 8, kGray)
+                 .IDAT(Bytes(grayData.begin(), grayData.end() - 8))
+                 .IEND();
          },
          "Read Image (PNG): Read Error"},
         {"file_ends_inside_idat",
@@ -119,12 +118,12 @@ TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap)
              return PngBuilder().IHDR(4, 3, 8, kGray).IDAT(first).Text("Comment", "x").IDAT(rest).IEND();
          },
          "Read Image (PNG): Read Error"},
-        {"ihdr_of_12_bytes",
-         [] { return PngBuilder().Chunk("IHDR", Bytes(12, 1)).IEND(); },
+        {"ihdr_of_12_bytes", [] { return PngBuilder().Chunk("IHDR", Bytes(12, 1)).IEND(); },
          "Read Header(PNG): IHDR holds 12 bytes instead of 13"},
         {"over_2_28_pixels", [&] { return PngBuilder().IHDR(16385, 16384, 1, kGray).IDAT(grayData).IEND(); },
          "Read Header(PNG): picture of 16385 x 16384 pixels is too large (at most 268435456 pixels)"},
-        {"width_beyond_int", [&] { return PngBuilder().IHDR(0x80000000u, 0, 1, kGray).IDAT(grayData).IEND(); },
+        {"width_beyond_int",
+         [&] { return PngBuilder().IHDR(0x80000000u, 0, 1, kGray).IDAT(grayData).IEND(); },
          "Read Header(PNG): picture of 2147483648 x 0 pixels is too large (at most 268435456 pixels)"},
         {"row_of_2_31_bytes", [&] { return PngBuilder().IHDR(1u << 28, 1, 16, kRGBA).IDAT(grayData).IEND(); },
          "Read Image (PNG): rows of 268435456 pixels of 64 bits are too long to decode"},
@@ -142,8 +141,7 @@ TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap)
     }
 }
 
-TEST(PngReaderQuietEnd, ReadingStopsWithoutErrorWhereTheDataOrAZeroLengthRequestEndsIt)
-{
+TEST(PngReaderQuietEnd, ReadingStopsWithoutErrorWhereTheDataOrAZeroLengthRequestEndsIt) {
     const TestPicture picture = Ramp(5, 4, 8);
     struct Case {
         const char* Name;
@@ -153,10 +151,16 @@ TEST(PngReaderQuietEnd, ReadingStopsWithoutErrorWhereTheDataOrAZeroLengthRequest
     const std::vector<Case> cases = {
         {"no_idat", PngBuilder().IHDR(5, 4, 8, kGray).Chunk("gAMA", {0, 0, 0xAF, 0xC8}).IEND(), false},
         {"empty_trns_after_plte",
-         WithLongTail(PngBuilder().IHDR(5, 4, 8, kPalette).PLTE({0xFF0000, 0x00FF00}).Chunk("tRNS", {}).Image(picture).IEND()),
+         WithLongTail(PngBuilder()
+                          .IHDR(5, 4, 8, kPalette)
+                          .PLTE({0xFF0000, 0x00FF00})
+                          .Chunk("tRNS", {})
+                          .Image(picture)
+                          .IEND()),
          false},
         {"empty_plte_then_trns",
-         WithLongTail(PngBuilder().IHDR(5, 4, 8, kPalette).Chunk("PLTE", {}).Chunk("tRNS", {0}).Image(picture).IEND()),
+         WithLongTail(
+             PngBuilder().IHDR(5, 4, 8, kPalette).Chunk("PLTE", {}).Chunk("tRNS", {0}).Image(picture).IEND()),
          false},
         {"file_ends_after_image", PngBuilder().IHDR(5, 4, 8, kGray).Image(picture), true},
         {"file_ends_inside_the_chunk_after_image",
@@ -182,8 +186,7 @@ TEST(PngReaderQuietEnd, ReadingStopsWithoutErrorWhereTheDataOrAZeroLengthRequest
     }
 }
 
-TEST(PngReaderTransparency, DataThatRunsOutAfterTheImageLeavesTheBitmapOpaque)
-{
+TEST(PngReaderTransparency, DataThatRunsOutAfterTheImageLeavesTheBitmapOpaque) {
     const TestPicture picture = Ramp(4, 4, 8);
     const Bytes start = PngBuilder().IHDR(4, 4, 8, kGray).Chunk("tRNS", {0, 7}).Image(picture);
     Decoded ended;
@@ -197,8 +200,7 @@ TEST(PngReaderTransparency, DataThatRunsOutAfterTheImageLeavesTheBitmapOpaque)
     EXPECT_EQ(complete.Bitmap.TransparentColor(), RGBColor(7, 7, 7));
 }
 
-TEST(PngReaderChunks, BadCrcsAndUnknownChunksChangeNothing)
-{
+TEST(PngReaderChunks, BadCrcsAndUnknownChunksChangeNothing) {
     const TestPicture picture = Ramp(7, 5, 8);
     Decoded reference;
     Decode(Gray8File(picture), reference);
@@ -226,8 +228,7 @@ TEST(PngReaderChunks, BadCrcsAndUnknownChunksChangeNothing)
     }
 }
 
-TEST(PngReaderChunks, AncillaryChunksCountOnlyWhereTheirRulesAllow)
-{
+TEST(PngReaderChunks, AncillaryChunksCountOnlyWhereTheirRulesAllow) {
     const Bytes gamma = {0, 0, 0xAF, 0xC8};  // 45000
     Bytes chrm;
     for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) {
@@ -294,33 +295,47 @@ TEST(PngReaderChunks, AncillaryChunksCountOnlyWhereTheirRulesAllow)
     EXPECT_EQ(late.Time, TPNGTime{});
 }
 
-TEST(PngReaderChunks, PaletteBackgroundIsResolvedOnlyBeforeTheImage)
-{
+TEST(PngReaderChunks, PaletteBackgroundIsResolvedOnlyBeforeTheImage) {
     const TestPicture picture = Ramp(4, 2, 1);
     Decoded before;
-    Decode(PngBuilder().IHDR(4, 2, 1, kPalette).PLTE({0x0A0B0C, 0x112233}).Chunk("bKGD", {1}).Image(picture).IEND(),
+    Decode(PngBuilder()
+               .IHDR(4, 2, 1, kPalette)
+               .PLTE({0x0A0B0C, 0x112233})
+               .Chunk("bKGD", {1})
+               .Image(picture)
+               .IEND(),
            before);
     EXPECT_EQ(before.BGColor, RGBColor(0x11, 0x22, 0x33));
 
     Decoded after;
-    Decode(PngBuilder().IHDR(4, 2, 1, kPalette).PLTE({0x0A0B0C, 0x112233}).Image(picture).Chunk("bKGD", {1}).IEND(),
+    Decode(PngBuilder()
+               .IHDR(4, 2, 1, kPalette)
+               .PLTE({0x0A0B0C, 0x112233})
+               .Image(picture)
+               .Chunk("bKGD", {1})
+               .IEND(),
            after);
     EXPECT_EQ(after.BGColor, TVAROVEReadStream::kPaletteIndexFlag | 1);
 
     Decoded outside;
-    Decode(PngBuilder().IHDR(4, 2, 1, kPalette).PLTE({0x0A0B0C, 0x112233}).Chunk("bKGD", {7}).Image(picture).IEND(),
+    Decode(PngBuilder()
+               .IHDR(4, 2, 1, kPalette)
+               .PLTE({0x0A0B0C, 0x112233})
+               .Chunk("bKGD", {7})
+               .Image(picture)
+               .IEND(),
            outside);
     EXPECT_EQ(outside.BGColor, clNone);
 }
 
-TEST(PngReaderChunks, NothingBehindIendIsReadAndLaterImageDataIsSkipped)
-{
+TEST(PngReaderChunks, NothingBehindIendIsReadAndLaterImageDataIsSkipped) {
     const TestPicture first = Ramp(6, 3, 8);
     TestPicture second = first;
     for (uint64_t& value : second.Pixels) {
         value ^= 0xFF;
     }
-    const Bytes file = PngBuilder().IHDR(6, 3, 8, kGray).Image(first).Text("Comment", "between").Image(second).IEND();
+    const Bytes file =
+        PngBuilder().IHDR(6, 3, 8, kGray).Image(first).Text("Comment", "between").Image(second).IEND();
     const Bytes trailing = PngBuilder().Append(Bytes(file.begin() + 8, file.end())).Text("Comment", "after");
     Decoded out;
     Decode(trailing, out);
@@ -330,8 +345,7 @@ TEST(PngReaderChunks, NothingBehindIendIsReadAndLaterImageDataIsSkipped)
     EXPECT_EQ(IndexAt(out.Bitmap, 5, 2), int(first.At(5, 2)));
 }
 
-TEST(PngReaderChunks, CommentsJoinAndOtherTextsAreDropped)
-{
+TEST(PngReaderChunks, CommentsJoinAndOtherTextsAreDropped) {
     const TestPicture picture = Ramp(2, 2, 8);
     Decoded out;
     Decode(PngBuilder()
@@ -347,15 +361,14 @@ TEST(PngReaderChunks, CommentsJoinAndOtherTextsAreDropped)
     EXPECT_EQ(out.Comment, "A\r\n\r\nB\r\n");
 }
 
-TEST(PngReaderTransparency, PaletteTablesGiveATransparentColourOrAnAlphaBitmap)
-{
+TEST(PngReaderTransparency, PaletteTablesGiveATransparentColourOrAnAlphaBitmap) {
     const TestPicture picture{4, 1, 2, {0, 1, 2, 3}};
     const std::vector<uint32_t> palette = {0x000000, 0x102030, 0x405060, 0x708090};
     struct Case {
         const char* Name;
         Bytes Table;
         TColor Transparent;
-        std::vector<uint8_t> Alpha; // 255 - alpha per pixel; empty when no alpha bitmap
+        std::vector<uint8_t> Alpha;  // 255 - alpha per pixel; empty when no alpha bitmap
     };
     const std::vector<Case> cases = {
         {"one_zero_entry", {255, 255, 0}, RGBColor(0x40, 0x50, 0x60), {}},
@@ -368,7 +381,9 @@ TEST(PngReaderTransparency, PaletteTablesGiveATransparentColourOrAnAlphaBitmap)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Decoded out;
-        Decode(PngBuilder().IHDR(4, 1, 2, kPalette).PLTE(palette).Chunk("tRNS", c.Table).Image(picture).IEND(), out);
+        Decode(
+            PngBuilder().IHDR(4, 1, 2, kPalette).PLTE(palette).Chunk("tRNS", c.Table).Image(picture).IEND(),
+            out);
         ASSERT_EQ(out.Error, "");
         EXPECT_EQ(out.Bitmap.BitCount(), 4);
         EXPECT_EQ(out.TransColor, c.Transparent);
@@ -386,8 +401,7 @@ TEST(PngReaderTransparency, PaletteTablesGiveATransparentColourOrAnAlphaBitmap)
     }
 }
 
-TEST(PngReaderTransparency, ColourSamplesGiveTheTransparentColourOfTheBitmap)
-{
+TEST(PngReaderTransparency, ColourSamplesGiveTheTransparentColourOfTheBitmap) {
     struct Case {
         const char* Name;
         uint8_t Depth;
@@ -410,7 +424,8 @@ TEST(PngReaderTransparency, ColourSamplesGiveTheTransparentColourOfTheBitmap)
         const int channels = c.ColorType == kRGB ? 3 : 1;
         const TestPicture picture = Ramp(3, 3, c.Depth * channels);
         Decoded out;
-        Decode(PngBuilder().IHDR(3, 3, c.Depth, c.ColorType).Chunk("tRNS", c.Samples).Image(picture).IEND(), out);
+        Decode(PngBuilder().IHDR(3, 3, c.Depth, c.ColorType).Chunk("tRNS", c.Samples).Image(picture).IEND(),
+               out);
         ASSERT_EQ(out.Error, "");
         EXPECT_EQ(out.TransColor, c.Expected);
         EXPECT_TRUE(out.Bitmap.Transparent());
@@ -419,8 +434,7 @@ TEST(PngReaderTransparency, ColourSamplesGiveTheTransparentColourOfTheBitmap)
     }
 }
 
-TEST(PngReaderTransparency, WithoutAnAlphaTargetAlphaIsDropped)
-{
+TEST(PngReaderTransparency, WithoutAnAlphaTargetAlphaIsDropped) {
     const TestPicture rgba = Ramp(3, 2, 32);
     const TestPicture indexed{2, 1, 8, {0, 1}};
     struct Case {
@@ -431,7 +445,8 @@ TEST(PngReaderTransparency, WithoutAnAlphaTargetAlphaIsDropped)
     const std::vector<Case> cases = {
         {"alpha_channel", PngBuilder().IHDR(3, 2, 8, kRGBA).Image(rgba).IEND(), true},
         {"palette_table",
-         PngBuilder().IHDR(2, 1, 8, kPalette).PLTE({1, 2}).Chunk("tRNS", {10, 20}).Image(indexed).IEND(), false},
+         PngBuilder().IHDR(2, 1, 8, kPalette).PLTE({1, 2}).Chunk("tRNS", {10, 20}).Image(indexed).IEND(),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -444,15 +459,14 @@ TEST(PngReaderTransparency, WithoutAnAlphaTargetAlphaIsDropped)
     }
 }
 
-TEST(PngReaderImageData, AnySplitOfTheCompressedStreamDecodesAlike)
-{
+TEST(PngReaderImageData, AnySplitOfTheCompressedStreamDecodesAlike) {
     const TestPicture picture = Ramp(33, 17, 24);
     Decoded whole;
     Decode(PngBuilder().IHDR(33, 17, 8, kRGB).Image(picture).IEND(), whole);
     ASSERT_EQ(whole.Error, "");
-    EXPECT_EQ(BgrAt(whole.Bitmap, 32, 16),
-              uint32_t(picture.At(32, 16) & 0xFF) << 16 | uint32_t(picture.At(32, 16) & 0xFF00) |
-                  uint32_t(picture.At(32, 16) >> 16));
+    EXPECT_EQ(BgrAt(whole.Bitmap, 32, 16), uint32_t(picture.At(32, 16) & 0xFF) << 16 |
+                                               uint32_t(picture.At(32, 16) & 0xFF00) |
+                                               uint32_t(picture.At(32, 16) >> 16));
 
     const Bytes compressed = Deflate(RawImageData(picture));
     const Bytes head(compressed.begin(), compressed.begin() + 10);
@@ -466,13 +480,13 @@ TEST(PngReaderImageData, AnySplitOfTheCompressedStreamDecodesAlike)
     }
     // Empty IDAT chunks at the start and between the pieces are valid and carry nothing.
     Decoded withEmpty;
-    Decode(PngBuilder().IHDR(33, 17, 8, kRGB).IDAT({}).IDAT(head).IDAT({}).IDAT({}).IDAT(tail).IEND(), withEmpty);
+    Decode(PngBuilder().IHDR(33, 17, 8, kRGB).IDAT({}).IDAT(head).IDAT({}).IDAT({}).IDAT(tail).IEND(),
+           withEmpty);
     ASSERT_EQ(withEmpty.Error, "");
     EXPECT_EQ(PixelBytes(withEmpty.Bitmap), PixelBytes(whole.Bitmap));
 }
 
-TEST(PngReaderImageData, ImageDataBeforeTheHeaderGivesAnEmptyPicture)
-{
+TEST(PngReaderImageData, ImageDataBeforeTheHeaderGivesAnEmptyPicture) {
     const TestPicture picture = Ramp(4, 4, 8);
     Decoded out;
     Decode(PngBuilder().Image(picture).IHDR(4, 4, 8, kGray).Image(picture).IEND(), out);
@@ -481,8 +495,7 @@ TEST(PngReaderImageData, ImageDataBeforeTheHeaderGivesAnEmptyPicture)
     EXPECT_EQ(out.Bitmap.Height(), 0);
 }
 
-TEST(PngReaderImageData, Adam7AndPlainStorageGiveTheSamePixelsForEveryFormat)
-{
+TEST(PngReaderImageData, Adam7AndPlainStorageGiveTheSamePixelsForEveryFormat) {
     struct Format {
         const char* Name;
         uint8_t Depth;
@@ -490,18 +503,29 @@ TEST(PngReaderImageData, Adam7AndPlainStorageGiveTheSamePixelsForEveryFormat)
         int Bits;
     };
     const std::vector<Format> formats = {
-        {"gray1", 1, kGray, 1},       {"gray2", 2, kGray, 2},         {"gray4", 4, kGray, 4},
-        {"gray8", 8, kGray, 8},       {"gray16", 16, kGray, 16},      {"gray_alpha8", 8, kGrayAlpha, 16},
-        {"gray_alpha16", 16, kGrayAlpha, 32}, {"rgb8", 8, kRGB, 24},   {"rgb16", 16, kRGB, 48},
-        {"rgba8", 8, kRGBA, 32},      {"rgba16", 16, kRGBA, 64},      {"palette2", 2, kPalette, 2},
-        {"palette4", 4, kPalette, 4}, {"palette8", 8, kPalette, 8},
+        {"gray1", 1, kGray, 1},
+        {"gray2", 2, kGray, 2},
+        {"gray4", 4, kGray, 4},
+        {"gray8", 8, kGray, 8},
+        {"gray16", 16, kGray, 16},
+        {"gray_alpha8", 8, kGrayAlpha, 16},
+        {"gray_alpha16", 16, kGrayAlpha, 32},
+        {"rgb8", 8, kRGB, 24},
+        {"rgb16", 16, kRGB, 48},
+        {"rgba8", 8, kRGBA, 32},
+        {"rgba16", 16, kRGBA, 64},
+        {"palette2", 2, kPalette, 2},
+        {"palette4", 4, kPalette, 4},
+        {"palette8", 8, kPalette, 8},
     };
-    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 8}, {2, 3}, {5, 5}, {9, 1}, {13, 11}, {35, 9}};
+    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 8},   {2, 3}, {5, 5},
+                                                    {9, 1}, {13, 11}, {35, 9}};
     for (const Format& format : formats) {
         for (const auto& size : sizes) {
             const int width = size.first;
             const int height = size.second;
-            SCOPED_TRACE(std::string(format.Name) + " " + std::to_string(width) + "x" + std::to_string(height));
+            SCOPED_TRACE(std::string(format.Name) + " " + std::to_string(width) + "x" +
+                         std::to_string(height));
             const TestPicture picture = Ramp(width, height, format.Bits);
             std::vector<uint32_t> palette(256);
             for (size_t i = 0; i < palette.size(); ++i) {
@@ -528,37 +552,36 @@ TEST(PngReaderImageData, Adam7AndPlainStorageGiveTheSamePixelsForEveryFormat)
             const int x = width - 1;
             const int y = height - 1;
             switch (format.ColorType) {
-            case kGray:
-                EXPECT_EQ(IndexAt(plain.Bitmap, x, y), int(format.Depth == 16 ? last >> 8 : last));
-                break;
-            case kPalette:
-                EXPECT_EQ(IndexAt(plain.Bitmap, x, y), int(last));
-                break;
-            case kGrayAlpha: {
-                const int sample = format.Depth;
-                EXPECT_EQ(IndexAt(plain.Bitmap, x, y), int(last >> (2 * sample - 8)));
-                EXPECT_EQ(plain.Alpha.ScanLine(y)[x], 255 - int((last >> (sample - 8)) & 0xFF));
-                break;
-            }
-            default: {
-                const int sample = format.Depth;
-                const int channels = format.ColorType == kRGBA ? 4 : 3;
-                const auto channel = [&](int i) {
-                    return uint32_t((last >> ((channels - 1 - i) * sample + sample - 8)) & 0xFF);
-                };
-                EXPECT_EQ(BgrAt(plain.Bitmap, x, y), channel(2) << 16 | channel(1) << 8 | channel(0));
-                if (channels == 4) {
-                    EXPECT_EQ(plain.Alpha.ScanLine(y)[x], 255 - channel(3));
+                case kGray:
+                    EXPECT_EQ(IndexAt(plain.Bitmap, x, y), int(format.Depth == 16 ? last >> 8 : last));
+                    break;
+                case kPalette:
+                    EXPECT_EQ(IndexAt(plain.Bitmap, x, y), int(last));
+                    break;
+                case kGrayAlpha: {
+                    const int sample = format.Depth;
+                    EXPECT_EQ(IndexAt(plain.Bitmap, x, y), int(last >> (2 * sample - 8)));
+                    EXPECT_EQ(plain.Alpha.ScanLine(y)[x], 255 - int((last >> (sample - 8)) & 0xFF));
+                    break;
                 }
-            }
+                default: {
+                    const int sample = format.Depth;
+                    const int channels = format.ColorType == kRGBA ? 4 : 3;
+                    const auto channel = [&](int i) {
+                        return uint32_t((last >> ((channels - 1 - i) * sample + sample - 8)) & 0xFF);
+                    };
+                    EXPECT_EQ(BgrAt(plain.Bitmap, x, y), channel(2) << 16 | channel(1) << 8 | channel(0));
+                    if (channels == 4) {
+                        EXPECT_EQ(plain.Alpha.ScanLine(y)[x], 255 - channel(3));
+                    }
+                }
             }
         }
     }
 }
 
-TEST(PngReaderImageData, TheLargestPictureDecodesAcrossManyChunks)
-{
-    constexpr int kSide = 16384; // 2^28 pixels
+TEST(PngReaderImageData, TheLargestPictureDecodesAcrossManyChunks) {
+    constexpr int kSide = 16384;  // 2^28 pixels
     TestPicture blank{kSide, 2, 1, std::vector<uint64_t>(size_t(kSide) * 2, 0)};
     Bytes raw;
     raw.reserve(size_t(kSide / 8 + 1) * kSide);
@@ -568,7 +591,7 @@ TEST(PngReaderImageData, TheLargestPictureDecodesAcrossManyChunks)
         raw.insert(raw.end(), blankRow.begin(), blankRow.end());
     }
     Bytes lastRow = blankRow;
-    lastRow.back() = 0x01; // the bottom-right pixel
+    lastRow.back() = 0x01;  // the bottom-right pixel
     raw.insert(raw.end(), lastRow.begin(), lastRow.end());
 
     Decoded out;
@@ -581,8 +604,7 @@ TEST(PngReaderImageData, TheLargestPictureDecodesAcrossManyChunks)
     EXPECT_EQ(IndexAt(out.Bitmap, kSide - 1, kSide - 2), 0);
 }
 
-TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits)
-{
+TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits) {
     const TestPicture rgb{2, 1, 24, {0xF8FC08, 0x08F8F8}};
     const TestPicture rgba{2, 1, 32, {0xF8FC0800, 0x08F8F8FF}};
     const TestPicture rgb16{1, 1, 48, {0xF800FC000800}};
@@ -607,8 +629,11 @@ TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Decoded out;
-        Decode(PngBuilder().IHDR(uint32_t(c.Picture.Width), 1, c.Depth, c.ColorType).Chunk("sBIT", c.Sbit)
-                   .Image(c.Picture).IEND(),
+        Decode(PngBuilder()
+                   .IHDR(uint32_t(c.Picture.Width), 1, c.Depth, c.ColorType)
+                   .Chunk("sBIT", c.Sbit)
+                   .Image(c.Picture)
+                   .IEND(),
                out, [&](TVAROVEReadStream& reader) { reader.KeepHighColor = c.Keep; });
         ASSERT_EQ(out.Error, "");
         EXPECT_EQ(out.Bitmap.BitCount(), c.BitCount);
@@ -627,8 +652,7 @@ TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits)
 }
 
 // A tpNg chunk: tag, encoded-rows flag, a byte, the form and what follows.
-Bytes PrivateChunk(uint32_t tag, uint8_t encoded, uint16_t form, const Bytes& rest = {})
-{
+Bytes PrivateChunk(uint32_t tag, uint8_t encoded, uint16_t form, const Bytes& rest = {}) {
     Bytes data;
     PutBE32(data, tag);
     data.insert(data.end(), {encoded, 0});
@@ -639,26 +663,22 @@ Bytes PrivateChunk(uint32_t tag, uint8_t encoded, uint16_t form, const Bytes& re
 
 constexpr uint32_t kRAV3 = 0x52415633;
 
-TEST(PngReaderPrivateChunk, EncodedRowsAreDecodedWithThePasswordAndFilteredOnTheirStoredBytes)
-{
+TEST(PngReaderPrivateChunk, EncodedRowsAreDecodedWithThePasswordAndFilteredOnTheirStoredBytes) {
     // Rows are stored encoded (each byte XOR the key) and filtered Up on the encoded bytes.
     const TestPicture picture = Ramp(5, 4, 8);
     constexpr uint8_t kKey = 0x5A;
     Bytes raw;
     Bytes previousEncoded(5, 0);
     for (int y = 0; y < 4; ++y) {
-        raw.push_back(2); // Up
+        raw.push_back(2);  // Up
         for (int x = 0; x < 5; ++x) {
             const uint8_t encoded = uint8_t(picture.At(x, y) ^ kKey);
             raw.push_back(uint8_t(encoded - previousEncoded[size_t(x)]));
             previousEncoded[size_t(x)] = encoded;
         }
     }
-    const Bytes file = PngBuilder()
-                           .IHDR(5, 4, 8, kGray)
-                           .Chunk("tpNg", PrivateChunk(kRAV3, 1, 0))
-                           .IDAT(Deflate(raw))
-                           .IEND();
+    const Bytes file =
+        PngBuilder().IHDR(5, 4, 8, kGray).Chunk("tpNg", PrivateChunk(kRAV3, 1, 0)).IDAT(Deflate(raw)).IEND();
 
     std::vector<std::string> passwordCalls;
     std::vector<int> lines;
@@ -671,7 +691,8 @@ TEST(PngReaderPrivateChunk, EncodedRowsAreDecodedWithThePasswordAndFilteredOnThe
             passwordCalls.push_back(password);
             password = "asked";
         };
-        reader.OnDecode = [&](TGLDObject&, uint8_t* row, int length, int lineno, const std::string& password) {
+        reader.OnDecode = [&](TGLDObject&, uint8_t* row, int length, int lineno,
+                              const std::string& password) {
             EXPECT_EQ(length, 5);
             EXPECT_EQ(password, "asked");
             lines.push_back(lineno);
@@ -690,8 +711,7 @@ TEST(PngReaderPrivateChunk, EncodedRowsAreDecodedWithThePasswordAndFilteredOnThe
     }
 }
 
-TEST(PngReaderPrivateChunk, RowsAreLeftAloneWithoutAPasswordFlagOrDecoder)
-{
+TEST(PngReaderPrivateChunk, RowsAreLeftAloneWithoutAPasswordFlagOrDecoder) {
     const TestPicture picture = Ramp(3, 2, 8);
     struct Case {
         const char* Name;
@@ -711,7 +731,9 @@ TEST(PngReaderPrivateChunk, RowsAreLeftAloneWithoutAPasswordFlagOrDecoder)
                [&](TVAROVEReadStream& reader) {
                    reader.Password = "p";
                    if (c.Decoder) {
-                       reader.OnDecode = [&](TGLDObject&, uint8_t*, int, int, const std::string&) { ++decodeCalls; };
+                       reader.OnDecode = [&](TGLDObject&, uint8_t*, int, int, const std::string&) {
+                           ++decodeCalls;
+                       };
                    }
                });
         ASSERT_EQ(out.Error, "");
@@ -720,8 +742,7 @@ TEST(PngReaderPrivateChunk, RowsAreLeftAloneWithoutAPasswordFlagOrDecoder)
     }
 }
 
-TEST(PngReaderPrivateChunk, LayerRecordIsReadOnlyWhenTheChunkHoldsIt)
-{
+TEST(PngReaderPrivateChunk, LayerRecordIsReadOnlyWhenTheChunkHoldsIt) {
     const auto layer = [](uint32_t nameLength, const std::string& name, bool reserved) {
         Bytes rest;
         PutBE32(rest, nameLength);
@@ -762,8 +783,27 @@ TEST(PngReaderPrivateChunk, LayerRecordIsReadOnlyWhenTheChunkHoldsIt)
     }
 }
 
-TEST(PngReaderProgress, RowsReportEveryFourthRowOrEveryRowOfLowPictures)
-{
+TEST(PngReaderPrivateChunk, LengthsBeyondTheDataReadNothing) {
+    // A tpNg and a tEXt that claim far more bytes than the file has: nothing is taken from them.
+    for (const char* type : {"tpNg", "tEXt"}) {
+        SCOPED_TRACE(type);
+        Bytes file = PngBuilder().IHDR(2, 2, 8, kGray);
+        PutBE32(file, 0x7FFFFFF0u);
+        file.insert(file.end(), type, type + 4);
+        const Bytes start = std::string(type) == "tpNg" ? PrivateChunk(kRAV3, 0, 3)
+                                                        : Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+        file.insert(file.end(), start.begin(), start.end());
+        PutBE32(file, 0x7FFFFF00u);
+        file.insert(file.end(), 64, 'x');
+        Decoded out;
+        Decode(file, out);
+        EXPECT_EQ(out.Error, "");
+        EXPECT_EQ(out.Layer, TVAROVELayerData{});
+        EXPECT_EQ(out.Comment, "");
+    }
+}
+
+TEST(PngReaderProgress, RowsReportEveryFourthRowOrEveryRowOfLowPictures) {
     struct Case {
         const char* Name;
         int Height;
@@ -788,7 +828,10 @@ TEST(PngReaderProgress, RowsReportEveryFourthRowOrEveryRowOfLowPictures)
                 values.push_back(percent);
             }
         };
-        Decode(PngBuilder().IHDR(8, uint32_t(c.Height), 8, kGray, c.Adam7 ? 1 : 0).Image(picture, c.Adam7).IEND(),
+        Decode(PngBuilder()
+                   .IHDR(8, uint32_t(c.Height), 8, kGray, c.Adam7 ? 1 : 0)
+                   .Image(picture, c.Adam7)
+                   .IEND(),
                out);
         ASSERT_EQ(out.Error, "");
         std::set<int> image;
@@ -802,4 +845,4 @@ TEST(PngReaderProgress, RowsReportEveryFourthRowOrEveryRowOfLowPictures)
     }
 }
 
-} // namespace
+}  // namespace

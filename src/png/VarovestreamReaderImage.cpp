@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "PngChunkNames.h"
+#include "VarovestreamReader.h"
+
+// The image side of the reader: the bitmap and alpha bitmap, the row memory, and the rows of every
+// pass pulled through the zlib bridge, converted and placed.
+
+namespace {
+
+// Progress: the image takes 98 % of the points left after the chunks before it.
+constexpr int kImageProgressPercent = 98;
+constexpr int kRowProgressInterval = 4;
+constexpr int kRowProgressPhase = 2;
+constexpr int kEveryRowBelowHeight = 4;
+
+constexpr int kBitsPerByte = 8;
+constexpr int kAlphaBits = 8;
+// Slack behind the current, previous and converted rows.
+constexpr int kRowSlack = 4;
+
+// Bytes of the meaningful pixels of a row of `pixels` pixels.
+int64_t PixelBytes(int64_t pixels, int bits) { return (pixels * bits + kBitsPerByte - 1) / kBitsPerByte; }
+
+}  // namespace
+
+void TVAROVEReadStream::CreateDIB() {
+    if (GrayScale) {
+        PaletteCount = CreateGrayScalePalette(CreateColorBuf(), bitDepth_);
+    }
+    if (TransColor == kPendingTransparency) {
+        const auto entries = alphaTable_.begin() + PaletteCount;
+        const bool othersOpaque = std::all_of(
+            alphaTable_.begin(), entries, [](uint8_t alpha) { return alpha == 0 || alpha == kOpaqueAlpha; });
+        if (othersOpaque && std::count(alphaTable_.begin(), entries, 0) == 1) {
+            TransColor =
+                kPaletteIndexFlag | TColor(std::find(alphaTable_.begin(), entries, 0) - alphaTable_.begin());
+        } else {
+            TransColor = clNone;
+            alphaFromPalette_ = true;
+        }
+    }
+    TGLDCustomGraphicReadStream::CreateDIB();
+    if (BGColor != clNone && (BGColor & kPaletteIndexFlag)) {
+        BGColor = PaletteColor(BGColor & 0xFF);
+    }
+    if ((alphaChannel_ || alphaFromPalette_) && AlphaBitmap) {
+        AlphaBitmap->Clear();
+        AlphaBitmap->SetTransparent(false);
+        AlphaBitmap->SetPixelFormat(pf8bit);
+        TGLDPalRGB grays[kMaxColorTableEntries];
+        const int count = CreateGrayScalePalette(grays, kAlphaBits);
+        AlphaBitmap->SetPalette(TPaletteEntries(grays, grays + count));
+        AlphaBitmap->SetSize(Width, Height);
+        alphaTarget_ = AlphaBitmap;
+    }
+}
+
+void TVAROVEReadStream::CheckImageSize(const TPNGImageFormat& format) const {
+    const std::optional<int> pngRow = CheckedLineSize(Width, format.PngBitsPerPixel);
+    const std::optional<int> targetRow = CheckedLineSize(Width, format.TargetBitCount);
+    const std::optional<int> alphaRow = CheckedLineSize(Width, kAlphaBits);
+    if (pngRow && targetRow && alphaRow) {
+        const int64_t total = 2 * (int64_t(*pngRow) + kRowSlack) + *targetRow + kRowSlack + *alphaRow;
+        if (total <= std::numeric_limits<int32_t>::max()) {
+            return;
+        }
+    }
+    throw EVAROVE("Read Image (PNG): rows of " + std::to_string(Width) + " pixels of " +
+                  std::to_string(format.PngBitsPerPixel) + " bits are too long to decode");
+}
+
+void TVAROVEReadStream::GetBufMem(const TPNGImageFormat& format) {
+    const size_t rowSize = size_t(GetLineSize(Width, format.PngBitsPerPixel) + kRowSlack);
+    const size_t convertedSize = size_t(GetLineSize(Width, format.TargetBitCount) + kRowSlack);
+    const size_t alphaSize = size_t(GetLineSize(Width, kAlphaBits));
+    rowMemory_ = std::make_unique_for_overwrite<uint8_t[]>(2 * rowSize + convertedSize + alphaSize);
+    info_.CurrentRow = rowMemory_.get();
+    info_.PreviousRow = info_.CurrentRow + rowSize;
+    convertedRow_ = info_.PreviousRow + rowSize;
+    alphaRow_ = convertedRow_ + convertedSize;
+}
+
+void TVAROVEReadStream::FreeBufMem() {
+    rowMemory_.reset();
+    info_.CurrentRow = nullptr;
+    info_.PreviousRow = nullptr;
+    convertedRow_ = nullptr;
+    alphaRow_ = nullptr;
+}
+
+void TVAROVEReadStream::ReadImage() {
+    if (chunks_.Contains(pcIDAT)) {
+        return;
+    }
+    if (ZLIBDecodeInit(info_) != 0) {
+        throw EVAROVE("PNG LoadStream: Error ZLIB");
+    }
+    struct DecoderCleanup {
+        TVAROVEReadStream& reader;
+        ~DecoderCleanup() {
+            ZLIBDecodeFlush(reader.info_);
+            ZLIBDecodeFinish(reader.info_);
+            reader.FreeBufMem();
+            reader.SetCallBackParam(kProgressByPosition, 0, 0);
+        }
+    } cleanup{*this};
+
+    TPNGImageHeader header;
+    header.BitDepth = bitDepth_;
+    header.ColorKind = colorKind_;
+    header.HasAlphaChannel = alphaChannel_;
+    header.Interlaced = InterlaceMethod != 0;
+    header.SignificantBits = SignificantBits;
+    header.KeepHighColor = KeepHighColor;
+    const TPNGImageFormat format = CheckImageFormat(header);
+    CheckImageSize(format);
+    BitCount = format.TargetBitCount;
+    SourceBitDepth = format.SourceBitDepth;
+    info_.BitsPerPixel = format.PngBitsPerPixel;
+    CreateDIB();
+    GetBufMem(format);
+    const int64_t totalRows = header.Interlaced ? Adam7TotalRows(Height) : Height;
+    SetCallBackParam(kProgressByCount, totalRows, kImageProgressPercent);
+    DecodePasses(format);
+    chunks_.Include(pcIDAT);
+}
+
+void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
+    const bool interlaced = InterlaceMethod != 0;
+    const int lastPass = interlaced ? kAdam7PassCount - 1 : 0;
+    // Interlaced 16- and 24-bit targets are placed by bytes, the others by pixels.
+    const int bytesPerTargetPixel = format.TargetBitCount / kBitsPerByte;
+    const int placeUnit = bytesPerTargetPixel >= 2 ? bytesPerTargetPixel : 1;
+    for (int pass = 0; pass <= lastPass; ++pass) {
+        int pixels = Width;
+        int rows = Height;
+        TAdam7Pass geometry{0, 1, 0, 1};
+        if (interlaced) {
+            if (Adam7PassSkipped(pass, Width, Height)) {
+                continue;
+            }
+            geometry = kAdam7Passes[size_t(pass)];
+            pixels = Adam7PassPixels(pass, Width);
+            rows = Adam7PassRows(pass, Height);
+        }
+        info_.RowLength = int32_t(PixelBytes(pixels, format.PngBitsPerPixel) + 1);
+        std::memset(info_.PreviousRow, 0, size_t(info_.RowLength));
+        TRowPlacement pixelPlace{pixels, geometry.FirstColumn * placeUnit, geometry.ColumnStep * placeUnit,
+                                 int(PixelBytes(pixels, format.TargetBitCount))};
+        TRowPlacement alphaPlace{pixels, geometry.FirstColumn, geometry.ColumnStep, pixels};
+        for (int row = 0; row < rows && !StopFlag(); ++row) {
+            DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace);
+        }
+        if (EndOfData() || StopFlag()) {
+            break;
+        }
+    }
+}
+
+void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
+                                  const TRowPlacement& alpha) {
+    if (png_read_line(info_) < 0) {
+        throw EVAROVE("Read Image (PNG): Read Error");
+    }
+    uint8_t* data = info_.CurrentRow + 1;
+    // Encoded rows are decoded in place; the filter of the next row refers to the row before decoding.
+    const bool encoded = !rowPassword_.empty() && OnDecode;
+    if (encoded) {
+        std::memcpy(info_.PreviousRow, info_.CurrentRow, size_t(info_.RowLength));
+        OnDecode(*this, data, info_.RowLength - 1, rowNumber_, rowPassword_);
+    }
+
+    // Rows that are not interlaced are converted straight into the bitmap's scan lines.
+    const bool direct = InterlaceMethod == 0;
+    uint8_t* line = Bitmap->ScanLine(y);
+    uint8_t* alphaLine = alphaTarget_ ? alphaTarget_->ScanLine(y) : nullptr;
+    uint8_t* alphaOut = (direct && alphaLine) ? alphaLine : alphaRow_;
+    const uint8_t* converted = format.Converter(data, direct ? line : convertedRow_, alphaOut, pixels.Pixels);
+    format.PixelPlacer(line, converted, pixels);
+    if (alphaLine && alphaChannel_) {
+        format.AlphaPlacer(alphaLine, alphaOut, alpha);
+    }
+
+    if (!encoded) {
+        std::swap(info_.CurrentRow, info_.PreviousRow);
+    }
+    ReportRowProgress();
+}
+
+void TVAROVEReadStream::ReportRowProgress() {
+    const int reported = ++rowNumber_;
+    if (reported % kRowProgressInterval == kRowProgressPhase || Height < kEveryRowBelowHeight) {
+        DoCallBack(reported);
+    }
+}
+
+int32_t TVAROVEReadStream::ReadIDATInput() {
+    constexpr int32_t kNoInput = -1;
+    // Empty IDAT chunks are passed over; anything but IDAT ends the image data.
+    while (chunkBytesLeft_ <= 0) {
+        ReadMDword();  // CRC of the chunk just used up
+        chunkBytesLeft_ = ReadMDword();
+        chunkType_ = ReadMDword();
+        if (EndOfData() || StopFlag() || chunkType_ != kChunkIDAT) {
+            return kNoInput;
+        }
+    }
+    const int count = int(std::min<int64_t>(chunkBytesLeft_, info_.BufferSize));
+    ReadByte(info_.Buffer.get(), count);
+    chunkBytesLeft_ -= count;
+    ZLIBSetInput(info_, count);
+    return EndOfData() ? kNoInput : 0;
+}
