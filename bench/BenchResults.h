@@ -25,6 +25,8 @@ struct EncodeResult {
     EncodeFilter Filter = EncodeFilter::None;
     TimingMedians Time;
     size_t FileBytes = 0;
+    // Ours only: whether libpng decodes the file written to the picture.
+    std::optional<bool> DecodesToPicture;
 };
 
 struct ImageResult {

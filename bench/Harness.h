@@ -39,4 +39,6 @@ public:
     // Returns the size of the PNG file written.
     virtual size_t Encode(EncodeFilter filter) = 0;
     virtual void Release() = 0;
+    // Whether libpng decodes the last file written to the picture; absent when not checked.
+    virtual std::optional<bool> OutputMatches(const RawImage&) const { return std::nullopt; }
 };

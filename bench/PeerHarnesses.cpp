@@ -1,7 +1,6 @@
 #include "PeerHarnesses.h"
 
 #include <stdexcept>
-#include <utility>
 
 #include "InflateLimit.h"
 #include "LibpngCodec.h"
@@ -28,16 +27,8 @@ void LibpngEncodeHarness::Prepare(const RawImage& image) {
     rows_.BitDepth = 8;
     rows_.Interlaced = image.Interlaced;
     rows_.Palette = image.Palette;
-    const size_t samples = size_t(image.Width) * size_t(image.Height) * size_t(image.Channels());
-    pixels_.resize(samples);
-    const size_t sampleBytes = size_t(image.BitDepth / 8);
-    for (size_t i = 0; i < samples; ++i) pixels_[i] = image.Pixels[i * sampleBytes];
-    const bool colour = image.ColorType == PngColorType::Rgb || image.ColorType == PngColorType::Rgba;
-    if (colour) {
-        const size_t channels = size_t(image.Channels());
-        for (size_t i = 0; i < samples; i += channels) std::swap(pixels_[i], pixels_[i + 2]);
-        rows_.BlueFirst = true;
-    }
+    pixels_ = DecodedOrderPixels(image);
+    rows_.BlueFirst = image.ColorType == PngColorType::Rgb || image.ColorType == PngColorType::Rgba;
     const size_t rowBytes = size_t(image.Width) * size_t(image.Channels());
     for (int y = 0; y < image.Height; ++y) rows_.Rows.push_back(pixels_.data() + rowBytes * size_t(y));
 }

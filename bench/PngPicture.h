@@ -23,6 +23,10 @@ struct PngRows {
 // The raw picture's own rows, red first.
 PngRows RowsOf(const RawImage& image);
 
+// The picture's samples as the decoders of this benchmark hand them out: 8 bits per sample (16-bit
+// samples cut to their high byte), colour samples blue first, rows unpadded.
+std::vector<uint8_t> DecodedOrderPixels(const RawImage& image);
+
 // A decoder's output: all pixel rows in one block, not initialised before the decoder writes them.
 struct DecodedPixels {
     std::unique_ptr<uint8_t[]> Data;

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include <iomanip>
+#include <optional>
 #include <string>
 
 #include "Harnesses.h"
@@ -22,6 +23,9 @@ std::string Throughput(size_t bytes, double ms) {
 }
 
 std::string Ratio(double ours, double peer) { return peer > 0 ? Fixed(ours / peer, 3) : "-"; }
+
+// Empty when the check was not made.
+std::string YesNo(const std::optional<bool>& check) { return check ? (*check ? "yes" : "NO") : ""; }
 
 std::string EncodeOperation(EncodeFilter filter) { return std::string("encode-") + FilterName(filter); }
 
@@ -47,7 +51,6 @@ void PrintDecoding(std::ostream& out, const std::vector<ImageResult>& images, co
                 continue;
             }
             const std::string ratio = ours && ours->Ok ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-";
-            const std::string same = result.SameAsLibpng ? (*result.SameAsLibpng ? "yes" : "NO") : "";
             table.AddRow({image.Name, result.Decoder, Fixed(result.Time.CpuMs, 2),
                           Fixed(result.Time.WallMs, 2), Throughput(image.PixelBytes, result.Time.CpuMs),
                           ratio, same});
@@ -74,14 +77,16 @@ void PrintMemory(std::ostream& out, const std::vector<ImageResult>& images) {
 
 void PrintEncoding(std::ostream& out, const std::vector<ImageResult>& images, const RunSettings& settings) {
     out << "\nEncoding (medians of " << settings.EncodeRuns << " runs, default compression level)\n";
-    TextTable table({"image", "encoder", "filter", "CPU ms", "wall ms", "MB/s", "file MiB", "ours / this"});
+    TextTable table({"image", "encoder", "filter", "CPU ms", "wall ms", "MB/s", "file MiB", "ours / this",
+                     "libpng reads it back"});
     for (const ImageResult& image : images) {
         for (const EncodeResult& result : image.Encodes) {
             const EncodeResult* ours = image.FindEncode(kOursName, result.Filter);
             table.AddRow({image.Name, result.Encoder, FilterName(result.Filter), Fixed(result.Time.CpuMs, 1),
                           Fixed(result.Time.WallMs, 1), Throughput(image.PixelBytes, result.Time.CpuMs),
                           MiB(double(result.FileBytes)),
-                          ours ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-"});
+                          ours ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-",
+                          YesNo(result.DecodesToPicture)});
         }
     }
     table.Print(out);
@@ -109,6 +114,7 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
                 miss(image.Name + " decode vs " + peer.Decoder + ": " +
                      Ratio(ours->Time.CpuMs, peer.Time.CpuMs) + " > " + Fixed(limit, 2));
         }
+        if (ours->SameAsLibpng == false) miss(image.Name + " decode: the pixels differ from libpng's");
         if (ours->PeakBytes &&
             double(*ours->PeakBytes) > double(ours->OutputBytes) + kDecodeMemoryAllowanceBytes)
             miss(image.Name + " decode memory: peak " + MiB(double(*ours->PeakBytes)) + " MiB > bitmap " +
@@ -116,6 +122,8 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
         for (EncodeFilter filter : kFilters) {
             const EncodeResult* mine = image.FindEncode(kOursName, filter);
             const EncodeResult* peer = image.FindEncode(kLibpng, filter);
+            if (mine && mine->DecodesToPicture == false)
+                miss(image.Name + " " + EncodeOperation(filter) + ": libpng does not read the picture back");
             if (mine && peer && mine->Time.CpuMs > peer->Time.CpuMs)
                 miss(image.Name + " " + EncodeOperation(filter) +
                      " vs libpng: " + Ratio(mine->Time.CpuMs, peer->Time.CpuMs) + " > 1.00");

@@ -130,3 +130,12 @@ size_t TessardEncodeHarness::Encode(EncodeFilter filter) {
     graphic_.SaveToStream(out_);
     return size_t(out_.Size());
 }
+
+std::optional<bool> TessardEncodeHarness::OutputMatches(const RawImage& image) const {
+    const std::vector<uint8_t> file(out_.Memory(), out_.Memory() + out_.Size());
+    DecodedPixels decoded;
+    if (!DecodeWithLibpng(file, decoded)) return false;
+    const std::vector<uint8_t> expected = DecodedOrderPixels(image);
+    return decoded.Size == expected.size() &&
+           std::memcmp(decoded.Data.get(), expected.data(), expected.size()) == 0;
+}

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ constexpr const char* kPeakMemoryMode = "--peak-memory";
 // Side of the small twin decoded before a memory measurement, so that the decoder's code and
 // tables are already resident.
 constexpr int kWarmUpSide = 16;
+constexpr EncodeFilter kEncodeFilters[] = {EncodeFilter::None, EncodeFilter::Adaptive};
 
 struct Options {
     std::filesystem::path CorpusDir = "corpus";
@@ -120,7 +122,7 @@ void MeasureEncodes(const RawImage& raw, ImageResult& image, const RunSettings& 
     std::vector<TimedStep> steps;
     for (const auto& harness : harnesses) {
         harness->Prepare(raw);
-        for (EncodeFilter filter : {EncodeFilter::None, EncodeFilter::Adaptive}) {
+        for (EncodeFilter filter : kEncodeFilters) {
             EncodeResult result;
             result.Encoder = harness->Name();
             result.Filter = filter;
@@ -137,6 +139,11 @@ void MeasureEncodes(const RawImage& raw, ImageResult& image, const RunSettings& 
     for (size_t i = 0; i < times.size(); ++i) {
         EncodeResult& result = image.Encodes[i];
         result.Time = times[i];
+        EncodeHarness& harness = *harnesses[i / std::size(kEncodeFilters)];
+        // One more, unmeasured encode: its file is checked.
+        harness.Encode(result.Filter);
+        result.DecodesToPicture = harness.OutputMatches(raw);
+        harness.Release();
         std::cerr << "  encode " << result.Encoder << ' ' << FilterName(result.Filter) << ": "
                   << result.Time.CpuMs << " ms\n";
     }
