@@ -15,8 +15,11 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
   [[ -d "$seeds" ]] && cp -r "$seeds/." "$work/"
   dict=()
   [[ -f "$here/$name.dict" ]] && dict=(-dict="$here/$name.dict")
+  # Crashing and slow inputs land in their own folder, never in the caller's.
+  artifacts=$(mktemp -d)
   echo "Fuzzing $name for ${seconds}s"
   "$fuzzer" "$work" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=0 2>"$work.log" || { tail -n 60 "$work.log"; exit 1; }
-  rm -rf "$work" "$work.log"
+    -artifact_prefix="$artifacts/" -print_final_stats=0 2>"$work.log" ||
+    { tail -n 60 "$work.log"; echo "Inputs kept in $artifacts"; exit 1; }
+  rm -rf "$work" "$work.log" "$artifacts"
 done
