@@ -45,8 +45,8 @@ struct ImageResult {
 };
 
 struct RunSettings {
-    int DecodeRuns = 7;
-    int EncodeRuns = 3;
+    int DecodeRuns = 9;
+    int EncodeRuns = 5;
 };
 
 const char* FilterName(EncodeFilter filter);

@@ -28,6 +28,7 @@ public:
 };
 
 enum class EncodeFilter { None, Adaptive };
+constexpr EncodeFilter kEncodeFilters[] = {EncodeFilter::None, EncodeFilter::Adaptive};
 
 // One encoder under measurement, at its default compression level; Encode is measured.
 class EncodeHarness {
@@ -40,5 +41,5 @@ public:
     virtual size_t Encode(EncodeFilter filter) = 0;
     virtual void Release() = 0;
     // Whether libpng decodes the last file written to the picture; absent when not checked.
-    virtual std::optional<bool> OutputMatches(const RawImage&) const { return std::nullopt; }
+    virtual std::optional<bool> OutputMatches(const RawImage&) { return std::nullopt; }
 };

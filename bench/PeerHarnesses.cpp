@@ -8,7 +8,7 @@
 
 bool LibpngDecodeHarness::Decode() { return DecodeWithLibpng(*file_, out_); }
 
-bool SpngDecodeHarness::Decode() { return DecodeWithSpng(*file_, out_, &format_); }
+bool SpngDecodeHarness::Decode() { return DecodeWithSpng(*file_, out_); }
 
 void InflateHarness::Prepare(const std::vector<uint8_t>& file) {
     const auto header = ReadPngHeader(file);

@@ -25,13 +25,10 @@ public:
     bool Decode() override;
     size_t OutputBytes() const override { return out_.Size; }
     void Release() override { out_ = {}; }
-    // The libspng output format chosen for the last file.
-    const std::string& OutputFormat() const { return format_; }
 
 private:
     const std::vector<uint8_t>* file_ = nullptr;
     DecodedPixels out_;
-    std::string format_;
 };
 
 class InflateHarness : public DecodeHarness {

@@ -11,12 +11,10 @@ namespace {
 
 constexpr double kBytesPerMB = 1e6;
 constexpr double kMsPerSecond = 1e3;
-constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr double kInflateLimitFactor = 1.15;
 constexpr double kDecodeMemoryAllowanceBytes = 2 * kBytesPerMiB;
 constexpr const char* kLibpng = "libpng";
 constexpr const char* kInflate = "inflate";
-constexpr EncodeFilter kFilters[] = {EncodeFilter::None, EncodeFilter::Adaptive};
 
 std::string Throughput(size_t bytes, double ms) {
     return ms > 0 ? Fixed(bytes / kBytesPerMB / (ms / kMsPerSecond), 1) : "-";
@@ -53,7 +51,7 @@ void PrintDecoding(std::ostream& out, const std::vector<ImageResult>& images, co
             const std::string ratio = ours && ours->Ok ? Ratio(ours->Time.CpuMs, result.Time.CpuMs) : "-";
             table.AddRow({image.Name, result.Decoder, Fixed(result.Time.CpuMs, 2),
                           Fixed(result.Time.WallMs, 2), Throughput(image.PixelBytes, result.Time.CpuMs),
-                          ratio, same});
+                          ratio, YesNo(result.SameAsLibpng)});
         }
     }
     table.Print(out);
@@ -119,7 +117,7 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
             double(*ours->PeakBytes) > double(ours->OutputBytes) + kDecodeMemoryAllowanceBytes)
             miss(image.Name + " decode memory: peak " + MiB(double(*ours->PeakBytes)) + " MiB > bitmap " +
                  MiB(double(ours->OutputBytes)) + " MiB + 2 MiB");
-        for (EncodeFilter filter : kFilters) {
+        for (EncodeFilter filter : kEncodeFilters) {
             const EncodeResult* mine = image.FindEncode(kOursName, filter);
             const EncodeResult* peer = image.FindEncode(kLibpng, filter);
             if (mine && mine->DecodesToPicture == false)
@@ -141,7 +139,7 @@ void PrintRatioLines(std::ostream& out, const std::vector<ImageResult>& images) 
                 if (peer.Decoder != kOursName && peer.Ok)
                     out << "ratio " << image.Name << " decode " << peer.Decoder << ' '
                         << Ratio(ours->Time.CpuMs, peer.Time.CpuMs) << '\n';
-        for (EncodeFilter filter : kFilters) {
+        for (EncodeFilter filter : kEncodeFilters) {
             const EncodeResult* mine = image.FindEncode(kOursName, filter);
             const EncodeResult* peer = image.FindEncode(kLibpng, filter);
             if (mine && peer)

@@ -131,7 +131,7 @@ size_t TessardEncodeHarness::Encode(EncodeFilter filter) {
     return size_t(out_.Size());
 }
 
-std::optional<bool> TessardEncodeHarness::OutputMatches(const RawImage& image) const {
+std::optional<bool> TessardEncodeHarness::OutputMatches(const RawImage& image) {
     const std::vector<uint8_t> file(out_.Memory(), out_.Memory() + out_.Size());
     DecodedPixels decoded;
     if (!DecodeWithLibpng(file, decoded)) return false;

@@ -33,7 +33,7 @@ public:
     void Prepare(const RawImage& image) override;
     size_t Encode(EncodeFilter filter) override;
     void Release() override { out_.Clear(); }
-    std::optional<bool> OutputMatches(const RawImage& image) const override;
+    std::optional<bool> OutputMatches(const RawImage& image) override;
 
 private:
     TBitmap picture_;

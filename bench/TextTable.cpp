@@ -5,7 +5,6 @@
 #include <sstream>
 
 namespace {
-constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 constexpr const char* kColumnGap = "  ";
 }  // namespace
 

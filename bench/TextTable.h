@@ -17,6 +17,8 @@ private:
     std::vector<std::vector<std::string>> rows_;
 };
 
+constexpr double kBytesPerMiB = 1024.0 * 1024.0;
+
 // The value with a fixed number of decimals.
 std::string Fixed(double value, int decimals);
 // A byte count in mebibytes with two decimals.

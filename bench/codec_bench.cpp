@@ -1,8 +1,9 @@
 // Decoding and encoding speed and decoding memory of our PNG codec against libpng, libspng and
 // zlib's inflate alone, on a generated corpus. Usage:
-//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]... [--decoder NAME]...
-//   [--no-encode]
-// The corpus files are written to DIR (default: ./corpus) on every run.
+//   codec_bench [--corpus DIR] [--decode-runs N] [--encode-runs N] [--image NAME]...
+//               [--decoder NAME]... [--filter none|adaptive]... [--no-encode]
+// The corpus files are written to DIR (default: ./corpus) on every run. The selections (--image,
+// --decoder, --filter) serve profiling; without them everything is measured.
 
 #include <algorithm>
 #include <filesystem>
@@ -28,7 +29,6 @@ constexpr const char* kPeakMemoryMode = "--peak-memory";
 // Side of the small twin decoded before a memory measurement, so that the decoder's code and
 // tables are already resident.
 constexpr int kWarmUpSide = 16;
-constexpr EncodeFilter kEncodeFilters[] = {EncodeFilter::None, EncodeFilter::Adaptive};
 
 struct Options {
     std::filesystem::path CorpusDir = "corpus";
@@ -36,6 +36,8 @@ struct Options {
     std::vector<std::string> Images;
     // Empty: every decoder.
     std::vector<std::string> Decoders;
+    // Empty: both encoding filters.
+    std::vector<std::string> Filters;
     bool Encode = true;
 };
 
@@ -117,33 +119,31 @@ void MeasureDecodes(ImageResult& image, const std::filesystem::path& path, const
     }
 }
 
-void MeasureEncodes(const RawImage& raw, ImageResult& image, const RunSettings& runs) {
+// Every encoder with every filter: a first, unmeasured encode warms the caches and has its file
+// checked; then the timed rounds.
+void MeasureEncodes(const RawImage& raw, ImageResult& image, const Options& options) {
     const std::vector<std::unique_ptr<EncodeHarness>> harnesses = MakeEncodeHarnesses();
     std::vector<TimedStep> steps;
     for (const auto& harness : harnesses) {
         harness->Prepare(raw);
         for (EncodeFilter filter : kEncodeFilters) {
+            if (!Selected(options.Filters, FilterName(filter))) continue;
             EncodeResult result;
             result.Encoder = harness->Name();
             result.Filter = filter;
+            result.FileBytes = harness->Encode(filter);
+            result.DecodesToPicture = harness->OutputMatches(raw);
+            harness->Release();
             image.Encodes.push_back(result);
             EncodeHarness* measured = harness.get();
-            const size_t index = image.Encodes.size() - 1;
-            steps.push_back({[&image, index, measured, filter] {
-                                 image.Encodes[index].FileBytes = measured->Encode(filter);
-                             },
-                             [measured] { measured->Release(); }});
+            steps.push_back(
+                {[measured, filter] { measured->Encode(filter); }, [measured] { measured->Release(); }});
         }
     }
-    const std::vector<TimingMedians> times = MeasureInterleaved(runs.EncodeRuns, steps);
+    const std::vector<TimingMedians> times = MeasureInterleaved(options.Runs.EncodeRuns, steps);
     for (size_t i = 0; i < times.size(); ++i) {
         EncodeResult& result = image.Encodes[i];
         result.Time = times[i];
-        EncodeHarness& harness = *harnesses[i / std::size(kEncodeFilters)];
-        // One more, unmeasured encode: its file is checked.
-        harness.Encode(result.Filter);
-        result.DecodesToPicture = harness.OutputMatches(raw);
-        harness.Release();
         std::cerr << "  encode " << result.Encoder << ' ' << FilterName(result.Filter) << ": "
                   << result.Time.CpuMs << " ms\n";
     }
@@ -165,8 +165,14 @@ ImageResult MeasureImage(const CorpusSpec& spec, const Options& options) {
     image.PhotoLike = spec.Kind == CorpusKind::PhotoRgb || spec.Kind == CorpusKind::PhotoRgba;
     std::cerr << spec.Name << ":\n";
     MeasureDecodes(image, path, file, options);
-    if (options.Encode) MeasureEncodes(raw, image, options.Runs);
+    if (options.Encode) MeasureEncodes(raw, image, options);
     return image;
+}
+
+EncodeFilter ParseFilter(const std::string& name) {
+    for (EncodeFilter filter : kEncodeFilters)
+        if (name == FilterName(filter)) return filter;
+    throw std::invalid_argument("unknown filter: " + name);
 }
 
 int PositiveNumber(const std::string& text) {
@@ -193,6 +199,8 @@ Options ParseOptions(int argc, char** argv) {
             options.Runs.EncodeRuns = PositiveNumber(value);
         else if (arg == "--image")
             options.Images.push_back(FindSpec(value).Name);
+        else if (arg == "--filter")
+            options.Filters.push_back(FilterName(ParseFilter(value)));
         else if (arg == "--decoder")
             options.Decoders.push_back(MakeDecodeHarness(value)->Name());
         else
