@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count)
 {
@@ -15,7 +16,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
     if (n <= 0) {
         return 0;
     }
-    std::memcpy(buffer, data_.data() + position_, size_t(n));
+    std::memcpy(buffer, data_.get() + position_, size_t(n));
     position_ += n;
     return n;
 }
@@ -29,10 +30,15 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
         throw EStreamError("Memory stream write error: size overflow");
     }
     const int64_t end = position_ + count;
-    if (end > Size()) {
-        SetSize(end);
+    if (end > size_) {
+        Reserve(end);
+        // Only a gap between the old end and the write position needs zeros; the rest is written now.
+        if (position_ > size_) {
+            std::memset(data_.get() + size_, 0, size_t(position_ - size_));
+        }
+        size_ = end;
     }
-    std::memcpy(data_.data() + position_, buffer, size_t(count));
+    std::memcpy(data_.get() + position_, buffer, size_t(count));
     position_ = end;
     return count;
 }
@@ -58,14 +64,37 @@ void TMemoryStream::SetSize(int64_t size)
     if (size < 0) {
         throw EStreamError("Memory stream error: negative size " + std::to_string(size));
     }
-    data_.resize(size_t(size));
+    if (size > size_) {
+        Reserve(size);
+        std::memset(data_.get() + size_, 0, size_t(size - size_));
+    }
+    size_ = size;
     position_ = std::min(position_, size);
+}
+
+void TMemoryStream::Reserve(int64_t size)
+{
+    if (size <= capacity_) {
+        return;
+    }
+    constexpr int64_t kMinimumCapacity = 256;
+    const int64_t doubled = capacity_ > std::numeric_limits<int64_t>::max() / 2 ? size : 2 * capacity_;
+    const int64_t capacity = std::max({size, doubled, kMinimumCapacity});
+    auto* grown = uint64_t(capacity) > std::numeric_limits<size_t>::max()
+                      ? nullptr
+                      : static_cast<uint8_t*>(std::realloc(data_.get(), size_t(capacity)));
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    data_.release();
+    data_.reset(grown);
+    capacity_ = capacity;
 }
 
 void TMemoryStream::Clear()
 {
-    data_.clear();
-    data_.shrink_to_fit();
+    data_.reset();
+    size_ = capacity_ = 0;
     position_ = 0;
 }
 
@@ -77,15 +106,18 @@ void TMemoryStream::LoadFromFile(const std::string& path)
 
 void TMemoryStream::SaveToFile(const std::string& path)
 {
-    WriteFileAtomically(path, [this](TStream& out) { out.WriteBuffer(data_.data(), Size()); });
+    WriteFileAtomically(path, [this](TStream& out) { out.WriteBuffer(data_.get(), size_); });
 }
 
 void TMemoryStream::LoadFromStream(TStream& source)
 {
     source.SetPosition(0);
-    const int64_t size = source.Size();
-    std::vector<uint8_t> loaded(size_t(std::max<int64_t>(size, 0)));
-    source.ReadBuffer(loaded.data(), size);
-    data_ = std::move(loaded);
+    const int64_t size = std::max<int64_t>(source.Size(), 0);
+    TMemoryStream loaded;
+    loaded.Reserve(size);
+    source.ReadBuffer(loaded.data_.get(), size);
+    data_ = std::move(loaded.data_);
+    size_ = size;
+    capacity_ = loaded.capacity_;
     position_ = 0;
 }

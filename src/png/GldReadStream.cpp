@@ -164,6 +164,16 @@ uint32_t TGLDCustomReadStream::ReadMDword()
     return value;
 }
 
+const uint8_t* TGLDCustomReadStream::ReadInPlace(int64_t count)
+{
+    if (stop_ || endOfData_ || count <= 0 || count > bytesInBuffer_ || position_ + count > dataSize_) {
+        return nullptr;
+    }
+    const uint8_t* data = readPointer_;
+    Consume(count);
+    return data;
+}
+
 void TGLDCustomReadStream::ReadByte(void* dest, int64_t count)
 {
     if (stop_ || endOfData_) {

@@ -39,6 +39,10 @@ public:
     uint32_t ReadMDword();
     void ReadByte(void* dest, int64_t count);
     void ReadSkipByte(int64_t count);
+    // Consumes count bytes that are already buffered (always so for a memory source) and returns
+    // where they lie, valid until the next read; null, consuming nothing, when they are not all
+    // buffered or a flag is set. Saves the copy of large blocks such as compressed image data.
+    const uint8_t* ReadInPlace(int64_t count);
 
     // mode kProgressByPosition measures the phase by the read position over the data size, any
     // other mode by the count given to DoCallBack over total.

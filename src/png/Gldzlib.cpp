@@ -2,6 +2,7 @@
 
 #include "PngFilters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -29,6 +30,8 @@ int CloseStream(TGLDZLIBInfo& info)
     info.Mode = TGLDZLIBInfo::TMode::Idle;
     info.Buffer.reset();
     info.BufferSize = 0;
+    info.Ahead.reset();
+    info.AheadStart = info.AheadEnd = info.AheadFailure = 0;
     return result;
 }
 
@@ -57,6 +60,37 @@ int FetchInput(TGLDZLIBInfo& info)
         if (result != 0) {
             return result;
         }
+    }
+    return Z_OK;
+}
+
+// Inflates into the empty look-ahead block until it holds at least needed bytes, fetching input
+// only while it holds fewer. A failure met after that is kept for later; 0, or a failure.
+int FillAhead(TGLDZLIBInfo& info, int needed)
+{
+    z_stream& stream = info.Stream;
+    info.AheadStart = info.AheadEnd = 0;
+    stream.next_out = info.Ahead.get();
+    stream.avail_out = uInt(TGLDZLIBInfo::kAheadSize);
+    while (info.AheadEnd < needed) {
+        const int input = FetchInput(info);
+        if (input != Z_OK) {
+            return input;
+        }
+        const uInt inBefore = stream.avail_in;
+        const uInt outBefore = stream.avail_out;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        info.AheadEnd = TGLDZLIBInfo::kAheadSize - int(stream.avail_out);
+        const bool stuck = stream.avail_in == inBefore && stream.avail_out == outBefore;
+        const bool ended = result < 0 || result == Z_STREAM_END || result == Z_NEED_DICT || stuck;
+        if (!ended) {
+            continue;
+        }
+        const int failure = result < 0 ? result : kStreamEndedEarly;
+        if (info.AheadEnd < needed) {
+            return failure;
+        }
+        info.AheadFailure = failure;
     }
     return Z_OK;
 }
@@ -115,11 +149,15 @@ int ZLIBDecodeInit(TGLDZLIBInfo& info)
     info.Stream = z_stream{};
     info.Stream.next_in = info.Buffer.get();
     info.Stream.avail_in = 0;
-    if (inflateInit(&info.Stream) != Z_OK) {
+    info.Ahead.reset(new (std::nothrow) uint8_t[TGLDZLIBInfo::kAheadSize]);
+    if (!info.Ahead || inflateInit(&info.Stream) != Z_OK) {
         info.Buffer.reset();
         info.BufferSize = 0;
+        info.Ahead.reset();
         return kFailure;
     }
+    // Chunk CRCs are not verified either; skipping the Adler-32 saves a pass over every byte.
+    inflateValidate(&info.Stream, 0);
     info.Mode = TGLDZLIBInfo::TMode::Decoding;
     return 0;
 }
@@ -152,11 +190,40 @@ int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count)
     return result;
 }
 
+int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count)
+{
+    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
+        return Z_STREAM_ERROR;
+    }
+    while (count > 0) {
+        const int ready = std::min(info.AheadEnd - info.AheadStart, count);
+        if (ready > 0) {
+            std::memcpy(out, info.Ahead.get() + info.AheadStart, size_t(ready));
+            info.AheadStart += ready;
+            out += ready;
+            count -= ready;
+            continue;
+        }
+        if (info.AheadFailure != 0) {
+            return info.AheadFailure;
+        }
+        if (count >= TGLDZLIBInfo::kAheadSize) {
+            return ZLIBDecode(info, out, count);
+        }
+        const int result = FillAhead(info, count);
+        if (result != Z_OK) {
+            return result;
+        }
+    }
+    return Z_OK;
+}
+
 void ZLIBDecodeFlush(TGLDZLIBInfo& info)
 {
     if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
         return;
     }
+    info.AheadStart = info.AheadEnd = info.AheadFailure = 0;
     inflateReset(&info.Stream);
     info.Stream.next_in = info.Buffer.get();
     info.Stream.avail_in = 0;
@@ -169,7 +236,7 @@ int png_read_line(TVAROVEInfo& info)
     if (info.RowLength < 1) {
         return kFailure;
     }
-    const int result = ZLIBDecode(info, info.CurrentRow, info.RowLength);
+    const int result = ZLIBDecodeAhead(info, info.CurrentRow, info.RowLength);
     if (result < 0) {
         return result;
     }

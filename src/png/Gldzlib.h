@@ -21,6 +21,8 @@ struct TGLDZLIBInfo {
     static constexpr int kDefaultBufferSize = 0x6000;
     // Largest encoder buffer; larger or non-positive requests get kDefaultBufferSize.
     static constexpr int kMaxEncodeBufferSize = 0x3FFFF;
+    // Look-ahead block of decoded bytes; rows this long or longer are inflated straight into place.
+    static constexpr int kAheadSize = 0x10000;
 
     TGLDZLIBInfo();
     TGLDZLIBInfo(const TGLDZLIBInfo&) = delete;
@@ -34,6 +36,14 @@ struct TGLDZLIBInfo {
     std::unique_ptr<uint8_t[]> Buffer;
     int32_t BufferSize = 0;
     TGLDZLIBCallBack CallBack;
+
+    // Decoding rows: bytes inflated ahead of the rows asked for, so that zlib runs on large
+    // output blocks instead of one short row at a time. Bytes AheadStart..AheadEnd are waiting;
+    // AheadFailure keeps a zlib failure met beyond them until a row needs the bytes it spoiled.
+    std::unique_ptr<uint8_t[]> Ahead;
+    int32_t AheadStart = 0;
+    int32_t AheadEnd = 0;
+    int32_t AheadFailure = 0;
 
     enum class TMode : uint8_t { Idle, Decoding, Encoding };
     TMode Mode = TMode::Idle;
@@ -66,6 +76,9 @@ int ZLIBDecodeInit(TGLDZLIBInfo& info);
 // Produces exactly count bytes at out. A negative result is a failure (zlib error, refused input,
 // or a compressed stream that ends before count bytes); else 0 or zlib's positive code.
 int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count);
+// Like ZLIBDecode, but may inflate beyond count bytes into the look-ahead block for the next
+// calls. It asks the callback for input only when the count bytes cannot be made without it.
+int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count);
 void ZLIBDecodeFlush(TGLDZLIBInfo& info);
 int ZLIBDecodeFinish(TGLDZLIBInfo& info);
 // Inflates and unfilters one row into CurrentRow. 0, or negative on failure (also for a filter
@@ -86,9 +99,12 @@ int png_write_line(TVAROVEInfo& info);
 
 // Bytes waiting in the encoder's buffer: what the output callback takes.
 inline int ZLIBOutputBytes(const TGLDZLIBInfo& info) { return info.BufferSize - int(info.Stream.avail_out); }
-// Makes the first count bytes of the decoder's buffer its input (for the input callback).
-inline void ZLIBSetInput(TGLDZLIBInfo& info, int count)
+// Makes count bytes at data the decoder's input (for the input callback); they must stay in place
+// until the decoder asks for more.
+inline void ZLIBSetInput(TGLDZLIBInfo& info, const uint8_t* data, int count)
 {
-    info.Stream.next_in = info.Buffer.get();
+    info.Stream.next_in = const_cast<Bytef*>(data);
     info.Stream.avail_in = uInt(count);
 }
+// Makes the first count bytes of the decoder's buffer its input (for the input callback).
+inline void ZLIBSetInput(TGLDZLIBInfo& info, int count) { ZLIBSetInput(info, info.Buffer.get(), count); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Bitmap.h"
+#include "PngSwizzle.h"
 #include "PngTypes.h"
 
 namespace {
@@ -188,11 +189,7 @@ const uint8_t* RGBtoBGR16(const uint8_t* source, uint8_t* converted, uint8_t*, i
 }
 
 const uint8_t* RGBtoBGR24(const uint8_t* source, uint8_t* converted, uint8_t*, int pixels) {
-    for (int i = 0; i < pixels; ++i) {
-        converted[3 * i] = source[3 * i + 2];
-        converted[3 * i + 1] = source[3 * i + 1];
-        converted[3 * i + 2] = source[3 * i];
-    }
+    SwapRedBlue24(source, converted, pixels);
     return converted;
 }
 
@@ -214,12 +211,7 @@ const uint8_t* RGBAtoBGRA16(const uint8_t* source, uint8_t* converted, uint8_t* 
 }
 
 const uint8_t* RGBAtoBGRA32(const uint8_t* source, uint8_t* converted, uint8_t* alpha, int pixels) {
-    for (int i = 0; i < pixels; ++i) {
-        converted[3 * i] = source[4 * i + 2];
-        converted[3 * i + 1] = source[4 * i + 1];
-        converted[3 * i + 2] = source[4 * i];
-        alpha[i] = Transparency(source[4 * i + 3]);
-    }
+    SplitRedBlueAlpha32(source, converted, alpha, pixels);
     return converted;
 }
 
@@ -252,6 +244,11 @@ TPNGImageFormat CheckImageFormat(const TPNGImageHeader& header) {
     if (header.Interlaced) {
         format.PixelPlacer = InterlacedPlacer(format.TargetBitCount);
         format.AlphaPlacer = SetPixels_InterA;
+        // Pass rows of 8-bit colour are swapped while placed instead of through a converted row.
+        if (format.Converter == RGBtoBGR24) {
+            format.Converter = ConvertNone;
+            format.PixelPlacer = SetPixels_InterRGBtoBGR24;
+        }
     }
     return format;
 }

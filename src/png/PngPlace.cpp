@@ -1,5 +1,7 @@
 #include "PngPlace.h"
 
+#include "PngSwizzle.h"
+
 #include <cstring>
 
 namespace {
@@ -14,6 +16,12 @@ constexpr int kNibbleShift = 4;
 template <int bytesPerPixel>
 void PlaceBytes(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     uint8_t* target = scanLine + placement.Offset;
+    if (placement.Step == bytesPerPixel) {
+        if (placement.Pixels > 0) {
+            std::memcpy(target, row, size_t(placement.Pixels) * bytesPerPixel);
+        }
+        return;
+    }
     for (int k = 0; k < placement.Pixels; ++k) {
         std::memcpy(target, row, bytesPerPixel);
         row += bytesPerPixel;
@@ -69,6 +77,22 @@ void SetPixels_Inter16(uint8_t* scanLine, const uint8_t* row, const TRowPlacemen
 
 void SetPixels_Inter24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     PlaceBytes<3>(scanLine, row, placement);
+}
+
+void SetPixels_InterRGBtoBGR24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
+    constexpr int kPixelBytes = 3;
+    uint8_t* target = scanLine + placement.Offset;
+    if (placement.Step == kPixelBytes) {
+        SwapRedBlue24(row, target, placement.Pixels);
+        return;
+    }
+    for (int k = 0; k < placement.Pixels; ++k) {
+        target[0] = row[2];
+        target[1] = row[1];
+        target[2] = row[0];
+        row += kPixelBytes;
+        target += placement.Step;
+    }
 }
 
 TRowPlacer InterlacedPlacer(int targetBitCount) {

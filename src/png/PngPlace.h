@@ -26,6 +26,8 @@ void SetPixels_Inter4(uint8_t* scanLine, const uint8_t* row, const TRowPlacement
 void SetPixels_Inter8(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement);
 void SetPixels_Inter16(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement);
 void SetPixels_Inter24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement);
+// 8-bit red-green-blue pass rows straight from the PNG row: the colour swap and the placement in one step.
+void SetPixels_InterRGBtoBGR24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement);
 // One alpha byte per pixel, placed like 8-bit pixels.
 inline constexpr TRowPlacer SetPixels_InterA = SetPixels_Inter8;
 

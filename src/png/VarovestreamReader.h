@@ -120,8 +120,9 @@ private:
     void GetBufMem(const TPNGImageFormat& format);
     void FreeBufMem();
     void DecodePasses(const TPNGImageFormat& format);
+    // wholeLine: the row covers the scan line pixel for pixel, so it is converted straight into it.
     void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
-                   const TRowPlacement& alpha);
+                   const TRowPlacement& alpha, bool wholeLine);
     void ReportRowProgress();
     // The zlib bridge's input: the next piece of IDAT data, across consecutive IDAT chunks.
     int32_t ReadIDATInput();

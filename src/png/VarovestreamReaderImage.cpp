@@ -153,8 +153,10 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
         TRowPlacement pixelPlace{pixels, geometry.FirstColumn * placeUnit, geometry.ColumnStep * placeUnit,
                                  int(PixelBytes(pixels, format.TargetBitCount))};
         TRowPlacement alphaPlace{pixels, geometry.FirstColumn, geometry.ColumnStep, pixels};
+        // Packed pixels keep the line's own padding bits, so their pass rows are always placed.
+        const bool wholeLine = !interlaced || (geometry.ColumnStep == 1 && bytesPerTargetPixel > 0);
         for (int row = 0; row < rows && !StopFlag(); ++row) {
-            DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace);
+            DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace, wholeLine);
         }
         if (EndOfData() || StopFlag()) {
             break;
@@ -163,7 +165,7 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
 }
 
 void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
-                                  const TRowPlacement& alpha) {
+                                  const TRowPlacement& alpha, bool wholeLine) {
     if (png_read_line(info_) < 0) {
         throw EVAROVE("Read Image (PNG): Read Error");
     }
@@ -175,14 +177,15 @@ void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TR
         OnDecode(*this, data, info_.RowLength - 1, rowNumber_, rowPassword_);
     }
 
-    // Rows that are not interlaced are converted straight into the bitmap's scan lines.
-    const bool direct = InterlaceMethod == 0;
     uint8_t* line = Bitmap->ScanLine(y);
     uint8_t* alphaLine = alphaTarget_ ? alphaTarget_->ScanLine(y) : nullptr;
-    uint8_t* alphaOut = (direct && alphaLine) ? alphaLine : alphaRow_;
-    const uint8_t* converted = format.Converter(data, direct ? line : convertedRow_, alphaOut, pixels.Pixels);
-    format.PixelPlacer(line, converted, pixels);
-    if (alphaLine && alphaChannel_) {
+    uint8_t* alphaOut = (wholeLine && alphaLine) ? alphaLine : alphaRow_;
+    uint8_t* convertTarget = wholeLine ? line : convertedRow_;
+    const uint8_t* converted = format.Converter(data, convertTarget, alphaOut, pixels.Pixels);
+    if (converted != line) {
+        format.PixelPlacer(line, converted, pixels);
+    }
+    if (alphaLine && alphaChannel_ && alphaOut != alphaLine) {
         format.AlphaPlacer(alphaLine, alphaOut, alpha);
     }
 
@@ -211,8 +214,13 @@ int32_t TVAROVEReadStream::ReadIDATInput() {
         }
     }
     const int count = int(std::min<int64_t>(chunkBytesLeft_, info_.BufferSize));
-    ReadByte(info_.Buffer.get(), count);
     chunkBytesLeft_ -= count;
+    // Data already in memory goes to zlib where it lies; zlib takes all of it before the next read.
+    if (const uint8_t* inPlace = ReadInPlace(count)) {
+        ZLIBSetInput(info_, inPlace, count);
+        return 0;
+    }
+    ReadByte(info_.Buffer.get(), count);
     ZLIBSetInput(info_, count);
     return EndOfData() ? kNoInput : 0;
 }

@@ -550,6 +550,7 @@ void TVAROVEWriteStream::GetLinePixels(int y, int firstColumn, int columnStep, i
     source.Count = pixels;
     source.RowBytes = Bitmap->RowBytes();
     source.GrayMap = grayIndexMap_.data();
+    source.GrayMapIsIdentity = grayMapIsIdentity_;
     lineConverter_(info_.CurrentRow, source);
 }
 
@@ -610,6 +611,10 @@ void TVAROVEWriteStream::WriteImage()
 
     if (grayFlag_ && srcBitCount_ <= kBitDepth8) {
         SetGrayScalePaletteIndex();
+    }
+    grayMapIsIdentity_ = true;
+    for (size_t index = 0; index < grayIndexMap_.size(); ++index) {
+        grayMapIsIdentity_ = grayMapIsIdentity_ && grayIndexMap_[index] == index;
     }
     lineConverter_ = ChooseWriterLineConverter(srcBitCount_, grayFlag_, alphaFlag_);
     if (ZLIBEncodeInit(info_, PNGCompressLevelToZLIB(CompressLevel), idatSize_) != 0) {

@@ -123,6 +123,7 @@ private:
     bool alphaFlag_ = false;
     int pixelBits_ = 0;
     std::array<uint8_t, 256> grayIndexMap_{};
+    bool grayMapIsIdentity_ = false;
     TWriterLineConverter lineConverter_ = nullptr;
     // Current row, previous row, two filter lines and the filter histogram, allocated once per image.
     std::unique_ptr<uint32_t[]> rowMemory_;

@@ -1,6 +1,7 @@
 #include "VarovestreamWriterPixels.h"
 
 #include "PixelAccess.h"
+#include "PngSwizzle.h"
 
 #include <cstddef>
 #include <cstring>
@@ -107,6 +108,12 @@ template <bool kAlpha>
 void LineIndexGray(uint8_t* out, const TWriterLineSource& source)
 {
     const uint8_t* map = source.GrayMap;
+    if constexpr (!kAlpha) {
+        if (source.GrayMapIsIdentity && source.ColumnStep == 1) {
+            std::memcpy(out, source.Pixels + source.FirstColumn, size_t(source.Count));
+            return;
+        }
+    }
     WithColumnStep(source, [&](auto step) {
         const uint8_t* pixel = source.Pixels + source.FirstColumn;
         const uint8_t* alpha = source.Alpha + (kAlpha ? source.FirstColumn : 0);
@@ -149,6 +156,14 @@ TRGB ReadRGB(const uint8_t* pixel)
 template <int kSourceBits, bool kGray, bool kAlpha>
 void LineDirect(uint8_t* out, const TWriterLineSource& source)
 {
+    // Whole rows of 24-bit colour are the same red-blue swap as on reading.
+    if constexpr (kSourceBits == 24 && !kGray && !kAlpha) {
+        if (source.ColumnStep == 1) {
+            const uint8_t* first = source.Pixels + ptrdiff_t(source.FirstColumn) * kSourceBytes<kSourceBits>;
+            SwapRedBlue24(first, out, source.Count);
+            return;
+        }
+    }
     WithColumnStep(source, [&](auto step) {
         const ptrdiff_t pixelStep = ptrdiff_t(step) * kSourceBytes<kSourceBits>;
         const uint8_t* pixel = source.Pixels + ptrdiff_t(source.FirstColumn) * kSourceBytes<kSourceBits>;

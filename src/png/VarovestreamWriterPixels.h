@@ -21,6 +21,8 @@ struct TWriterLineSource {
     int RowBytes = 0;
     // Palette index to grey level (1 bit: entry 0 is 255 when the bits are inverted).
     const uint8_t* GrayMap = nullptr;
+    // GrayMap gives every index its own value: rows of 8-bit grey are copied as they are.
+    bool GrayMapIsIdentity = false;
 };
 
 // Writes the PNG row bytes (no filter-type byte) of source to out.

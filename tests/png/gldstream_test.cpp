@@ -292,6 +292,36 @@ TEST(ReadStream, MemorySourceIsReadInPlaceAndBoundedByItsMemory)
     EXPECT_TRUE(reader.EndOfData());
 }
 
+TEST_P(ReadStreamTest, InPlaceReadsHandOutBufferedBytesOnly)
+{
+    const Bytes data = Sequence(size_t(TGLDCustomReadStream::kReadBufferSize) + 100);
+    Source source(GetParam(), data);
+    TGLDCustomReadStream reader;
+    reader.SetLoadStream(*source.stream, 0);
+    reader.ReadSkipByte(10);
+    const uint8_t* block = reader.ReadInPlace(20);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(std::equal(block, block + 20, data.begin() + 10));
+    EXPECT_EQ(reader.Position(), 30);
+
+    // More than the buffer holds: a memory source has it all, a buffered one gives nothing.
+    const int64_t rest = int64_t(data.size()) - 30;
+    const uint8_t* all = reader.ReadInPlace(rest);
+    if (GetParam() == SourceKind::Memory) {
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(all[rest - 1], data.back());
+        EXPECT_EQ(reader.ReadInPlace(1), nullptr) << "nothing behind the data";
+    } else {
+        EXPECT_EQ(all, nullptr);
+        EXPECT_EQ(reader.Position(), 30) << "a refused request consumes nothing";
+        EXPECT_EQ(reader.Read1Byte(), data[30]);
+    }
+    EXPECT_FALSE(reader.EndOfData()) << "a refused request sets no flag";
+    EXPECT_FALSE(reader.StopFlag());
+    EXPECT_EQ(reader.ReadInPlace(0), nullptr);
+    EXPECT_FALSE(reader.StopFlag());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, ReadStreamTest, ::testing::Values(SourceKind::Memory, SourceKind::Buffered));
 
 // ---- Progress ----

@@ -372,6 +372,24 @@ TEST(Gldzlib, InputLargerThanTheExchangeBufferArrivesInBufferSizedPieces)
     EXPECT_GE(source.calls, int(image.compressed.size() / TGLDZLIBInfo::kDefaultBufferSize));
 }
 
+TEST(Gldzlib, RowsNeverAskForInputBeyondTheirOwnData)
+{
+    // The stream without its 4-byte Adler-32 trailer: input beyond it is refused, as when the next
+    // chunk is not IDAT, so rows that asked for more than they need would fail. Many rows fit the
+    // decoder's look-ahead block at once.
+    std::mt19937 random(17);
+    const int rowBytes = 3 * 40;
+    const EncodedImage image = MakeImage(random, 300, rowBytes, 3);
+    constexpr size_t kTrailerBytes = 4;
+    const Bytes withoutTrailer(image.compressed.begin(), image.compressed.end() - long(kTrailerBytes));
+    for (size_t piece : {size_t(1), size_t(7), size_t(1) << 20}) {
+        PieceSource source{withoutTrailer, piece};
+        const DecodeResult result = DecodeRows(source, 300, rowBytes, 24);
+        EXPECT_EQ(result.failure, 0) << "piece " << piece;
+        EXPECT_EQ(result.rows, image.rows) << "piece " << piece;
+    }
+}
+
 TEST(Gldzlib, DamagedInputFailsTheRowInsteadOfLooping)
 {
     std::mt19937 random(13);

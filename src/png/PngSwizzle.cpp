@@ -1,0 +1,93 @@
+#include "PngSwizzle.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TESSARD_SWIZZLE_SSSE3 1
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kRgbBytes = 3;
+constexpr int kRgbaBytes = 4;
+constexpr uint8_t kOpaque = 0xFF;
+
+void SwapRedBlue24Scalar(const uint8_t* rgb, uint8_t* bgr, int first, int pixels) {
+    for (int i = first; i < pixels; ++i) {
+        bgr[kRgbBytes * i] = rgb[kRgbBytes * i + 2];
+        bgr[kRgbBytes * i + 1] = rgb[kRgbBytes * i + 1];
+        bgr[kRgbBytes * i + 2] = rgb[kRgbBytes * i];
+    }
+}
+
+void SplitRedBlueAlpha32Scalar(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int first,
+                               int pixels) {
+    for (int i = first; i < pixels; ++i) {
+        bgr[kRgbBytes * i] = rgba[kRgbaBytes * i + 2];
+        bgr[kRgbBytes * i + 1] = rgba[kRgbaBytes * i + 1];
+        bgr[kRgbBytes * i + 2] = rgba[kRgbaBytes * i];
+        transparency[i] = uint8_t(kOpaque - rgba[kRgbaBytes * i + 3]);
+    }
+}
+
+#if defined(TESSARD_SWIZZLE_SSSE3)
+// Byte shuffles are not in the x86-64 baseline: these routines are compiled for SSSE3 and chosen
+// only when the processor has it.
+constexpr int kVectorBytes = 16;
+constexpr int kPixelsPerStep = 4;
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Four pixels per step: 16 bytes are loaded and stored, of which 12 are the step's own, so a step
+// runs only while 16 bytes fit in both rows; the scalar loop finishes the rest.
+__attribute__((target("ssse3"))) int SwapRedBlue24Ssse3(const uint8_t* rgb, uint8_t* bgr, int pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    int i = 0;
+    for (; kRgbBytes * i + kVectorBytes <= kRgbBytes * pixels; i += kPixelsPerStep) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + kRgbBytes * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + kRgbBytes * i), _mm_shuffle_epi8(in, order));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) int SplitRedBlueAlpha32Ssse3(const uint8_t* rgba, uint8_t* bgr,
+                                                              uint8_t* transparency, int pixels) {
+    // Blue-green-red of the four pixels in bytes 0-11, their alphas in 12-15.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
+    int i = 0;
+    for (; kRgbBytes * i + kVectorBytes <= kRgbBytes * pixels; i += kPixelsPerStep) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + kRgbaBytes * i));
+        const __m128i out = _mm_shuffle_epi8(in, order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + kRgbBytes * i), out);
+        const uint32_t alphas = ~uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 12)));
+        std::memcpy(transparency + i, &alphas, sizeof alphas);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void SwapRedBlue24(const uint8_t* rgb, uint8_t* bgr, int pixels) {
+    int done = 0;
+#if defined(TESSARD_SWIZZLE_SSSE3)
+    if (HasSsse3()) {
+        done = SwapRedBlue24Ssse3(rgb, bgr, pixels);
+    }
+#endif
+    SwapRedBlue24Scalar(rgb, bgr, done, pixels);
+}
+
+void SplitRedBlueAlpha32(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int pixels) {
+    int done = 0;
+#if defined(TESSARD_SWIZZLE_SSSE3)
+    if (HasSsse3()) {
+        done = SplitRedBlueAlpha32Ssse3(rgba, bgr, transparency, pixels);
+    }
+#endif
+    SplitRedBlueAlpha32Scalar(rgba, bgr, transparency, done, pixels);
+}
