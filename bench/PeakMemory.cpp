@@ -37,7 +37,9 @@ void PeakMemoryWindow::Start() {
     startBytes_ = StatusBytes("VmRSS");
 }
 
-int64_t PeakMemoryWindow::PeakAboveStart() const { return StatusBytes("VmHWM") - startBytes_; }
+int64_t PeakMemoryWindow::PeakAboveStart() const { return PeakResidentBytes() - startBytes_; }
+
+int64_t PeakResidentBytes() { return StatusBytes("VmHWM"); }
 
 void ReturnLargeBlocksToSystem() {
     // Setting the thresholds also stops glibc from raising them on its own.

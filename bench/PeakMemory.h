@@ -17,6 +17,9 @@ private:
     int64_t startBytes_ = 0;
 };
 
+// Highest resident size of this process so far, in bytes.
+int64_t PeakResidentBytes();
+
 // Makes every large block come from the system and go back to it when freed, so that a measured step
 // cannot reuse, unseen, memory an earlier step left resident.
 void ReturnLargeBlocksToSystem();

@@ -6,9 +6,9 @@
 #include "LibpngCodec.h"
 #include "SpngCodec.h"
 
-bool LibpngDecodeHarness::Decode() { return DecodeWithLibpng(*file_, out_); }
+LibpngDecodeHarness::LibpngDecodeHarness() : PeerDecodeHarness("libpng", DecodeWithLibpng) {}
 
-bool SpngDecodeHarness::Decode() { return DecodeWithSpng(*file_, out_); }
+SpngDecodeHarness::SpngDecodeHarness() : PeerDecodeHarness("libspng", DecodeWithSpng) {}
 
 void InflateHarness::Prepare(const std::vector<uint8_t>& file) {
     const auto header = ReadPngHeader(file);

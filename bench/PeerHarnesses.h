@@ -1,34 +1,40 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "Harness.h"
 #include "PngPicture.h"
 
 // libpng, libspng and the inflate-alone limit, as harnesses.
 
-class LibpngDecodeHarness : public DecodeHarness {
+// A peer library decoding the whole file at once into one block.
+class PeerDecodeHarness : public DecodeHarness {
 public:
-    std::string Name() const override { return "libpng"; }
+    using DecodeFunction = bool (*)(const std::vector<uint8_t>& file, DecodedPixels& out);
+
+    PeerDecodeHarness(std::string name, DecodeFunction decode) : name_(std::move(name)), decode_(decode) {}
+    std::string Name() const override { return name_; }
     void Prepare(const std::vector<uint8_t>& file) override { file_ = &file; }
-    bool Decode() override;
+    bool Decode() override { return decode_(*file_, out_); }
     size_t OutputBytes() const override { return out_.Size; }
     void Release() override { out_ = {}; }
 
 private:
+    std::string name_;
+    DecodeFunction decode_;
     const std::vector<uint8_t>* file_ = nullptr;
     DecodedPixels out_;
 };
 
-class SpngDecodeHarness : public DecodeHarness {
+class LibpngDecodeHarness : public PeerDecodeHarness {
 public:
-    std::string Name() const override { return "libspng"; }
-    void Prepare(const std::vector<uint8_t>& file) override { file_ = &file; }
-    bool Decode() override;
-    size_t OutputBytes() const override { return out_.Size; }
-    void Release() override { out_ = {}; }
+    LibpngDecodeHarness();
+};
 
-private:
-    const std::vector<uint8_t>* file_ = nullptr;
-    DecodedPixels out_;
+class SpngDecodeHarness : public PeerDecodeHarness {
+public:
+    SpngDecodeHarness();
 };
 
 class InflateHarness : public DecodeHarness {

@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 #include "GraphView.h"
 #include "Main.h"
+#include "PeakMemory.h"
 #include "Prompt.h"
 
 namespace {
@@ -25,20 +24,7 @@ public:
     bool Execute(QWidget*, TFileDialog&) override { return false; }
 };
 
-// Peak resident memory of the process in MiB (VmHWM).
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+double PeakMemoryMiB() { return double(PeakResidentBytes()) / (1024.0 * 1024.0); }
 
 void FillPattern(TBitmap& picture) {
     for (int y = 0; y < picture.Height(); ++y) {

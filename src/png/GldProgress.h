@@ -18,7 +18,6 @@ public:
     std::optional<int> Advance(int64_t phaseValue);
 
     int Base() const { return base_; }
-    int Last() const { return last_; }
     int Span() const { return span_; }
     int Left() const { return left_; }
     int64_t Divisor() const { return divisor_; }

@@ -118,50 +118,39 @@ uint8_t TGLDCustomReadStream::Read1Byte()
     return value;
 }
 
+const uint8_t* TGLDCustomReadStream::TakeBuffered(int count)
+{
+    if (!Available(count)) {
+        return nullptr;
+    }
+    EnsureBuffered(count);
+    const uint8_t* bytes = readPointer_;
+    Consume(count);
+    return bytes;
+}
+
 uint16_t TGLDCustomReadStream::ReadWord()
 {
-    if (!Available(2)) {
-        return 0;
-    }
-    EnsureBuffered(2);
-    const uint16_t value = uint16_t(readPointer_[0] | readPointer_[1] << 8);
-    Consume(2);
-    return value;
+    const uint8_t* p = TakeBuffered(2);
+    return p ? uint16_t(p[0] | p[1] << 8) : 0;
 }
 
 uint32_t TGLDCustomReadStream::ReadDWord()
 {
-    if (!Available(4)) {
-        return 0;
-    }
-    EnsureBuffered(4);
-    const uint8_t* p = readPointer_;
-    const uint32_t value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    Consume(4);
-    return value;
+    const uint8_t* p = TakeBuffered(4);
+    return p ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24 : 0;
 }
 
 uint16_t TGLDCustomReadStream::ReadMWord()
 {
-    if (!Available(2)) {
-        return 0;
-    }
-    EnsureBuffered(2);
-    const uint16_t value = uint16_t(readPointer_[0] << 8 | readPointer_[1]);
-    Consume(2);
-    return value;
+    const uint8_t* p = TakeBuffered(2);
+    return p ? uint16_t(p[0] << 8 | p[1]) : 0;
 }
 
 uint32_t TGLDCustomReadStream::ReadMDword()
 {
-    if (!Available(4)) {
-        return 0;
-    }
-    EnsureBuffered(4);
-    const uint8_t* p = readPointer_;
-    const uint32_t value = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-    Consume(4);
-    return value;
+    const uint8_t* p = TakeBuffered(4);
+    return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]) : 0;
 }
 
 const uint8_t* TGLDCustomReadStream::ReadInPlace(int64_t count)

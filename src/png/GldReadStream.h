@@ -71,6 +71,9 @@ private:
     // Makes at least count bytes available at the read pointer (count <= 4).
     void EnsureBuffered(int count);
     void Consume(int64_t count);
+    // Consumes the next count bytes (count <= 4) and returns where they lie, valid until the next
+    // read; null when they would pass the data size or a flag is set.
+    const uint8_t* TakeBuffered(int count);
     void SkipMacBinaryHeader();
 
     TGLDProgressPhases progress_;

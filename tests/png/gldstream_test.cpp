@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
-#include <stdexcept>
 #include <vector>
 
 namespace {
