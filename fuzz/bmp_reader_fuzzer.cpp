@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the BMP reader: it must either decode or raise our exception.
+#include <cstddef>
+#include <cstdint>
+
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "Exception.h"
 #include "MemoryStream.h"
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 
@@ -16,8 +16,7 @@ constexpr int64_t kFullCheckPixels = int64_t(1) << 20;
 bool IsSmall(const TBitmap& bitmap) { return int64_t(bitmap.Width()) * bitmap.Height() <= kFullCheckPixels; }
 
 // Reads decoded pixels so that a wrong row size or buffer shows under the sanitizers.
-void TouchPixels(const TBitmap& bitmap)
-{
+void TouchPixels(const TBitmap& bitmap) {
     if (IsSmall(bitmap)) {
         for (int y = 0; y < bitmap.Height(); ++y) {
             for (int x = 0; x < bitmap.Width(); ++x) {
@@ -33,10 +32,9 @@ void TouchPixels(const TBitmap& bitmap)
     }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream stream;
     stream.WriteBuffer(data, int64_t(size));
     stream.SetPosition(0);

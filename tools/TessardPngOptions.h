@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Types.h"
-#include "Varove.h"
-
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Types.h"
+#include "Varove.h"
 
 // A command line that does not say what to do; the tool prints the message and its usage.
 class EUsageError : public std::runtime_error {

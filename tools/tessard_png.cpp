@@ -1,16 +1,16 @@
 // tessard-png: the PNG graphic object on the command line, for scripts and for testing the codec
 // from outside. Every picture goes through TVAROVE and the BMP codec.
-#include "Bitmap.h"
-#include "Exception.h"
-#include "TessardPngOptions.h"
-#include "Varove.h"
-
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
+
+#include "Bitmap.h"
+#include "Exception.h"
+#include "TessardPngOptions.h"
+#include "Varove.h"
 
 namespace {
 

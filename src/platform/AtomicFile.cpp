@@ -1,33 +1,33 @@
 #include "AtomicFile.h"
 
-#include "Exception.h"
-#include "FileStream.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "Exception.h"
+#include "FileStream.h"
 
 namespace {
 
 constexpr int kMaxTemporaryNameAttempts = 100;
-constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 
-[[noreturn]] void RaiseSystemError(const std::string& action, const std::string& path, int error)
-{
+[[noreturn]] void RaiseSystemError(const std::string& action, const std::string& path, int error) {
     throw EStreamError("Cannot " + action + " \"" + path + "\": " + std::strerror(error));
 }
 
 // Creates an empty, not yet existing file beside path and returns its name.
-std::string CreateTemporaryBeside(const std::string& path)
-{
+std::string CreateTemporaryBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     int lastError = 0;
     for (int attempt = 0; attempt < kMaxTemporaryNameAttempts; ++attempt) {
-        const std::string candidate = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const std::string candidate =
+            path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd >= 0) {
             close(fd);
@@ -42,8 +42,7 @@ std::string CreateTemporaryBeside(const std::string& path)
 }
 
 // The replacement keeps the permissions of the file it replaces.
-void CopyPermissions(const std::string& from, const std::string& to)
-{
+void CopyPermissions(const std::string& from, const std::string& to) {
     struct stat status {};
     if (stat(from.c_str(), &status) == 0) {
         chmod(to.c_str(), status.st_mode & 07777);
@@ -51,8 +50,7 @@ void CopyPermissions(const std::string& from, const std::string& to)
 }
 
 // Makes the written bytes durable before the rename makes them visible.
-void SyncToDisk(const std::string& path)
-{
+void SyncToDisk(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         RaiseSystemError("reopen", path, errno);
@@ -65,10 +63,9 @@ void SyncToDisk(const std::string& path)
     }
 }
 
-} // namespace
+}  // namespace
 
-void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write)
-{
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
     const std::string temporary = CreateTemporaryBeside(path);
     try {
         TFileStream stream(temporary, TFileMode::fmCreate);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Stream.h"
-
 #include <functional>
 #include <string>
+
+#include "Stream.h"
 
 // Writes a file through a temporary file beside it and renames it over the target only when
 // write() returned normally, so a failed write never damages the previous file.

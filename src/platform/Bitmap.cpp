@@ -1,48 +1,50 @@
 #include "Bitmap.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "BmpCodec.h"
 #include "DefaultPalette.h"
 #include "Exception.h"
 #include "NearestColor.h"
 #include "PixelAccess.h"
 
-#include <algorithm>
-#include <string>
-#include <utility>
-
 namespace {
 constexpr int kRowAlignment = 4;
 
-int64_t RowSize(int64_t width, int bits)
-{
+int64_t RowSize(int64_t width, int bits) {
     return ((width * bits + 7) / 8 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
 }
-} // namespace
+}  // namespace
 
-int PixelFormatBits(TPixelFormat format)
-{
+int PixelFormatBits(TPixelFormat format) {
     switch (format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
-    case pf15bit:
-    case pf16bit: return 16;
-    case pf32bit: return 32;
-    default: return 24;
+        case pf1bit:
+            return 1;
+        case pf4bit:
+            return 4;
+        case pf8bit:
+            return 8;
+        case pf15bit:
+        case pf16bit:
+            return 16;
+        case pf32bit:
+            return 32;
+        default:
+            return 24;
     }
 }
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
-    : format_(format), palette_(DefaultPalette(format))
-{
+    : format_(format), palette_(DefaultPalette(format)) {
     CheckSize(width, height);
     Allocate(width, height);
 }
 
 TBitmap::TBitmap(const TBitmap& other) : TGraphic() { CopyFrom(other); }
 
-TBitmap& TBitmap::operator=(const TBitmap& other)
-{
+TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this != &other) {
         TBitmap copy(other);
         MoveFrom(copy);
@@ -53,8 +55,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
 
 TBitmap::TBitmap(TBitmap&& other) noexcept : TGraphic() { MoveFrom(other); }
 
-TBitmap& TBitmap::operator=(TBitmap&& other)
-{
+TBitmap& TBitmap::operator=(TBitmap&& other) {
     if (this != &other) {
         MoveFrom(other);
         Changed();
@@ -62,8 +63,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other)
     return *this;
 }
 
-void TBitmap::CopyFrom(const TBitmap& other)
-{
+void TBitmap::CopyFrom(const TBitmap& other) {
     width_ = other.width_;
     height_ = other.height_;
     format_ = other.format_;
@@ -74,8 +74,7 @@ void TBitmap::CopyFrom(const TBitmap& other)
     transparent_ = other.transparent_;
 }
 
-void TBitmap::MoveFrom(TBitmap& other) noexcept
-{
+void TBitmap::MoveFrom(TBitmap& other) noexcept {
     width_ = other.width_;
     height_ = other.height_;
     format_ = other.format_;
@@ -93,8 +92,7 @@ void TBitmap::MoveFrom(TBitmap& other) noexcept
     other.pixels_.clear();
 }
 
-void TBitmap::CheckSize(int width, int height)
-{
+void TBitmap::CheckSize(int width, int height) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width < 0 || height < 0) {
         throw EInvalidGraphic("Invalid bitmap size " + size + ": width and height must not be negative");
@@ -106,8 +104,7 @@ void TBitmap::CheckSize(int width, int height)
     }
 }
 
-void TBitmap::Allocate(int width, int height)
-{
+void TBitmap::Allocate(int width, int height) {
     const int bits = BitCount();
     const int64_t rowBytes = RowSize(width, bits);
     std::vector<uint8_t> pixels(size_t(rowBytes * height), 0);
@@ -123,8 +120,7 @@ void TBitmap::Allocate(int width, int height)
     rowBytes_ = int(rowBytes);
 }
 
-uint32_t TBitmap::WhiteValue() const
-{
+uint32_t TBitmap::WhiteValue() const {
     return IsPaletteFormat(format_) ? uint32_t(NearestPaletteIndex(palette_, clWhite))
                                     : ColorToDirectRaw(format_, clWhite);
 }
@@ -133,8 +129,7 @@ void TBitmap::SetWidth(int width) { SetSize(width, height_); }
 
 void TBitmap::SetHeight(int height) { SetSize(width_, height); }
 
-void TBitmap::SetSize(int width, int height)
-{
+void TBitmap::SetSize(int width, int height) {
     CheckSize(width, height);
     if (width == width_ && height == height_) {
         return;
@@ -143,8 +138,7 @@ void TBitmap::SetSize(int width, int height)
     Changed();
 }
 
-void TBitmap::Resize(int width, int height)
-{
+void TBitmap::Resize(int width, int height) {
     TBitmap resized;
     resized.format_ = format_;
     resized.palette_ = palette_;
@@ -160,13 +154,9 @@ void TBitmap::Resize(int width, int height)
     rowBytes_ = resized.rowBytes_;
 }
 
-uint8_t* TBitmap::ScanLine(int y)
-{
-    return const_cast<uint8_t*>(std::as_const(*this).ScanLine(y));
-}
+uint8_t* TBitmap::ScanLine(int y) { return const_cast<uint8_t*>(std::as_const(*this).ScanLine(y)); }
 
-const uint8_t* TBitmap::ScanLine(int y) const
-{
+const uint8_t* TBitmap::ScanLine(int y) const {
     if (y < 0 || y >= height_) {
         throw EInvalidGraphic("Scan line index " + std::to_string(y) + " out of range (height " +
                               std::to_string(height_) + ")");
@@ -174,8 +164,7 @@ const uint8_t* TBitmap::ScanLine(int y) const
     return pixels_.data() + size_t(y) * size_t(rowBytes_);
 }
 
-void TBitmap::SetPalette(const TPaletteEntries& palette)
-{
+void TBitmap::SetPalette(const TPaletteEntries& palette) {
     if (!IsPaletteFormat(format_)) {
         return;
     }
@@ -188,14 +177,12 @@ void TBitmap::SetPalette(const TPaletteEntries& palette)
     Changed();
 }
 
-void TBitmap::SetTransparentColor(TColor color)
-{
+void TBitmap::SetTransparentColor(TColor color) {
     transparentColor_ = color;
     Changed();
 }
 
-TColor TBitmap::Pixel(int x, int y) const
-{
+TColor TBitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return clNone;
     }
@@ -203,8 +190,7 @@ TColor TBitmap::Pixel(int x, int y) const
     return IsPaletteFormat(format_) ? PaletteRawToColor(palette_, raw) : DirectRawToColor(format_, raw);
 }
 
-void TBitmap::SetPixel(int x, int y, TColor color)
-{
+void TBitmap::SetPixel(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
@@ -214,8 +200,7 @@ void TBitmap::SetPixel(int x, int y, TColor color)
     Changed();
 }
 
-void TBitmap::Clear()
-{
+void TBitmap::Clear() {
     pixels_.clear();
     pixels_.shrink_to_fit();
     width_ = 0;
@@ -226,8 +211,7 @@ void TBitmap::Clear()
 
 void TBitmap::Draw(TBitmap& target, const TRect& rect) const { target.StretchDraw(rect, *this); }
 
-void TBitmap::Assign(const TGraphic& source)
-{
+void TBitmap::Assign(const TGraphic& source) {
     if (this == &source) {
         return;
     }

@@ -1,14 +1,24 @@
 #pragma once
 
-#include "Graphic.h"
-#include "Types.h"
-
 #include <cstdint>
 #include <vector>
 
+#include "Graphic.h"
+#include "Types.h"
+
 // pfDevice is the display's format, stored as 24-bit blue-green-red on this platform.
 // pfCustom is never produced by our readers; setting it stores 24-bit pixels.
-enum TPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat : uint8_t {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 
 // Bits per stored pixel of a format (pfDevice and pfCustom: 24).
 int PixelFormatBits(TPixelFormat format);

@@ -1,11 +1,10 @@
-#include "Bitmap.h"
+#include <algorithm>
+#include <vector>
 
+#include "Bitmap.h"
 #include "NearestColor.h"
 #include "PixelAccess.h"
 #include "PixelTranslator.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -21,9 +20,8 @@ TSpan Intersect(TSpan a, TSpan b) { return TSpan{std::max(a.Begin, b.Begin), std
 // Source coordinate feeding each target coordinate of a clipped target span under nearest-pixel
 // scaling from sourceLength pixels at sourceBegin to targetLength pixels at targetBegin;
 // -1 where the source coordinate lies outside the source bitmap.
-std::vector<int> NearestSourceMap(TSpan clipped, int64_t targetBegin, int64_t targetLength, int64_t sourceBegin,
-                                  int64_t sourceLength, int64_t sourceLimit)
-{
+std::vector<int> NearestSourceMap(TSpan clipped, int64_t targetBegin, int64_t targetLength,
+                                  int64_t sourceBegin, int64_t sourceLength, int64_t sourceLimit) {
     std::vector<int> map;
     map.reserve(size_t(clipped.End - clipped.Begin));
     for (int64_t t = clipped.Begin; t < clipped.End; ++t) {
@@ -33,23 +31,20 @@ std::vector<int> NearestSourceMap(TSpan clipped, int64_t targetBegin, int64_t ta
     return map;
 }
 
-} // namespace
+}  // namespace
 
-void TBitmap::DrawAt(int x, int y, const TBitmap& source)
-{
+void TBitmap::DrawAt(int x, int y, const TBitmap& source) {
     const int64_t right = std::min<int64_t>(int64_t(x) + source.Width(), width_);
     const int64_t bottom = std::min<int64_t>(int64_t(y) + source.Height(), height_);
     const TRect sourceRect = Rect(0, 0, int(right - x), int(bottom - y));
     CopyRect(Rect(x, y, int(right), int(bottom)), source, sourceRect);
 }
 
-void TBitmap::StretchDraw(const TRect& dest, const TBitmap& source)
-{
+void TBitmap::StretchDraw(const TRect& dest, const TBitmap& source) {
     CopyRect(dest, source, Rect(0, 0, source.Width(), source.Height()));
 }
 
-void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect)
-{
+void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
     if (&source == this) {
         const TBitmap copy(source);
         CopyRect(dest, copy, sourceRect);
@@ -73,12 +68,12 @@ void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
         // Pixel for pixel: clip the source span and the target span against each other.
         const int64_t dx = dest.Left - int64_t(sourceRect.Left);
         const int64_t dy = dest.Top - int64_t(sourceRect.Top);
-        const TSpan sourceColumns = Intersect(TSpan{std::max<int64_t>(sourceRect.Left, 0),
-                                                    std::min<int64_t>(sourceRect.Right, source.width_)},
-                                              TSpan{columns.Begin - dx, columns.End - dx});
-        const TSpan sourceRows = Intersect(TSpan{std::max<int64_t>(sourceRect.Top, 0),
-                                                 std::min<int64_t>(sourceRect.Bottom, source.height_)},
-                                           TSpan{rows.Begin - dy, rows.End - dy});
+        const TSpan sourceColumns = Intersect(
+            TSpan{std::max<int64_t>(sourceRect.Left, 0), std::min<int64_t>(sourceRect.Right, source.width_)},
+            TSpan{columns.Begin - dx, columns.End - dx});
+        const TSpan sourceRows = Intersect(
+            TSpan{std::max<int64_t>(sourceRect.Top, 0), std::min<int64_t>(sourceRect.Bottom, source.height_)},
+            TSpan{rows.Begin - dy, rows.End - dy});
         if (!sourceColumns.Empty() && !sourceRows.Empty()) {
             const int count = int(sourceColumns.End - sourceColumns.Begin);
             for (int64_t sy = sourceRows.Begin; sy < sourceRows.End; ++sy) {
@@ -109,15 +104,15 @@ void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
     Changed();
 }
 
-void TBitmap::FillRect(const TRect& rect, TColor color)
-{
+void TBitmap::FillRect(const TRect& rect, TColor color) {
     const TSpan columns = Intersect(TSpan{rect.Left, rect.Right}, TSpan{0, width_});
     const TSpan rows = Intersect(TSpan{rect.Top, rect.Bottom}, TSpan{0, height_});
     if (!columns.Empty() && !rows.Empty()) {
         const uint32_t raw = IsPaletteFormat(format_) ? uint32_t(NearestPaletteIndex(palette_, color))
                                                       : ColorToDirectRaw(format_, color);
         for (int64_t y = rows.Begin; y < rows.End; ++y) {
-            FillRawSpan(ScanLine(int(y)), BitCount(), int(columns.Begin), int(columns.End - columns.Begin), raw);
+            FillRawSpan(ScanLine(int(y)), BitCount(), int(columns.Begin), int(columns.End - columns.Begin),
+                        raw);
         }
     }
     Changed();

@@ -1,18 +1,17 @@
 #include "Bitmap.h"
-
 #include "DefaultPalette.h"
 #include "PixelAccess.h"
 #include "PixelTranslator.h"
 
-void TBitmap::SetPixelFormat(TPixelFormat format)
-{
+void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_) {
         return;
     }
     TBitmap converted;
     converted.format_ = format;
     if (IsPaletteFormat(format)) {
-        const bool paletteFits = IsPaletteFormat(format_) && palette_.size() <= size_t(PaletteCapacity(format));
+        const bool paletteFits =
+            IsPaletteFormat(format_) && palette_.size() <= size_t(PaletteCapacity(format));
         converted.palette_ = paletteFits ? palette_ : DefaultPalette(format);
     }
     converted.Allocate(width_, height_);
@@ -21,7 +20,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     } else {
         TPixelTranslator translate(format_, palette_, format, converted.palette_);
         for (int y = 0; y < height_; ++y) {
-            translate.Translate(ScanLine(y), BitCount(), 0, converted.ScanLine(y), converted.BitCount(), 0, width_);
+            translate.Translate(ScanLine(y), BitCount(), 0, converted.ScanLine(y), converted.BitCount(), 0,
+                                width_);
         }
     }
     format_ = format;

@@ -6,10 +6,9 @@
 namespace {
 constexpr int kChannelBits = 8;
 constexpr uint32_t kChannelMax = 255;
-} // namespace
+}  // namespace
 
-TBmpChannelMask::TBmpChannelMask(uint32_t mask) : mask_(mask)
-{
+TBmpChannelMask::TBmpChannelMask(uint32_t mask) : mask_(mask) {
     if (mask != 0) {
         shift_ = std::countr_zero(mask);
         width_ = std::popcount(mask);
@@ -17,8 +16,7 @@ TBmpChannelMask::TBmpChannelMask(uint32_t mask) : mask_(mask)
     }
 }
 
-uint8_t TBmpChannelMask::Extract(uint32_t pixel) const
-{
+uint8_t TBmpChannelMask::Extract(uint32_t pixel) const {
     if (maxValue_ == 0) {
         return 0;
     }

@@ -11,6 +11,6 @@ public:
 private:
     uint32_t mask_;
     int shift_ = 0;
-    uint64_t maxValue_ = 0; // largest value of the channel's bits; 0 for an empty mask
+    uint64_t maxValue_ = 0;  // largest value of the channel's bits; 0 for an empty mask
     int width_ = 0;
 };

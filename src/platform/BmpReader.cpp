@@ -1,19 +1,18 @@
-#include "BmpCodec.h"
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "BmpChannelMask.h"
+#include "BmpCodec.h"
 #include "BmpFormat.h"
 #include "BmpRleDecoder.h"
 #include "CheckedMath.h"
 #include "Exception.h"
 #include "PixelAccess.h"
 #include "Stream.h"
-
-#include <algorithm>
-#include <array>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -33,8 +32,7 @@ constexpr int kFileHeaderPixelOffset = 10;
 [[noreturn]] void Fail(const std::string& cause) { throw EInvalidGraphic("Invalid BMP file: " + cause); }
 
 // Reads exactly the bytes asked for, or names the part of the file that is cut short.
-void ReadPart(TStream& stream, void* buffer, int64_t count, const char* part)
-{
+void ReadPart(TStream& stream, void* buffer, int64_t count, const char* part) {
     if (stream.Read(buffer, count) != count) {
         Fail(std::string("file is truncated in the ") + part);
     }
@@ -53,14 +51,12 @@ struct TBmpHeader {
     bool rle() const { return compression == bmp::kBiRle8 || compression == bmp::kBiRle4; }
 };
 
-bool IsKnownHeaderSize(uint32_t size)
-{
+bool IsKnownHeaderSize(uint32_t size) {
     return size == bmp::kCoreHeaderSize || size == bmp::kInfoHeaderSize || size == bmp::kV2InfoHeaderSize ||
            size == bmp::kV3InfoHeaderSize || size == bmp::kV4HeaderSize || size == bmp::kV5HeaderSize;
 }
 
-TBmpHeader ReadInfoHeader(TStream& stream)
-{
+TBmpHeader ReadInfoHeader(TStream& stream) {
     std::array<uint8_t, bmp::kV5HeaderSize> raw{};
     ReadPart(stream, raw.data(), 4, "bitmap header");
     const uint32_t size = bmp::ReadU32(raw.data());
@@ -94,8 +90,7 @@ TBmpHeader ReadInfoHeader(TStream& stream)
     return header;
 }
 
-void CheckHeader(const TBmpHeader& h)
-{
+void CheckHeader(const TBmpHeader& h) {
     if (h.width < 0) {
         Fail("negative width " + std::to_string(h.width));
     }
@@ -104,24 +99,33 @@ void CheckHeader(const TBmpHeader& h)
              " exceeds the limit of " + std::to_string(kMaxBmpPixels) + " pixels");
     }
     switch (h.bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: Fail("unsupported bit count " + std::to_string(h.bits));
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            Fail("unsupported bit count " + std::to_string(h.bits));
     }
     switch (h.compression) {
-    case bmp::kBiRgb: break;
-    case bmp::kBiRle8:
-    case bmp::kBiRle4:
-        if (h.bits != (h.compression == bmp::kBiRle8 ? 8 : 4)) {
-            Fail("RLE compression " + std::to_string(h.compression) + " with " + std::to_string(h.bits) +
-                 " bits per pixel");
-        }
-        break;
-    case bmp::kBiBitfields:
-        if (h.bits != 16 && h.bits != 32) {
-            Fail("bit-field masks with " + std::to_string(h.bits) + " bits per pixel (only 16 or 32)");
-        }
-        break;
-    default: Fail("unsupported compression " + std::to_string(h.compression));
+        case bmp::kBiRgb:
+            break;
+        case bmp::kBiRle8:
+        case bmp::kBiRle4:
+            if (h.bits != (h.compression == bmp::kBiRle8 ? 8 : 4)) {
+                Fail("RLE compression " + std::to_string(h.compression) + " with " + std::to_string(h.bits) +
+                     " bits per pixel");
+            }
+            break;
+        case bmp::kBiBitfields:
+            if (h.bits != 16 && h.bits != 32) {
+                Fail("bit-field masks with " + std::to_string(h.bits) + " bits per pixel (only 16 or 32)");
+            }
+            break;
+        default:
+            Fail("unsupported compression " + std::to_string(h.compression));
     }
     if (h.colorsUsed > bmp::kMaxColorEntries && h.bits <= 8) {
         Fail("colour table of " + std::to_string(h.colorsUsed) + " entries (at most 256)");
@@ -129,8 +133,7 @@ void CheckHeader(const TBmpHeader& h)
 }
 
 // Colour tables of palette pictures; OS/2 tables hold 3-byte entries.
-TPaletteEntries ReadColorTable(TStream& stream, const TBmpHeader& h, int64_t tableBytesBeforePixels)
-{
+TPaletteEntries ReadColorTable(TStream& stream, const TBmpHeader& h, int64_t tableBytesBeforePixels) {
     if (h.bits > 8) {
         return {};
     }
@@ -156,38 +159,43 @@ struct TPixelPlan {
     bool masked = false;
 };
 
-TPixelPlan PlanPixels(const TBmpHeader& h)
-{
+TPixelPlan PlanPixels(const TBmpHeader& h) {
     const auto& m = h.masks;
     const bool bitfields = h.compression == bmp::kBiBitfields;
     switch (h.bits) {
-    case 1: return {pf1bit, false};
-    case 4: return {pf4bit, false};
-    case 8: return {pf8bit, false};
-    case 16:
-        if (!bitfields || (m[0] == bmp::kMask555Red && m[1] == bmp::kMask555Green && m[2] == bmp::kMask5Blue)) {
-            return {pf15bit, false};
-        }
-        if (m[0] == bmp::kMask565Red && m[1] == bmp::kMask565Green && m[2] == bmp::kMask5Blue) {
-            return {pf16bit, false};
-        }
-        return {pf24bit, true};
-    case 24: return {pf24bit, false};
-    default:
-        if (!bitfields || (m[0] == bmp::kMask888Red && m[1] == bmp::kMask888Green && m[2] == bmp::kMask888Blue)) {
-            return {pf32bit, false};
-        }
-        return {pf32bit, true};
+        case 1:
+            return {pf1bit, false};
+        case 4:
+            return {pf4bit, false};
+        case 8:
+            return {pf8bit, false};
+        case 16:
+            if (!bitfields ||
+                (m[0] == bmp::kMask555Red && m[1] == bmp::kMask555Green && m[2] == bmp::kMask5Blue)) {
+                return {pf15bit, false};
+            }
+            if (m[0] == bmp::kMask565Red && m[1] == bmp::kMask565Green && m[2] == bmp::kMask5Blue) {
+                return {pf16bit, false};
+            }
+            return {pf24bit, true};
+        case 24:
+            return {pf24bit, false};
+        default:
+            if (!bitfields ||
+                (m[0] == bmp::kMask888Red && m[1] == bmp::kMask888Green && m[2] == bmp::kMask888Blue)) {
+                return {pf32bit, false};
+            }
+            return {pf32bit, true};
     }
 }
 
-void ConvertMaskedRow(const uint8_t* source, int bits, const std::array<TBmpChannelMask, 3>& masks, TPixelFormat format,
-                      uint8_t* target, int width)
-{
+void ConvertMaskedRow(const uint8_t* source, int bits, const std::array<TBmpChannelMask, 3>& masks,
+                      TPixelFormat format, uint8_t* target, int width) {
     const int targetBits = PixelFormatBits(format);
     for (int x = 0; x < width; ++x) {
         const uint32_t pixel = GetRawPixel(source, bits, x);
-        const TColor color = RGBColor(masks[0].Extract(pixel), masks[1].Extract(pixel), masks[2].Extract(pixel));
+        const TColor color =
+            RGBColor(masks[0].Extract(pixel), masks[1].Extract(pixel), masks[2].Extract(pixel));
         SetRawPixel(target, targetBits, x, ColorToDirectRaw(format, color));
     }
 }
@@ -197,8 +205,7 @@ int64_t UsedRowBytes(const TBmpHeader& h) { return (h.width * h.bits + 7) / 8; }
 int64_t PaddedRowBytes(const TBmpHeader& h) { return (UsedRowBytes(h) + 3) / 4 * 4; }
 
 // The last row's fill bytes are often left out; everything before them must be in the file.
-void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes)
-{
+void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes) {
     const std::optional<int64_t> fullRows = CheckedMul(PaddedRowBytes(h), h.height - 1);
     const std::optional<int64_t> needed = fullRows ? CheckedAdd(*fullRows, UsedRowBytes(h)) : std::nullopt;
     if (!needed || *needed > pixelBytes) {
@@ -207,8 +214,7 @@ void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes)
     }
 }
 
-void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBitmap& bitmap)
-{
+void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBitmap& bitmap) {
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     const int64_t usedBytes = UsedRowBytes(h);
@@ -230,10 +236,9 @@ void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBit
     }
 }
 
-} // namespace
+}  // namespace
 
-void ReadBmp(TStream& stream, TBitmap& bitmap)
-{
+void ReadBmp(TStream& stream, TBitmap& bitmap) {
     const int64_t start = stream.Position();
     const int64_t fileBytes = stream.Size() - start;
 
@@ -250,7 +255,8 @@ void ReadBmp(TStream& stream, TBitmap& bitmap)
     if (pixelOffset != 0 && pixelOffset < tableStart) {
         Fail("pixel data offset " + std::to_string(pixelOffset) + " points into the headers");
     }
-    const TPaletteEntries palette = ReadColorTable(stream, header, pixelOffset != 0 ? pixelOffset - tableStart : -1);
+    const TPaletteEntries palette =
+        ReadColorTable(stream, header, pixelOffset != 0 ? pixelOffset - tableStart : -1);
     int64_t pixelStart = pixelOffset;
     if (pixelStart == 0) {
         const int64_t unreadTable = header.bits > 8 ? int64_t(header.colorsUsed) * bmp::kColorEntrySize : 0;

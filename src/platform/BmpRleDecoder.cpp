@@ -1,11 +1,11 @@
 #include "BmpRleDecoder.h"
 
+#include <algorithm>
+#include <string>
+
 #include "Bitmap.h"
 #include "Exception.h"
 #include "PixelAccess.h"
-
-#include <algorithm>
-#include <string>
 
 namespace {
 
@@ -17,12 +17,9 @@ constexpr uint8_t kDelta = 2;
 class TRleDecoder {
 public:
     TRleDecoder(const std::vector<uint8_t>& data, int bits, bool topDown, TBitmap& bitmap)
-        : data_(data), bits_(bits), topDown_(topDown), bitmap_(bitmap)
-    {
-    }
+        : data_(data), bits_(bits), topDown_(topDown), bitmap_(bitmap) {}
 
-    void Run()
-    {
+    void Run() {
         while (Available(2)) {
             const uint8_t count = data_[pos_];
             const uint8_t value = data_[pos_ + 1];
@@ -31,7 +28,7 @@ public:
                 Encoded(count, value);
             } else if (value == kEndOfLine) {
                 x_ = 0;
-                row_ = std::min(row_ + 1, bitmap_.Height()); // extra line ends change nothing
+                row_ = std::min(row_ + 1, bitmap_.Height());  // extra line ends change nothing
             } else if (value == kEndOfBitmap) {
                 return;
             } else if (value == kDelta) {
@@ -45,15 +42,13 @@ public:
 private:
     bool Available(size_t n) const { return data_.size() - pos_ >= n; }
 
-    [[noreturn]] void Fail(const std::string& what) const
-    {
+    [[noreturn]] void Fail(const std::string& what) const {
         throw EInvalidGraphic("Invalid BMP RLE data: " + what + " (row " + std::to_string(row_) + ", byte " +
                               std::to_string(pos_) + ")");
     }
 
     // Where count pixels will go; the run must stay inside the current row of the picture.
-    uint8_t* RowFor(int count)
-    {
+    uint8_t* RowFor(int count) {
         if (row_ >= bitmap_.Height()) {
             Fail("pixels past the last row");
         }
@@ -64,8 +59,7 @@ private:
     }
 
     // RLE4 runs alternate the two nibbles of value; RLE8 repeats the byte.
-    void Encoded(int count, uint8_t value)
-    {
+    void Encoded(int count, uint8_t value) {
         uint8_t* row = RowFor(count);
         for (int i = 0; i < count; ++i) {
             const uint32_t index = bits_ == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F);
@@ -74,10 +68,9 @@ private:
         x_ += count;
     }
 
-    void Absolute(int count)
-    {
+    void Absolute(int count) {
         const size_t bytes = bits_ == 8 ? size_t(count) : size_t(count + 1) / 2;
-        const size_t padded = bytes + bytes % 2; // absolute runs end on a 16-bit boundary
+        const size_t padded = bytes + bytes % 2;  // absolute runs end on a 16-bit boundary
         if (!Available(bytes)) {
             Fail("absolute run past the end of the data");
         }
@@ -92,8 +85,7 @@ private:
         pos_ += Available(padded) ? padded : bytes;
     }
 
-    void Delta()
-    {
+    void Delta() {
         if (!Available(2)) {
             Fail("delta past the end of the data");
         }
@@ -116,9 +108,8 @@ private:
     int row_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-void DecodeBmpRle(const std::vector<uint8_t>& data, int bits, bool topDown, TBitmap& bitmap)
-{
+void DecodeBmpRle(const std::vector<uint8_t>& data, int bits, bool topDown, TBitmap& bitmap) {
     TRleDecoder(data, bits, topDown, bitmap).Run();
 }

@@ -1,13 +1,12 @@
-#include "BmpCodec.h"
-
-#include "Bitmap.h"
-#include "BmpFormat.h"
-#include "Exception.h"
-#include "Stream.h"
-
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "Bitmap.h"
+#include "BmpCodec.h"
+#include "BmpFormat.h"
+#include "Exception.h"
+#include "Stream.h"
 
 namespace {
 
@@ -20,16 +19,15 @@ constexpr int kInfoCompression = 16;
 constexpr int kInfoSizeImage = 20;
 constexpr int kInfoColorsUsed = 32;
 
-} // namespace
+}  // namespace
 
-void WriteBmp(const TBitmap& bitmap, TStream& stream)
-{
+void WriteBmp(const TBitmap& bitmap, TStream& stream) {
     const int bits = bitmap.BitCount();
     const bool bitfields = bitmap.PixelFormat() == pf16bit;
     const size_t colors = bitmap.Palette().size();
     const int64_t imageSize = int64_t(bitmap.RowBytes()) * bitmap.Height();
-    const int64_t pixelOffset = bmp::kFileHeaderSize + bmp::kInfoHeaderSize + (bitfields ? bmp::kMaskBytes : 0) +
-                                int64_t(colors) * bmp::kColorEntrySize;
+    const int64_t pixelOffset = bmp::kFileHeaderSize + bmp::kInfoHeaderSize +
+                                (bitfields ? bmp::kMaskBytes : 0) + int64_t(colors) * bmp::kColorEntrySize;
     const int64_t fileSize = pixelOffset + imageSize;
     if (fileSize > std::numeric_limits<uint32_t>::max()) {
         throw EInvalidGraphic("Bitmap too large for a BMP file (more than 4 GB)");

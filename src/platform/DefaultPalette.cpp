@@ -12,8 +12,7 @@ TRGBQuad Entry(uint8_t r, uint8_t g, uint8_t b) { return TRGBQuad{b, g, r, 0}; }
 
 TPaletteEntries MakeMonochrome() { return {Entry(0, 0, 0), Entry(255, 255, 255)}; }
 
-TPaletteEntries MakeVga()
-{
+TPaletteEntries MakeVga() {
     return {Entry(0, 0, 0),       Entry(128, 0, 0),   Entry(0, 128, 0),   Entry(128, 128, 0),
             Entry(0, 0, 128),     Entry(128, 0, 128), Entry(0, 128, 128), Entry(192, 192, 192),
             Entry(128, 128, 128), Entry(255, 0, 0),   Entry(0, 255, 0),   Entry(255, 255, 0),
@@ -21,13 +20,13 @@ TPaletteEntries MakeVga()
 }
 
 // Index r * 36 + g * 6 + b for the cube levels, then greys evenly spaced between black and white.
-TPaletteEntries MakeCubeAndGreys()
-{
+TPaletteEntries MakeCubeAndGreys() {
     TPaletteEntries palette;
     for (int r = 0; r < kCubeLevels; ++r) {
         for (int g = 0; g < kCubeLevels; ++g) {
             for (int b = 0; b < kCubeLevels; ++b) {
-                palette.push_back(Entry(uint8_t(r * kCubeStep), uint8_t(g * kCubeStep), uint8_t(b * kCubeStep)));
+                palette.push_back(
+                    Entry(uint8_t(r * kCubeStep), uint8_t(g * kCubeStep), uint8_t(b * kCubeStep)));
             }
         }
     }
@@ -38,18 +37,21 @@ TPaletteEntries MakeCubeAndGreys()
     return palette;
 }
 
-} // namespace
+}  // namespace
 
-const TPaletteEntries& DefaultPalette(TPixelFormat format)
-{
+const TPaletteEntries& DefaultPalette(TPixelFormat format) {
     static const TPaletteEntries monochrome = MakeMonochrome();
     static const TPaletteEntries vga = MakeVga();
     static const TPaletteEntries cube = MakeCubeAndGreys();
     static const TPaletteEntries none;
     switch (format) {
-    case pf1bit: return monochrome;
-    case pf4bit: return vga;
-    case pf8bit: return cube;
-    default: return none;
+        case pf1bit:
+            return monochrome;
+        case pf4bit:
+            return vga;
+        case pf8bit:
+            return cube;
+        default:
+            return none;
     }
 }

@@ -1,54 +1,51 @@
 #include "FileStream.h"
 
-#include "Exception.h"
-
 #include <cerrno>
 #include <cstring>
 
+#include "Exception.h"
+
 namespace {
 
-const char* OpenModeText(TFileMode mode)
-{
+const char* OpenModeText(TFileMode mode) {
     switch (mode) {
-    case TFileMode::fmOpenRead: return "rb";
-    case TFileMode::fmCreate: return "w+b";
-    case TFileMode::fmOpenReadWrite: return "r+b";
+        case TFileMode::fmOpenRead:
+            return "rb";
+        case TFileMode::fmCreate:
+            return "w+b";
+        case TFileMode::fmOpenReadWrite:
+            return "r+b";
     }
     return "rb";
 }
 
-[[noreturn]] void RaiseFileError(const std::string& action, const std::string& path, int error)
-{
+[[noreturn]] void RaiseFileError(const std::string& action, const std::string& path, int error) {
     throw EStreamError("Cannot " + action + " file \"" + path + "\": " + std::strerror(error));
 }
 
-} // namespace
+}  // namespace
 
-TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path)
-{
+TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
     file_ = std::fopen(path.c_str(), OpenModeText(mode));
     if (file_ == nullptr) {
         RaiseFileError(mode == TFileMode::fmCreate ? "create" : "open", path, errno);
     }
 }
 
-TFileStream::~TFileStream()
-{
+TFileStream::~TFileStream() {
     if (file_ != nullptr) {
         std::fclose(file_);
     }
 }
 
-std::FILE* TFileStream::OpenFile(const char* action)
-{
+std::FILE* TFileStream::OpenFile(const char* action) {
     if (file_ == nullptr) {
         throw EStreamError("Cannot " + std::string(action) + " file \"" + path_ + "\": it is closed");
     }
     return file_;
 }
 
-void TFileStream::SwitchDirection(Direction next)
-{
+void TFileStream::SwitchDirection(Direction next) {
     // A C stream needs a positioning call between reading and writing.
     if (lastDirection_ != Direction::None && lastDirection_ != next) {
         fseeko(file_, 0, SEEK_CUR);
@@ -56,8 +53,7 @@ void TFileStream::SwitchDirection(Direction next)
     lastDirection_ = next;
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count)
-{
+int64_t TFileStream::Read(void* buffer, int64_t count) {
     std::FILE* file = OpenFile("read");
     if (count <= 0) {
         return 0;
@@ -72,8 +68,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     return int64_t(read);
 }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count)
-{
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
     std::FILE* file = OpenFile("write");
     if (count <= 0) {
         return 0;
@@ -88,14 +83,19 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
     return int64_t(written);
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
-{
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     std::FILE* file = OpenFile("seek in");
     int whence = SEEK_SET;
     switch (origin) {
-    case TSeekOrigin::soBeginning: whence = SEEK_SET; break;
-    case TSeekOrigin::soCurrent: whence = SEEK_CUR; break;
-    case TSeekOrigin::soEnd: whence = SEEK_END; break;
+        case TSeekOrigin::soBeginning:
+            whence = SEEK_SET;
+            break;
+        case TSeekOrigin::soCurrent:
+            whence = SEEK_CUR;
+            break;
+        case TSeekOrigin::soEnd:
+            whence = SEEK_END;
+            break;
     }
     if (origin == TSeekOrigin::soCurrent && offset == 0) {
         const off_t position = ftello(file);
@@ -111,16 +111,14 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
     return ftello(file);
 }
 
-int64_t TFileStream::Size()
-{
+int64_t TFileStream::Size() {
     const int64_t position = Position();
     const int64_t size = Seek(0, TSeekOrigin::soEnd);
     Seek(position, TSeekOrigin::soBeginning);
     return size;
 }
 
-void TFileStream::Close()
-{
+void TFileStream::Close() {
     if (file_ == nullptr) {
         return;
     }

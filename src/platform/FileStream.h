@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Stream.h"
-
 #include <cstdio>
 #include <string>
+
+#include "Stream.h"
 
 enum class TFileMode { fmOpenRead, fmCreate, fmOpenReadWrite };
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Types.h"
-
 #include <functional>
 #include <string>
+
+#include "Types.h"
 
 class TStream;
 class TBitmap;
@@ -12,8 +12,8 @@ class TGraphic;
 enum class TProgressStage { psStarting, psRunning, psEnding };
 
 using TNotifyEvent = std::function<void(TGraphic& sender)>;
-using TProgressEvent = std::function<void(TGraphic& sender, TProgressStage stage, int percent,
-                                          bool redrawNow, const TRect& rect, const std::string& message)>;
+using TProgressEvent = std::function<void(TGraphic& sender, TProgressStage stage, int percent, bool redrawNow,
+                                          const TRect& rect, const std::string& message)>;
 
 // Base of every picture kind: size, transparency, change and progress notification, drawing,
 // and loading and saving in the kind's own file format.

@@ -1,16 +1,15 @@
 #include "MemoryStream.h"
 
-#include "AtomicFile.h"
-#include "Exception.h"
-#include "FileStream.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count)
-{
+#include "AtomicFile.h"
+#include "Exception.h"
+#include "FileStream.h"
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
     const int64_t available = Size() - position_;
     const int64_t n = std::min(count, available);
     if (n <= 0) {
@@ -21,8 +20,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
     return n;
 }
 
-int64_t TMemoryStream::Write(const void* buffer, int64_t count)
-{
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) {
         return 0;
     }
@@ -43,13 +41,18 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
     return count;
 }
 
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
-{
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     int64_t base = 0;
     switch (origin) {
-    case TSeekOrigin::soBeginning: base = 0; break;
-    case TSeekOrigin::soCurrent: base = position_; break;
-    case TSeekOrigin::soEnd: base = Size(); break;
+        case TSeekOrigin::soBeginning:
+            base = 0;
+            break;
+        case TSeekOrigin::soCurrent:
+            base = position_;
+            break;
+        case TSeekOrigin::soEnd:
+            base = Size();
+            break;
     }
     int64_t target = 0;
     if (__builtin_add_overflow(base, offset, &target) || target < 0) {
@@ -59,8 +62,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
     return position_;
 }
 
-void TMemoryStream::SetSize(int64_t size)
-{
+void TMemoryStream::SetSize(int64_t size) {
     if (size < 0) {
         throw EStreamError("Memory stream error: negative size " + std::to_string(size));
     }
@@ -72,8 +74,7 @@ void TMemoryStream::SetSize(int64_t size)
     position_ = std::min(position_, size);
 }
 
-void TMemoryStream::Reserve(int64_t size)
-{
+void TMemoryStream::Reserve(int64_t size) {
     if (size <= capacity_) {
         return;
     }
@@ -91,26 +92,22 @@ void TMemoryStream::Reserve(int64_t size)
     capacity_ = capacity;
 }
 
-void TMemoryStream::Clear()
-{
+void TMemoryStream::Clear() {
     data_.reset();
     size_ = capacity_ = 0;
     position_ = 0;
 }
 
-void TMemoryStream::LoadFromFile(const std::string& path)
-{
+void TMemoryStream::LoadFromFile(const std::string& path) {
     TFileStream file(path, TFileMode::fmOpenRead);
     LoadFromStream(file);
 }
 
-void TMemoryStream::SaveToFile(const std::string& path)
-{
+void TMemoryStream::SaveToFile(const std::string& path) {
     WriteFileAtomically(path, [this](TStream& out) { out.WriteBuffer(data_.get(), size_); });
 }
 
-void TMemoryStream::LoadFromStream(TStream& source)
-{
+void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     const int64_t size = std::max<int64_t>(source.Size(), 0);
     TMemoryStream loaded;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Stream.h"
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "Stream.h"
 
 // A stream over a growable block of memory that callers may address directly.
 class TMemoryStream : public TStream {

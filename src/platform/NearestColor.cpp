@@ -1,28 +1,30 @@
 #include "NearestColor.h"
 
-#include "PixelAccess.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
 
+#include "PixelAccess.h"
+
 namespace {
 
 // Smallest and largest city-block distance from a colour channel value to the levels [low, high].
-int NearestLevelDistance(int value, int low, int high) { return value < low ? low - value : value > high ? value - high : 0; }
-int FarthestLevelDistance(int value, int low, int high) { return std::max(std::abs(value - low), std::abs(value - high)); }
+int NearestLevelDistance(int value, int low, int high) {
+    return value < low ? low - value : value > high ? value - high : 0;
+}
+int FarthestLevelDistance(int value, int low, int high) {
+    return std::max(std::abs(value - low), std::abs(value - high));
+}
 
-} // namespace
+}  // namespace
 
-int ColorDistance(TColor a, TColor b)
-{
+int ColorDistance(TColor a, TColor b) {
     return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
            std::abs(GetBValue(a) - GetBValue(b));
 }
 
-int NearestPaletteIndex(const TPaletteEntries& palette, TColor color)
-{
+int NearestPaletteIndex(const TPaletteEntries& palette, TColor color) {
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (size_t i = 0; i < palette.size(); ++i) {
@@ -38,16 +40,14 @@ int NearestPaletteIndex(const TPaletteEntries& palette, TColor color)
     return best;
 }
 
-TPaletteMatcher::TPaletteMatcher(const TPaletteEntries& palette) : cells_(kCellCount)
-{
+TPaletteMatcher::TPaletteMatcher(const TPaletteEntries& palette) : cells_(kCellCount) {
     const size_t count = std::min(palette.size(), size_t(kMaxPaletteEntries));
     for (size_t i = 0; i < count; ++i) {
         colors_.push_back(PaletteEntryColor(palette[i]));
     }
 }
 
-uint32_t TPaletteMatcher::Index(TColor color)
-{
+uint32_t TPaletteMatcher::Index(TColor color) {
     if (colors_.empty()) {
         return 0;
     }
@@ -72,8 +72,7 @@ uint32_t TPaletteMatcher::Index(TColor color)
 
 // The entry nearest to any colour of the cell is no farther from it than the entry whose farthest
 // point of the cell is closest; entries whose nearest point lies beyond that bound can never win.
-void TPaletteMatcher::Build(Cell& cell, int red, int green, int blue) const
-{
+void TPaletteMatcher::Build(Cell& cell, int red, int green, int blue) const {
     const int span = (1 << kCellShift) - 1;
     const int low[3] = {red << kCellShift, green << kCellShift, blue << kCellShift};
     auto channels = [](TColor c) { return std::array<int, 3>{GetRValue(c), GetGValue(c), GetBValue(c)}; };

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "Types.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "Bitmap.h"
+#include "Types.h"
 
 // Distance between two colours: |dR| + |dG| + |dB|.
 int ColorDistance(TColor a, TColor b);
@@ -24,13 +24,13 @@ public:
 
 private:
     static constexpr int kMaxPaletteEntries = 256;
-    static constexpr int kCellShift = 4; // cells of 16 levels per channel
+    static constexpr int kCellShift = 4;  // cells of 16 levels per channel
     static constexpr int kCellsPerChannel = 256 >> kCellShift;
     static constexpr int kCellCount = kCellsPerChannel * kCellsPerChannel * kCellsPerChannel;
 
     struct Cell {
         bool Built = false;
-        std::vector<uint8_t> Candidates; // palette indices, ascending
+        std::vector<uint8_t> Candidates;  // palette indices, ascending
     };
 
     void Build(Cell& cell, int red, int green, int blue) const;

@@ -1,17 +1,16 @@
 #include "Stream.h"
 
-#include "Exception.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "Exception.h"
 
 namespace {
 constexpr int64_t kCopyChunkSize = 65536;
 }
 
-void TStream::ReadBuffer(void* buffer, int64_t count)
-{
+void TStream::ReadBuffer(void* buffer, int64_t count) {
     if (count < 0) {
         throw EStreamError("Stream read error: negative byte count " + std::to_string(count));
     }
@@ -22,20 +21,18 @@ void TStream::ReadBuffer(void* buffer, int64_t count)
     }
 }
 
-void TStream::WriteBuffer(const void* buffer, int64_t count)
-{
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
     if (count < 0) {
         throw EStreamError("Stream write error: negative byte count " + std::to_string(count));
     }
     const int64_t written = count == 0 ? 0 : Write(buffer, count);
     if (written != count) {
-        throw EStreamError("Stream write error: wanted to write " + std::to_string(count) +
-                           " bytes, wrote " + std::to_string(written));
+        throw EStreamError("Stream write error: wanted to write " + std::to_string(count) + " bytes, wrote " +
+                           std::to_string(written));
     }
 }
 
-int64_t TStream::CopyFrom(TStream& source, int64_t count)
-{
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     if (count == 0) {
         source.SetPosition(0);
         count = source.Size();

@@ -1,9 +1,9 @@
 #include "ComponentStream.h"
 
+#include <cstdint>
+
 #include "Exception.h"
 #include "MemoryStream.h"
-
-#include <cstdint>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "DibClipboard.h"
 
+#include <cstring>
+
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "BmpFormat.h"
 #include "Exception.h"
 #include "MemoryStream.h"
-
-#include <cstring>
 
 namespace {
 

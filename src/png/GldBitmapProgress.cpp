@@ -4,17 +4,16 @@ namespace {
 constexpr int kStartPercent = 0;
 constexpr int kEndPercent = 100;
 
-TProgressStage StageOf(int percent)
-{
+TProgressStage StageOf(int percent) {
     if (percent == kStartPercent) {
         return TProgressStage::psStarting;
     }
-    return percent > kStartPercent && percent < kEndPercent ? TProgressStage::psRunning : TProgressStage::psEnding;
+    return percent > kStartPercent && percent < kEndPercent ? TProgressStage::psRunning
+                                                            : TProgressStage::psEnding;
 }
 }  // namespace
 
-void ReportBitmapProgress(TBitmap& bitmap, int percent, const std::string& message)
-{
+void ReportBitmapProgress(TBitmap& bitmap, int percent, const std::string& message) {
     if (!bitmap.OnProgress) {
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Bitmap.h"
-
 #include <string>
+
+#include "Bitmap.h"
 
 // Reports a codec's progress percent to the bitmap's progress event: stage starting for 0,
 // running for 1..99, ending (as 100) for anything else.

@@ -1,24 +1,22 @@
 #include "GldGraphicReadStream.h"
 
+#include <utility>
+
 #include "GldBitmapProgress.h"
 #include "GldPixelFormat.h"
-
-#include <utility>
 
 TGLDCustomGraphicReadStream::TGLDCustomGraphicReadStream() { CheckMacBinary = true; }
 
 TGLDCustomGraphicReadStream::~TGLDCustomGraphicReadStream() = default;
 
-bool TGLDCustomGraphicReadStream::CallBackProc(int percent)
-{
+bool TGLDCustomGraphicReadStream::CallBackProc(int percent) {
     if (Bitmap != nullptr) {
         ReportBitmapProgress(*Bitmap, percent, ProgressMessage);
     }
     return false;
 }
 
-void TGLDCustomGraphicReadStream::CreateDIB()
-{
+void TGLDCustomGraphicReadStream::CreateDIB() {
     Bitmap->Clear();
     Bitmap->SetTransparent(false);
     Bitmap->SetPixelFormat(RAVPixelFormat(BitCount));
@@ -28,8 +26,7 @@ void TGLDCustomGraphicReadStream::CreateDIB()
     }
 }
 
-void TGLDCustomGraphicReadStream::LoadFromStream(TBitmap& bitmap, TStream& stream, int64_t size)
-{
+void TGLDCustomGraphicReadStream::LoadFromStream(TBitmap& bitmap, TStream& stream, int64_t size) {
     TNotifyEvent savedOnChange = std::move(bitmap.OnChange);
     bitmap.OnChange = nullptr;
     const auto finish = [&] {
@@ -57,8 +54,7 @@ void TGLDCustomGraphicReadStream::LoadFromStream(TBitmap& bitmap, TStream& strea
     finish();
 }
 
-TGLDPalRGB* TGLDCustomGraphicReadStream::CreateColorBuf()
-{
+TGLDPalRGB* TGLDCustomGraphicReadStream::CreateColorBuf() {
     if (!colorBuf_) {
         colorBuf_ = std::make_unique<TGLDPalRGB[]>(kMaxColorTableEntries);
     }

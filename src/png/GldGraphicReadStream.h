@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "GldReadStream.h"
-#include "Sfunc.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "Bitmap.h"
+#include "GldReadStream.h"
+#include "Sfunc.h"
 
 // A decoder that fills a bitmap: LoadFromStream binds the source and the bitmap and runs
 // ReadStream; the results are the public fields.

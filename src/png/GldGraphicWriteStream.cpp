@@ -2,8 +2,7 @@
 
 #include "GldBitmapProgress.h"
 
-bool TGLDCustomGraphicWriteStream::CallBackProc(int percent)
-{
+bool TGLDCustomGraphicWriteStream::CallBackProc(int percent) {
     if (Bitmap != nullptr) {
         // The event's sender is the bitmap being saved; the save itself does not change it.
         ReportBitmapProgress(const_cast<TBitmap&>(*Bitmap), percent, ProgressMessage);
@@ -11,8 +10,7 @@ bool TGLDCustomGraphicWriteStream::CallBackProc(int percent)
     return false;
 }
 
-void TGLDCustomGraphicWriteStream::SaveToStream(const TBitmap& bitmap, TStream& stream)
-{
+void TGLDCustomGraphicWriteStream::SaveToStream(const TBitmap& bitmap, TStream& stream) {
     SetWriteStream(stream);
     Bitmap = &bitmap;
     WriteStream();

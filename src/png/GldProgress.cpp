@@ -4,16 +4,14 @@ namespace {
 constexpr int kWholePhase = 100;
 }
 
-void TGLDProgressPhases::Start()
-{
+void TGLDProgressPhases::Start() {
     base_ = 0;
     last_ = 0;
     span_ = 0;
     left_ = kPointsAfterStart;
 }
 
-void TGLDProgressPhases::OpenPhase(int64_t divisor, int percent)
-{
+void TGLDProgressPhases::OpenPhase(int64_t divisor, int percent) {
     base_ += span_;
     last_ = base_;
     left_ -= span_;
@@ -21,8 +19,7 @@ void TGLDProgressPhases::OpenPhase(int64_t divisor, int percent)
     span_ = (percent > 0 && percent < kWholePhase) ? percent * left_ / kWholePhase : left_;
 }
 
-std::optional<int> TGLDProgressPhases::Advance(int64_t phaseValue)
-{
+std::optional<int> TGLDProgressPhases::Advance(int64_t phaseValue) {
     const int64_t value = base_ + phaseValue;
     if (value <= last_) {
         return std::nullopt;

@@ -1,9 +1,9 @@
 #include "GldReadStream.h"
 
-#include "MemoryStream.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "MemoryStream.h"
 
 namespace {
 constexpr int kEndPercent = 100;
@@ -13,8 +13,7 @@ TGLDCustomReadStream::TGLDCustomReadStream() = default;
 
 TGLDCustomReadStream::~TGLDCustomReadStream() = default;
 
-void TGLDCustomReadStream::SetLoadStream(TStream& stream, int64_t size)
-{
+void TGLDCustomReadStream::SetLoadStream(TStream& stream, int64_t size) {
     source_ = &stream;
     startPosition_ = stream.Position();
     const int64_t rest = std::max<int64_t>(stream.Size() - startPosition_, 0);
@@ -44,8 +43,7 @@ void TGLDCustomReadStream::SetLoadStream(TStream& stream, int64_t size)
     SkipMacBinaryHeader();
 }
 
-void TGLDCustomReadStream::SkipMacBinaryHeader()
-{
+void TGLDCustomReadStream::SkipMacBinaryHeader() {
     if (!CheckMacBinary || dataSize_ <= kMacBinaryHeaderSize) {
         return;
     }
@@ -54,8 +52,7 @@ void TGLDCustomReadStream::SkipMacBinaryHeader()
     }
 }
 
-void TGLDCustomReadStream::FlushStream()
-{
+void TGLDCustomReadStream::FlushStream() {
     buffer_.reset();
     readPointer_ = nullptr;
     bytesInBuffer_ = 0;
@@ -64,8 +61,7 @@ void TGLDCustomReadStream::FlushStream()
     }
 }
 
-void TGLDCustomReadStream::ReadBuf(int keep)
-{
+void TGLDCustomReadStream::ReadBuf(int keep) {
     if (!buffer_) {
         buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferSize);
     }
@@ -76,8 +72,7 @@ void TGLDCustomReadStream::ReadBuf(int keep)
     readPointer_ = buffer_.get();
 }
 
-bool TGLDCustomReadStream::Available(int64_t count)
-{
+bool TGLDCustomReadStream::Available(int64_t count) {
     if (stop_ || endOfData_) {
         return false;
     }
@@ -88,8 +83,7 @@ bool TGLDCustomReadStream::Available(int64_t count)
     return true;
 }
 
-void TGLDCustomReadStream::EnsureBuffered(int count)
-{
+void TGLDCustomReadStream::EnsureBuffered(int count) {
     if (bytesInBuffer_ >= count) {
         return;
     }
@@ -98,15 +92,13 @@ void TGLDCustomReadStream::EnsureBuffered(int count)
     ReadBuf(bytesInBuffer_);
 }
 
-void TGLDCustomReadStream::Consume(int64_t count)
-{
+void TGLDCustomReadStream::Consume(int64_t count) {
     readPointer_ += count;
     bytesInBuffer_ -= int(count);
     position_ += count;
 }
 
-uint8_t TGLDCustomReadStream::Read1Byte()
-{
+uint8_t TGLDCustomReadStream::Read1Byte() {
     if (!Available(1)) {
         return 0;
     }
@@ -118,8 +110,7 @@ uint8_t TGLDCustomReadStream::Read1Byte()
     return value;
 }
 
-const uint8_t* TGLDCustomReadStream::TakeBuffered(int count)
-{
+const uint8_t* TGLDCustomReadStream::TakeBuffered(int count) {
     if (!Available(count)) {
         return nullptr;
     }
@@ -129,32 +120,27 @@ const uint8_t* TGLDCustomReadStream::TakeBuffered(int count)
     return bytes;
 }
 
-uint16_t TGLDCustomReadStream::ReadWord()
-{
+uint16_t TGLDCustomReadStream::ReadWord() {
     const uint8_t* p = TakeBuffered(2);
     return p ? uint16_t(p[0] | p[1] << 8) : 0;
 }
 
-uint32_t TGLDCustomReadStream::ReadDWord()
-{
+uint32_t TGLDCustomReadStream::ReadDWord() {
     const uint8_t* p = TakeBuffered(4);
     return p ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24 : 0;
 }
 
-uint16_t TGLDCustomReadStream::ReadMWord()
-{
+uint16_t TGLDCustomReadStream::ReadMWord() {
     const uint8_t* p = TakeBuffered(2);
     return p ? uint16_t(p[0] << 8 | p[1]) : 0;
 }
 
-uint32_t TGLDCustomReadStream::ReadMDword()
-{
+uint32_t TGLDCustomReadStream::ReadMDword() {
     const uint8_t* p = TakeBuffered(4);
     return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]) : 0;
 }
 
-const uint8_t* TGLDCustomReadStream::ReadInPlace(int64_t count)
-{
+const uint8_t* TGLDCustomReadStream::ReadInPlace(int64_t count) {
     if (stop_ || endOfData_ || count <= 0 || count > bytesInBuffer_ || position_ + count > dataSize_) {
         return nullptr;
     }
@@ -163,8 +149,7 @@ const uint8_t* TGLDCustomReadStream::ReadInPlace(int64_t count)
     return data;
 }
 
-void TGLDCustomReadStream::ReadByte(void* dest, int64_t count)
-{
+void TGLDCustomReadStream::ReadByte(void* dest, int64_t count) {
     if (stop_ || endOfData_) {
         return;
     }
@@ -199,8 +184,7 @@ void TGLDCustomReadStream::ReadByte(void* dest, int64_t count)
     Consume(rest);
 }
 
-void TGLDCustomReadStream::ReadSkipByte(int64_t count)
-{
+void TGLDCustomReadStream::ReadSkipByte(int64_t count) {
     if (stop_ || endOfData_) {
         return;
     }
@@ -221,8 +205,7 @@ void TGLDCustomReadStream::ReadSkipByte(int64_t count)
     bytesInBuffer_ = 0;
 }
 
-void TGLDCustomReadStream::SetCallBackParam(uint32_t mode, int64_t total, int percent)
-{
+void TGLDCustomReadStream::SetCallBackParam(uint32_t mode, int64_t total, int percent) {
     progressMode_ = mode;
     if (mode == kProgressByPosition) {
         phaseStartPosition_ = position_;
@@ -232,15 +215,13 @@ void TGLDCustomReadStream::SetCallBackParam(uint32_t mode, int64_t total, int pe
     }
 }
 
-void TGLDCustomReadStream::StartCallBack()
-{
+void TGLDCustomReadStream::StartCallBack() {
     progress_.Start();
     stop_ = false;
     stop_ = CallBackProc(0);
 }
 
-void TGLDCustomReadStream::DoCallBack(int64_t count)
-{
+void TGLDCustomReadStream::DoCallBack(int64_t count) {
     const int64_t span = progress_.Span();
     const int64_t divisor = progress_.Divisor();
     int64_t phaseValue = 0;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "GldProgress.h"
 #include "PngTypes.h"
 #include "Stream.h"
-
-#include <cstdint>
-#include <memory>
 
 // Buffered byte reader over a source stream, with little- and big-endian integers, skipping and a
 // hard limit on the bytes consumed. Soft conditions never raise: reading past the data sets the

@@ -6,32 +6,33 @@
 #include <utility>
 
 namespace {
-TScreenMetricsHook& ScreenMetricsHook()
-{
+TScreenMetricsHook& ScreenMetricsHook() {
     static TScreenMetricsHook hook;
     return hook;
 }
 
-TScreenMetrics CurrentScreen()
-{
+TScreenMetrics CurrentScreen() {
     const TScreenMetricsHook& hook = ScreenMetricsHook();
     return hook ? hook() : TScreenMetrics{};
 }
 
 // Bit count of a palette-based screen by its palette size; 0 for an unknown size.
-int PaletteBitCount(int paletteSize)
-{
+int PaletteBitCount(int paletteSize) {
     switch (paletteSize) {
-    case 2: return 1;
-    case 16: return 4;
-    case 256: return 8;
-    case 65536: return 16;
-    default: return 0;
+        case 2:
+            return 1;
+        case 16:
+            return 4;
+        case 256:
+            return 8;
+        case 65536:
+            return 16;
+        default:
+            return 0;
     }
 }
 
-TGLDOSVersionInfo ReadVersionInfo()
-{
+TGLDOSVersionInfo ReadVersionInfo() {
     TGLDOSVersionInfo info;
     info.OSVersionInfoSize = int(sizeof(TGLDOSVersionInfo));
     utsname names{};
@@ -46,10 +47,11 @@ TGLDOSVersionInfo ReadVersionInfo()
 void SetScreenMetricsHook(TScreenMetricsHook hook) { ScreenMetricsHook() = std::move(hook); }
 
 TGLDSystemInfo::TGLDSystemInfo()
-    : width_(GetWidth()), height_(GetHeight()), bitCount_(GetBitCount()), refreshRate_(CurrentScreen().RefreshRate),
-      versionInfo_(ReadVersionInfo())
-{
-}
+    : width_(GetWidth()),
+      height_(GetHeight()),
+      bitCount_(GetBitCount()),
+      refreshRate_(CurrentScreen().RefreshRate),
+      versionInfo_(ReadVersionInfo()) {}
 
 TGLDSystemInfo::~TGLDSystemInfo() = default;
 
@@ -57,24 +59,21 @@ int TGLDSystemInfo::GetWidth() const { return CurrentScreen().Width; }
 
 int TGLDSystemInfo::GetHeight() const { return CurrentScreen().Height; }
 
-int TGLDSystemInfo::GetBitCount() const
-{
+int TGLDSystemInfo::GetBitCount() const {
     const TScreenMetrics screen = CurrentScreen();
     return screen.PaletteSize > 0 ? PaletteBitCount(screen.PaletteSize) : screen.BitCount;
 }
 
 int TGLDSystemInfo::GetPaletteSize() const { return CurrentScreen().PaletteSize; }
 
-bool TGLDSystemInfo::ChangeDisplay(int width, int height, int bitCount)
-{
+bool TGLDSystemInfo::ChangeDisplay(int width, int height, int bitCount) {
     const int bits = bitCount == 0 ? bitCount_ : bitCount;
     return width == width_ && height == height_ && bits == bitCount_;
 }
 
 void TGLDSystemInfo::RestoreDisplay() {}
 
-TGLDSystemInfo& SystemInfo()
-{
+TGLDSystemInfo& SystemInfo() {
     static TGLDSystemInfo info;
     return info;
 }

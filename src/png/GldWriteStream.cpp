@@ -6,74 +6,66 @@ namespace {
 constexpr int kEndPercent = 100;
 }
 
-TGLDCustomWriteStream::TGLDCustomWriteStream() : buffer_(std::make_unique_for_overwrite<uint8_t[]>(kWriteBufferSize))
-{
-}
+TGLDCustomWriteStream::TGLDCustomWriteStream()
+    : buffer_(std::make_unique_for_overwrite<uint8_t[]>(kWriteBufferSize)) {}
 
 TGLDCustomWriteStream::~TGLDCustomWriteStream() = default;
 
-void TGLDCustomWriteStream::SetWriteStream(TStream& stream)
-{
+void TGLDCustomWriteStream::SetWriteStream(TStream& stream) {
     target_ = &stream;
     bytesInBuffer_ = 0;
     totalWritten_ = 0;
 }
 
-void TGLDCustomWriteStream::MakeRoom(int count)
-{
+void TGLDCustomWriteStream::MakeRoom(int count) {
     if (bytesInBuffer_ + count > kMaxBufferedBytes) {
         WriteBuf();
     }
 }
 
-void TGLDCustomWriteStream::Append(const void* data, int count)
-{
+void TGLDCustomWriteStream::Append(const void* data, int count) {
     MakeRoom(count);
     std::memcpy(buffer_.get() + bytesInBuffer_, data, size_t(count));
     bytesInBuffer_ += count;
 }
 
-void TGLDCustomWriteStream::Write1Byte(uint8_t value)
-{
+void TGLDCustomWriteStream::Write1Byte(uint8_t value) {
     if (!stop_) {
         Append(&value, 1);
     }
 }
 
-void TGLDCustomWriteStream::WriteWord(uint16_t value)
-{
+void TGLDCustomWriteStream::WriteWord(uint16_t value) {
     if (!stop_) {
         const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
         Append(bytes, 2);
     }
 }
 
-void TGLDCustomWriteStream::WriteDWord(uint32_t value)
-{
+void TGLDCustomWriteStream::WriteDWord(uint32_t value) {
     if (!stop_) {
-        const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                                  uint8_t(value >> 24)};
         Append(bytes, 4);
     }
 }
 
-void TGLDCustomWriteStream::WriteMWord(uint16_t value)
-{
+void TGLDCustomWriteStream::WriteMWord(uint16_t value) {
     if (!stop_) {
         const uint8_t bytes[2] = {uint8_t(value >> 8), uint8_t(value)};
         Append(bytes, 2);
     }
 }
 
-void TGLDCustomWriteStream::WriteMDWord(uint32_t value)
-{
+void TGLDCustomWriteStream::WriteMDWord(uint32_t value) {
     if (!stop_) {
-        const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+        const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                                  uint8_t(value)};
         Append(bytes, 4);
     }
 }
 
-void TGLDCustomWriteStream::WriteByte(const void* data, int64_t count)
-{
+void TGLDCustomWriteStream::WriteByte(const void* data, int64_t count) {
     if (stop_) {
         return;
     }
@@ -90,8 +82,7 @@ void TGLDCustomWriteStream::WriteByte(const void* data, int64_t count)
     totalWritten_ += count;
 }
 
-void TGLDCustomWriteStream::WriteBuf()
-{
+void TGLDCustomWriteStream::WriteBuf() {
     if (bytesInBuffer_ > 0) {
         target_->WriteBuffer(buffer_.get(), bytesInBuffer_);
         totalWritten_ += bytesInBuffer_;
@@ -99,27 +90,23 @@ void TGLDCustomWriteStream::WriteBuf()
     bytesInBuffer_ = 0;
 }
 
-void TGLDCustomWriteStream::FlushStream()
-{
+void TGLDCustomWriteStream::FlushStream() {
     if (bytesInBuffer_ > 0) {
         WriteBuf();
     }
 }
 
-void TGLDCustomWriteStream::SetCallBackParam(uint32_t, int64_t total, int percent)
-{
+void TGLDCustomWriteStream::SetCallBackParam(uint32_t, int64_t total, int percent) {
     progress_.OpenPhase(total, percent);
 }
 
-void TGLDCustomWriteStream::StartCallBack()
-{
+void TGLDCustomWriteStream::StartCallBack() {
     progress_.Start();
     stop_ = false;
     stop_ = CallBackProc(0);
 }
 
-void TGLDCustomWriteStream::DoCallBack(int64_t count)
-{
+void TGLDCustomWriteStream::DoCallBack(int64_t count) {
     if (const std::optional<int> value = progress_.Advance(count * progress_.Span() / progress_.Divisor())) {
         stop_ = CallBackProc(*value);
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "GldProgress.h"
-#include "PngTypes.h"
-#include "Stream.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "GldProgress.h"
+#include "PngTypes.h"
+#include "Stream.h"
 
 // Buffered byte writer into a target stream, with little- and big-endian integers. A zero-length
 // request sets the stop flag; while it is set every write does nothing.

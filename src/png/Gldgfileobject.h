@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "Graphic.h"
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "Bitmap.h"
+#include "Graphic.h"
 
 class TStream;
 

@@ -1,11 +1,11 @@
 #include "Gldzlib.h"
 
-#include "PngFilters.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "PngFilters.h"
 
 namespace {
 constexpr int kFailure = -1;
@@ -19,13 +19,17 @@ constexpr int kNoChoiceBitCount = 4;
 
 // Ends whichever zlib stream is open and frees the buffer; the result of inflateEnd or
 // deflateEnd, or Z_OK when nothing was open.
-int CloseStream(TGLDZLIBInfo& info)
-{
+int CloseStream(TGLDZLIBInfo& info) {
     int result = Z_OK;
     switch (info.Mode) {
-    case TGLDZLIBInfo::TMode::Decoding: result = inflateEnd(&info.Stream); break;
-    case TGLDZLIBInfo::TMode::Encoding: result = deflateEnd(&info.Stream); break;
-    case TGLDZLIBInfo::TMode::Idle: break;
+        case TGLDZLIBInfo::TMode::Decoding:
+            result = inflateEnd(&info.Stream);
+            break;
+        case TGLDZLIBInfo::TMode::Encoding:
+            result = deflateEnd(&info.Stream);
+            break;
+        case TGLDZLIBInfo::TMode::Idle:
+            break;
     }
     info.Mode = TGLDZLIBInfo::TMode::Idle;
     info.Buffer.reset();
@@ -35,16 +39,14 @@ int CloseStream(TGLDZLIBInfo& info)
     return result;
 }
 
-bool AllocateBuffer(TGLDZLIBInfo& info, int size)
-{
+bool AllocateBuffer(TGLDZLIBInfo& info, int size) {
     info.Buffer.reset(new (std::nothrow) uint8_t[size_t(size)]);
     info.BufferSize = info.Buffer ? size : 0;
     return info.Buffer != nullptr;
 }
 
 // Hands the filled part of the buffer to the callback and restarts output at the buffer's start.
-int TakeOutput(TGLDZLIBInfo& info)
-{
+int TakeOutput(TGLDZLIBInfo& info) {
     const int result = info.CallBack ? info.CallBack(info) : kFailure;
     info.Stream.next_out = info.Buffer.get();
     info.Stream.avail_out = uInt(info.BufferSize);
@@ -53,8 +55,7 @@ int TakeOutput(TGLDZLIBInfo& info)
 
 // Asks the callback for input until some arrives; a callback that supplies nothing must advance
 // through its source, so that it ends with a non-zero result.
-int FetchInput(TGLDZLIBInfo& info)
-{
+int FetchInput(TGLDZLIBInfo& info) {
     while (info.Stream.avail_in == 0) {
         const int result = info.CallBack ? info.CallBack(info) : kFailure;
         if (result != 0) {
@@ -66,8 +67,7 @@ int FetchInput(TGLDZLIBInfo& info)
 
 // Inflates into the empty look-ahead block until it holds at least needed bytes, fetching input
 // only while it holds fewer. A failure met after that is kept for later; 0, or a failure.
-int FillAhead(TGLDZLIBInfo& info, int needed)
-{
+int FillAhead(TGLDZLIBInfo& info, int needed) {
     z_stream& stream = info.Stream;
     info.AheadStart = info.AheadEnd = 0;
     stream.next_out = info.Ahead.get();
@@ -97,8 +97,7 @@ int FillAhead(TGLDZLIBInfo& info, int needed)
 
 // Fills the chosen line with the filtered current row, by FilterType: one fixed filter, or the
 // histogram choice of gpfJust.
-void ChooseFilter(TVAROVEInfo& info)
-{
+void ChooseFilter(TVAROVEInfo& info) {
     const int filterType = info.FilterType & kFilterTypeMask;
     const int length = info.RowLength - 1;
     const int bytesPerPixel = FilterBytesPerPixel(info.BitsPerPixel);
@@ -117,12 +116,14 @@ void ChooseFilter(TVAROVEInfo& info)
     if (none.Decisive || info.SourceBitCount == kNoChoiceBitCount) {
         return;
     }
-    const bool favourNone = info.SourceBitCount == kMonochromeBitCount || info.SourceBitCount == kByteBitCount;
+    const bool favourNone =
+        info.SourceBitCount == kMonochromeBitCount || info.SourceBitCount == kByteBitCount;
     int64_t best = favourNone ? none.Value * 2 : none.Value;
     for (int filter = kRowFilterSub; filter < kRowFilterCount; ++filter) {
         FilterRow(TPNGRowFilter(filter), info.CurrentRow, info.PreviousRow, length, bytesPerPixel,
                   info.CandidateLine);
-        const TLineScore candidate = ScoreLine(info.CandidateLine, info.RowLength, info.BitsPerPixel, info.Histogram);
+        const TLineScore candidate =
+            ScoreLine(info.CandidateLine, info.RowLength, info.BitsPerPixel, info.Histogram);
         if (candidate.Decisive) {
             std::swap(info.ChosenLine, info.CandidateLine);
             return;
@@ -140,8 +141,7 @@ TGLDZLIBInfo::TGLDZLIBInfo() = default;
 
 TGLDZLIBInfo::~TGLDZLIBInfo() { CloseStream(*this); }
 
-int ZLIBDecodeInit(TGLDZLIBInfo& info)
-{
+int ZLIBDecodeInit(TGLDZLIBInfo& info) {
     CloseStream(info);
     if (!AllocateBuffer(info, TGLDZLIBInfo::kDefaultBufferSize)) {
         return kFailure;
@@ -162,8 +162,7 @@ int ZLIBDecodeInit(TGLDZLIBInfo& info)
     return 0;
 }
 
-int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count)
-{
+int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count) {
     if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
         return Z_STREAM_ERROR;
     }
@@ -190,8 +189,7 @@ int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count)
     return result;
 }
 
-int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count)
-{
+int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count) {
     if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
         return Z_STREAM_ERROR;
     }
@@ -218,8 +216,7 @@ int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count)
     return Z_OK;
 }
 
-void ZLIBDecodeFlush(TGLDZLIBInfo& info)
-{
+void ZLIBDecodeFlush(TGLDZLIBInfo& info) {
     if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
         return;
     }
@@ -231,8 +228,7 @@ void ZLIBDecodeFlush(TGLDZLIBInfo& info)
 
 int ZLIBDecodeFinish(TGLDZLIBInfo& info) { return CloseStream(info); }
 
-int png_read_line(TVAROVEInfo& info)
-{
+int png_read_line(TVAROVEInfo& info) {
     if (info.RowLength < 1) {
         return kFailure;
     }
@@ -240,13 +236,12 @@ int png_read_line(TVAROVEInfo& info)
     if (result < 0) {
         return result;
     }
-    const bool known = UnfilterRow(info.CurrentRow[0], info.CurrentRow + 1, info.PreviousRow + 1, info.RowLength - 1,
-                                   FilterBytesPerPixel(info.BitsPerPixel));
+    const bool known = UnfilterRow(info.CurrentRow[0], info.CurrentRow + 1, info.PreviousRow + 1,
+                                   info.RowLength - 1, FilterBytesPerPixel(info.BitsPerPixel));
     return known ? 0 : kFailure;
 }
 
-int ZLIBEncodeInit(TGLDZLIBInfo& info, int level, int bufferSize)
-{
+int ZLIBEncodeInit(TGLDZLIBInfo& info, int level, int bufferSize) {
     const int size = (bufferSize <= 0 || bufferSize > TGLDZLIBInfo::kMaxEncodeBufferSize)
                          ? TGLDZLIBInfo::kDefaultBufferSize
                          : bufferSize;
@@ -266,8 +261,7 @@ int ZLIBEncodeInit(TGLDZLIBInfo& info, int level, int bufferSize)
     return 0;
 }
 
-int ZLIBEncode(TGLDZLIBInfo& info, const uint8_t* data, int count)
-{
+int ZLIBEncode(TGLDZLIBInfo& info, const uint8_t* data, int count) {
     if (info.Mode != TGLDZLIBInfo::TMode::Encoding) {
         return Z_STREAM_ERROR;
     }
@@ -289,8 +283,7 @@ int ZLIBEncode(TGLDZLIBInfo& info, const uint8_t* data, int count)
     return Z_OK;
 }
 
-int ZLIBEncodeFlush(TGLDZLIBInfo& info)
-{
+int ZLIBEncodeFlush(TGLDZLIBInfo& info) {
     if (info.Mode != TGLDZLIBInfo::TMode::Encoding) {
         return kFailure;
     }
@@ -321,8 +314,7 @@ int ZLIBEncodeFlush(TGLDZLIBInfo& info)
 
 int ZLIBEncodeFinish(TGLDZLIBInfo& info) { return CloseStream(info); }
 
-int png_write_line(TVAROVEInfo& info)
-{
+int png_write_line(TVAROVEInfo& info) {
     if (info.RowLength < 1 || info.ChosenLine == nullptr || info.CandidateLine == nullptr) {
         return kFailure;
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "PngTypes.h"
-
 #include <zlib.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "PngTypes.h"
 
 struct TGLDZLIBInfo;
 
@@ -101,8 +101,7 @@ int png_write_line(TVAROVEInfo& info);
 inline int ZLIBOutputBytes(const TGLDZLIBInfo& info) { return info.BufferSize - int(info.Stream.avail_out); }
 // Makes count bytes at data the decoder's input (for the input callback); they must stay in place
 // until the decoder asks for more.
-inline void ZLIBSetInput(TGLDZLIBInfo& info, const uint8_t* data, int count)
-{
+inline void ZLIBSetInput(TGLDZLIBInfo& info, const uint8_t* data, int count) {
     info.Stream.next_in = const_cast<Bytef*>(data);
     info.Stream.avail_in = uInt(count);
 }

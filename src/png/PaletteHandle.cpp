@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-TPaletteHandle::TPaletteHandle(std::vector<tagPALETTEENTRY> entries) : entries_(std::move(entries))
-{
+TPaletteHandle::TPaletteHandle(std::vector<tagPALETTEENTRY> entries) : entries_(std::move(entries)) {
     if (entries_.size() > size_t(kMaxEntries)) {
         entries_.resize(kMaxEntries);
     }
 }
 
-TPaletteHandle TPaletteHandle::FromEntries(const TPaletteEntries& entries)
-{
+TPaletteHandle TPaletteHandle::FromEntries(const TPaletteEntries& entries) {
     std::vector<tagPALETTEENTRY> converted;
     converted.reserve(std::min(entries.size(), size_t(kMaxEntries)));
     for (const TRGBQuad& entry : entries) {
@@ -20,8 +18,7 @@ TPaletteHandle TPaletteHandle::FromEntries(const TPaletteEntries& entries)
     return TPaletteHandle(std::move(converted));
 }
 
-int TPaletteHandle::GetPaletteEntries(int start, int count, tagPALETTEENTRY* dest) const
-{
+int TPaletteHandle::GetPaletteEntries(int start, int count, tagPALETTEENTRY* dest) const {
     if (start < 0 || count <= 0 || start >= Count()) {
         return 0;
     }
@@ -30,8 +27,7 @@ int TPaletteHandle::GetPaletteEntries(int start, int count, tagPALETTEENTRY* des
     return copied;
 }
 
-TPaletteEntries TPaletteHandle::ToEntries() const
-{
+TPaletteEntries TPaletteHandle::ToEntries() const {
     TPaletteEntries result;
     result.reserve(entries_.size());
     for (const tagPALETTEENTRY& entry : entries_) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Bitmap.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "Bitmap.h"
 
 // A palette entry in operating-system order: red, green, blue, flags.
 struct tagPALETTEENTRY {

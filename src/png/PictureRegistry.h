@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Graphic.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Graphic.h"
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 

@@ -26,23 +26,20 @@ constexpr int kBitsPerByte = 8;
 
 // The scalar routines start at byte from, so that they also finish what a vector routine left.
 template <int Bpp>
-void UnfilterSub(uint8_t* row, int length, int from)
-{
+void UnfilterSub(uint8_t* row, int length, int from) {
     for (int i = std::max(from, Bpp); i < length; ++i) {
         row[i] = uint8_t(row[i] + row[i - Bpp]);
     }
 }
 
-void UnfilterUp(uint8_t* row, const uint8_t* previous, int length)
-{
+void UnfilterUp(uint8_t* row, const uint8_t* previous, int length) {
     for (int i = 0; i < length; ++i) {
         row[i] = uint8_t(row[i] + previous[i]);
     }
 }
 
 template <int Bpp>
-void UnfilterAverage(uint8_t* row, const uint8_t* previous, int length, int from)
-{
+void UnfilterAverage(uint8_t* row, const uint8_t* previous, int length, int from) {
     const int head = std::min(Bpp, length);
     for (int i = from; i < head; ++i) {
         row[i] = uint8_t(row[i] + (previous[i] >> 1));
@@ -53,8 +50,7 @@ void UnfilterAverage(uint8_t* row, const uint8_t* previous, int length, int from
 }
 
 template <int Bpp>
-void UnfilterPaeth(uint8_t* row, const uint8_t* previous, int length, int from)
-{
+void UnfilterPaeth(uint8_t* row, const uint8_t* previous, int length, int from) {
     const int head = std::min(Bpp, length);
     // Left of the row a and c are 0, so the predictor is b.
     for (int i = from; i < head; ++i) {
@@ -76,8 +72,7 @@ template <int Bpp>
 struct PixelLanes {
     static constexpr int kWidth = Bpp <= 4 ? 4 : 8;
 
-    static __m128i Load(const uint8_t* p)
-    {
+    static __m128i Load(const uint8_t* p) {
         if constexpr (kWidth == 4) {
             uint32_t value;
             std::memcpy(&value, p, sizeof value);
@@ -87,16 +82,14 @@ struct PixelLanes {
         }
     }
 
-    static void Store(uint8_t* p, __m128i pixel)
-    {
+    static void Store(uint8_t* p, __m128i pixel) {
         const uint64_t value = uint64_t(_mm_cvtsi128_si64(pixel));
         std::memcpy(p, &value, Bpp);
     }
 };
 
 template <int Bpp>
-int UnfilterSubSse2(uint8_t* row, int length)
-{
+int UnfilterSubSse2(uint8_t* row, int length) {
     using Lanes = PixelLanes<Bpp>;
     __m128i a = _mm_setzero_si128();
     int i = 0;
@@ -108,8 +101,7 @@ int UnfilterSubSse2(uint8_t* row, int length)
 }
 
 template <int Bpp>
-int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length)
-{
+int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length) {
     using Lanes = PixelLanes<Bpp>;
     const __m128i one = _mm_set1_epi8(1);
     __m128i a = _mm_setzero_si128();
@@ -126,14 +118,12 @@ int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length)
 
 __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
-__m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear)
-{
+__m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 
 // The Paeth predictor of 16-bit lanes holding bytes.
-__m128i PaethPredictor16(__m128i a, __m128i b, __m128i c)
-{
+__m128i PaethPredictor16(__m128i a, __m128i b, __m128i c) {
     // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
     const __m128i bc = _mm_sub_epi16(b, c);
     const __m128i ac = _mm_sub_epi16(a, c);
@@ -148,8 +138,7 @@ __m128i PaethPredictor16(__m128i a, __m128i b, __m128i c)
 // Works on 16-bit lanes throughout, so that the step from one pixel to the next carries no
 // unpacking or packing.
 template <int Bpp>
-int UnfilterPaethSse2(uint8_t* row, const uint8_t* previous, int length)
-{
+int UnfilterPaethSse2(uint8_t* row, const uint8_t* previous, int length) {
     using Lanes = PixelLanes<Bpp>;
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowByte = _mm_set1_epi16(0xFF);
@@ -183,37 +172,40 @@ struct UseSse2 {
 };
 
 template <int Bpp>
-bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int length)
-{
+bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int length) {
     int done = 0;
     switch (filter) {
-    case kRowFilterNone: return true;
-    case kRowFilterSub:
+        case kRowFilterNone:
+            return true;
+        case kRowFilterSub:
 #if defined(__SSE2__)
-        if constexpr (UseSse2<Bpp>::kSub) {
-            done = UnfilterSubSse2<Bpp>(row, length);
-        }
+            if constexpr (UseSse2<Bpp>::kSub) {
+                done = UnfilterSubSse2<Bpp>(row, length);
+            }
 #endif
-        UnfilterSub<Bpp>(row, length, done);
-        return true;
-    case kRowFilterUp: UnfilterUp(row, previous, length); return true;
-    case kRowFilterAverage:
+            UnfilterSub<Bpp>(row, length, done);
+            return true;
+        case kRowFilterUp:
+            UnfilterUp(row, previous, length);
+            return true;
+        case kRowFilterAverage:
 #if defined(__SSE2__)
-        if constexpr (UseSse2<Bpp>::kAverage) {
-            done = UnfilterAverageSse2<Bpp>(row, previous, length);
-        }
+            if constexpr (UseSse2<Bpp>::kAverage) {
+                done = UnfilterAverageSse2<Bpp>(row, previous, length);
+            }
 #endif
-        UnfilterAverage<Bpp>(row, previous, length, done);
-        return true;
-    case kRowFilterPaeth:
+            UnfilterAverage<Bpp>(row, previous, length, done);
+            return true;
+        case kRowFilterPaeth:
 #if defined(__SSE2__)
-        if constexpr (UseSse2<Bpp>::kPaeth) {
-            done = UnfilterPaethSse2<Bpp>(row, previous, length);
-        }
+            if constexpr (UseSse2<Bpp>::kPaeth) {
+                done = UnfilterPaethSse2<Bpp>(row, previous, length);
+            }
 #endif
-        UnfilterPaeth<Bpp>(row, previous, length, done);
-        return true;
-    default: return false;
+            UnfilterPaeth<Bpp>(row, previous, length, done);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -222,8 +214,7 @@ bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int lengt
 #if defined(__SSE2__)
 // Paeth differences of 8 bytes per step from byte Bpp on; returns where it stopped.
 template <int Bpp>
-int FilterPaethSse2(const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
-{
+int FilterPaethSse2(const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out) {
     constexpr int kStep = 8;
     const __m128i zero = _mm_setzero_si128();
     const auto load = [zero](const uint8_t* p) {
@@ -231,7 +222,8 @@ int FilterPaethSse2(const uint8_t* raw, const uint8_t* previous, int length, uin
     };
     int i = Bpp;
     for (; i + kStep <= length; i += kStep) {
-        const __m128i predictor = PaethPredictor16(load(raw + i - Bpp), load(previous + i), load(previous + i - Bpp));
+        const __m128i predictor =
+            PaethPredictor16(load(raw + i - Bpp), load(previous + i), load(previous + i - Bpp));
         const __m128i difference = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw + i)),
                                                 _mm_packus_epi16(predictor, predictor));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), difference);
@@ -241,95 +233,100 @@ int FilterPaethSse2(const uint8_t* raw, const uint8_t* previous, int length, uin
 #endif
 
 template <int Bpp>
-void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
-{
+void FilterRowFor(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length,
+                  uint8_t* out) {
     const int head = std::min(Bpp, length);
     switch (filter) {
-    case kRowFilterSub:
-        std::memcpy(out, raw, size_t(head));
-        for (int i = Bpp; i < length; ++i) {
-            out[i] = uint8_t(raw[i] - raw[i - Bpp]);
-        }
-        return;
-    case kRowFilterUp:
-        for (int i = 0; i < length; ++i) {
-            out[i] = uint8_t(raw[i] - previous[i]);
-        }
-        return;
-    case kRowFilterAverage:
-        for (int i = 0; i < head; ++i) {
-            out[i] = uint8_t(raw[i] - (previous[i] >> 1));
-        }
-        for (int i = Bpp; i < length; ++i) {
-            out[i] = uint8_t(raw[i] - ((raw[i - Bpp] + previous[i]) >> 1));
-        }
-        return;
-    case kRowFilterPaeth: {
-        for (int i = 0; i < head; ++i) {
-            out[i] = uint8_t(raw[i] - previous[i]);
-        }
-        int from = Bpp;
+        case kRowFilterSub:
+            std::memcpy(out, raw, size_t(head));
+            for (int i = Bpp; i < length; ++i) {
+                out[i] = uint8_t(raw[i] - raw[i - Bpp]);
+            }
+            return;
+        case kRowFilterUp:
+            for (int i = 0; i < length; ++i) {
+                out[i] = uint8_t(raw[i] - previous[i]);
+            }
+            return;
+        case kRowFilterAverage:
+            for (int i = 0; i < head; ++i) {
+                out[i] = uint8_t(raw[i] - (previous[i] >> 1));
+            }
+            for (int i = Bpp; i < length; ++i) {
+                out[i] = uint8_t(raw[i] - ((raw[i - Bpp] + previous[i]) >> 1));
+            }
+            return;
+        case kRowFilterPaeth: {
+            for (int i = 0; i < head; ++i) {
+                out[i] = uint8_t(raw[i] - previous[i]);
+            }
+            int from = Bpp;
 #if defined(__SSE2__)
-        from = FilterPaethSse2<Bpp>(raw, previous, length, out);
+            from = FilterPaethSse2<Bpp>(raw, previous, length, out);
 #endif
-        for (int i = from; i < length; ++i) {
-            out[i] = uint8_t(raw[i] - Paeth(raw[i - Bpp], previous[i], previous[i - Bpp]));
+            for (int i = from; i < length; ++i) {
+                out[i] = uint8_t(raw[i] - Paeth(raw[i - Bpp], previous[i], previous[i - Bpp]));
+            }
+            return;
         }
-        return;
-    }
-    case kRowFilterNone: std::memcpy(out, raw, size_t(length)); return;
+        case kRowFilterNone:
+            std::memcpy(out, raw, size_t(length));
+            return;
     }
 }
 
 // Calls Body<Bpp> for the run-time bytes per pixel 1..8.
 template <template <int> class Body, typename... Args>
-auto DispatchBytesPerPixel(int bytesPerPixel, Args&&... args)
-{
+auto DispatchBytesPerPixel(int bytesPerPixel, Args&&... args) {
     switch (bytesPerPixel) {
-    case 1: return Body<1>::Run(args...);
-    case 2: return Body<2>::Run(args...);
-    case 3: return Body<3>::Run(args...);
-    case 4: return Body<4>::Run(args...);
-    case 5: return Body<5>::Run(args...);
-    case 6: return Body<6>::Run(args...);
-    case 7: return Body<7>::Run(args...);
-    default: return Body<kMaxBytesPerPixel>::Run(args...);
+        case 1:
+            return Body<1>::Run(args...);
+        case 2:
+            return Body<2>::Run(args...);
+        case 3:
+            return Body<3>::Run(args...);
+        case 4:
+            return Body<4>::Run(args...);
+        case 5:
+            return Body<5>::Run(args...);
+        case 6:
+            return Body<6>::Run(args...);
+        case 7:
+            return Body<7>::Run(args...);
+        default:
+            return Body<kMaxBytesPerPixel>::Run(args...);
     }
 }
 
 template <int Bpp>
 struct UnfilterBody {
-    static bool Run(int filter, uint8_t* row, const uint8_t* previous, int length)
-    {
+    static bool Run(int filter, uint8_t* row, const uint8_t* previous, int length) {
         return UnfilterRowFor<Bpp>(filter, row, previous, length);
     }
 };
 
 template <int Bpp>
 struct FilterBody {
-    static void Run(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, uint8_t* out)
-    {
+    static void Run(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length,
+                    uint8_t* out) {
         FilterRowFor<Bpp>(filter, raw, previous, length, out);
     }
 };
 }  // namespace
 
-bool UnfilterRow(int filter, uint8_t* row, const uint8_t* previous, int length, int bytesPerPixel)
-{
+bool UnfilterRow(int filter, uint8_t* row, const uint8_t* previous, int length, int bytesPerPixel) {
     return DispatchBytesPerPixel<UnfilterBody>(std::clamp(bytesPerPixel, 1, kMaxBytesPerPixel), filter, row,
                                                previous, length);
 }
 
-void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, int bytesPerPixel,
-               uint8_t* out)
-{
+void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length,
+               int bytesPerPixel, uint8_t* out) {
     out[0] = uint8_t(filter);
-    DispatchBytesPerPixel<FilterBody>(std::clamp(bytesPerPixel, 1, kMaxBytesPerPixel), filter, raw, previous, length,
-                                      out + 1);
+    DispatchBytesPerPixel<FilterBody>(std::clamp(bytesPerPixel, 1, kMaxBytesPerPixel), filter, raw, previous,
+                                      length, out + 1);
 }
 
-TLineScore ScoreLine(const uint8_t* line, int length, int bitsPerPixel, uint32_t* histogram)
-{
+TLineScore ScoreLine(const uint8_t* line, int length, int bitsPerPixel, uint32_t* histogram) {
     uint32_t lanes[kHistogramLanes][kHistogramSize] = {};
     int i = 0;
     for (; i + kHistogramLanes <= length; i += kHistogramLanes) {

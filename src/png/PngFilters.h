@@ -4,7 +4,13 @@
 #include <cstdlib>
 
 // PNG scanline filter types as stored in a row's type byte.
-enum TPNGRowFilter : uint8_t { kRowFilterNone, kRowFilterSub, kRowFilterUp, kRowFilterAverage, kRowFilterPaeth };
+enum TPNGRowFilter : uint8_t {
+    kRowFilterNone,
+    kRowFilterSub,
+    kRowFilterUp,
+    kRowFilterAverage,
+    kRowFilterPaeth
+};
 constexpr int kRowFilterCount = 5;
 
 // Bytes per complete pixel (at least 1) of a PNG pixel of bitsPerPixel bits.
@@ -12,8 +18,7 @@ constexpr int FilterBytesPerPixel(int bitsPerPixel) { return bitsPerPixel <= 8 ?
 
 // The PNG predictor: of a (left), b (above) and c (above left), the one nearest to a + b - c,
 // preferring a, then b. Written without branches: on photographic rows they would mispredict.
-inline uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c)
-{
+inline uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
     // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
     const int pa = std::abs(int(b) - int(c));
     const int pb = std::abs(int(a) - int(c));
@@ -27,8 +32,8 @@ inline uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c)
 bool UnfilterRow(int filter, uint8_t* row, const uint8_t* previous, int length, int bytesPerPixel);
 
 // Writes the filter's type byte and the filtered bytes of raw (length bytes) to out (length + 1).
-void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length, int bytesPerPixel,
-               uint8_t* out);
+void FilterRow(TPNGRowFilter filter, const uint8_t* raw, const uint8_t* previous, int length,
+               int bytesPerPixel, uint8_t* out);
 
 // Histogram score of a filtered line (type byte included): decisive lines end the choice at once;
 // otherwise a higher value compresses better. histogram, when given, receives the 256 counts.

@@ -1,8 +1,8 @@
 #include "PngPlace.h"
 
-#include "PngSwizzle.h"
-
 #include <cstring>
+
+#include "PngSwizzle.h"
 
 namespace {
 

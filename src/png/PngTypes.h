@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Exception.h"
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "Exception.h"
 
 // Root of the codec's stream objects; events name their sender through it.
 class TGLDObject {
@@ -76,8 +76,8 @@ int PNGCompressLevelToZLIB(TPNGCompressLevel level);
 
 // Called once per image row with the row's bytes (filter byte excluded) to decode them on reading
 // or encode them on writing, in place. lineno counts rows from 0 across all interlace passes.
-using TPNGDECodeEvent =
-    std::function<void(TGLDObject& sender, uint8_t* pbuf, int buflen, int lineno, const std::string& password)>;
+using TPNGDECodeEvent = std::function<void(TGLDObject& sender, uint8_t* pbuf, int buflen, int lineno,
+                                           const std::string& password)>;
 // Asks for the password of an encoded file; the handler may change it.
 using TPNGPasswordEvent = std::function<void(TGLDObject& sender, std::string& password)>;
 

@@ -20,8 +20,7 @@ constexpr int kCentiMillimetresPerMetre = 10000;
 constexpr int kMaxPaletteBits = 8;
 constexpr char kDebugCaption[] = "デバッグ中";
 
-int64_t LineSize64(int64_t width, int bitsPerPixel)
-{
+int64_t LineSize64(int64_t width, int bitsPerPixel) {
     const int64_t bytes = (width * bitsPerPixel + 7) / 8;
     return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
 }
@@ -30,15 +29,15 @@ int ChannelDistance(uint8_t a, uint8_t b) { return abs256tbl[(int(a) - int(b)) &
 
 // Nearest of count colours given by channel accessors of entry i.
 template <typename Red, typename Green, typename Blue>
-int NearestIndex(TColor color, int count, Red red, Green green, Blue blue)
-{
+int NearestIndex(TColor color, int count, Red red, Green green, Blue blue) {
     const uint8_t r = GetRValue(color);
     const uint8_t g = GetGValue(color);
     const uint8_t b = GetBValue(color);
     int best = 0;
     int bestDistance = kNoDistance;
     for (int i = 0; i < count; ++i) {
-        const int distance = ChannelDistance(red(i), r) + ChannelDistance(green(i), g) + ChannelDistance(blue(i), b);
+        const int distance =
+            ChannelDistance(red(i), r) + ChannelDistance(green(i), g) + ChannelDistance(blue(i), b);
         if (distance == 0) {
             return i;
         }
@@ -53,8 +52,7 @@ int NearestIndex(TColor color, int count, Red red, Green green, Blue blue)
 TColor EntryColor(const tagPALETTEENTRY& entry) { return RGBColor(entry.peRed, entry.peGreen, entry.peBlue); }
 
 // Packs count pixels of pixelBits (1 or 4) bits from pixel first on, most significant end first.
-void PackSubBytePixels(uint8_t* dest, const uint8_t* source, int pixelBits, int count, int first)
-{
+void PackSubBytePixels(uint8_t* dest, const uint8_t* source, int pixelBits, int count, int first) {
     const int perByte = 8 / pixelBits;
     const uint32_t pixelMask = (1u << pixelBits) - 1;
     uint32_t accumulator = 0;
@@ -77,8 +75,7 @@ void PackSubBytePixels(uint8_t* dest, const uint8_t* source, int pixelBits, int 
 
 int GetLineSize(int width, int bitsPerPixel) { return int(LineSize64(width, bitsPerPixel)); }
 
-std::optional<int> CheckedLineSize(int64_t width, int bitsPerPixel)
-{
+std::optional<int> CheckedLineSize(int64_t width, int bitsPerPixel) {
     constexpr int64_t kMaxWidth = int64_t(INT_MAX) / 64;
     if (width < 0 || width > kMaxWidth || bitsPerPixel < 0 || bitsPerPixel > 64) {
         return std::nullopt;
@@ -90,13 +87,11 @@ std::optional<int> CheckedLineSize(int64_t width, int bitsPerPixel)
     return int(size);
 }
 
-int64_t GetDIBMemLen(int width, int height, int bitsPerPixel)
-{
+int64_t GetDIBMemLen(int width, int height, int bitsPerPixel) {
     return LineSize64(width, bitsPerPixel) * (height < 0 ? -int64_t(height) : int64_t(height));
 }
 
-int GetPaletteColorTable(const TPaletteHandle& palette, TGLDPalRGB* table)
-{
+int GetPaletteColorTable(const TPaletteHandle& palette, TGLDPalRGB* table) {
     tagPALETTEENTRY entries[kMaxColorTableEntries];
     const int count = palette.GetPaletteEntries(0, kMaxColorTableEntries, entries);
     for (int i = 0; i < count; ++i) {
@@ -105,22 +100,19 @@ int GetPaletteColorTable(const TPaletteHandle& palette, TGLDPalRGB* table)
     return count;
 }
 
-int GetNearestPaletteEntryIndex(const tagPALETTEENTRY* entries, TColor color, int count)
-{
+int GetNearestPaletteEntryIndex(const tagPALETTEENTRY* entries, TColor color, int count) {
     return NearestIndex(
-        color, count, [entries](int i) { return entries[i].peRed; }, [entries](int i) { return entries[i].peGreen; },
-        [entries](int i) { return entries[i].peBlue; });
+        color, count, [entries](int i) { return entries[i].peRed; },
+        [entries](int i) { return entries[i].peGreen; }, [entries](int i) { return entries[i].peBlue; });
 }
 
-int GetNearestColorTableIndex(const TGLDPalRGB* table, TColor color, int count)
-{
+int GetNearestColorTableIndex(const TGLDPalRGB* table, TColor color, int count) {
     return NearestIndex(
         color, count, [table](int i) { return table[i].Red; }, [table](int i) { return table[i].Green; },
         [table](int i) { return table[i].Blue; });
 }
 
-int GetNearestPaletteIndex(const TPaletteHandle& palette, TColor color)
-{
+int GetNearestPaletteIndex(const TPaletteHandle& palette, TColor color) {
     if (palette.Count() <= 0) {
         return -1;
     }
@@ -128,20 +120,17 @@ int GetNearestPaletteIndex(const TPaletteHandle& palette, TColor color)
                                        std::min(palette.Count(), kMaxColorTableEntries));
 }
 
-TColor GetNearestPaletteColor(const TPaletteHandle& palette, TColor color)
-{
+TColor GetNearestPaletteColor(const TPaletteHandle& palette, TColor color) {
     const int index = GetNearestPaletteIndex(palette, color);
     return index < 0 ? clNone : EntryColor(palette.Entries()[size_t(index)]);
 }
 
-TColor GetPaletteColor(const TPaletteHandle& palette, int index)
-{
+TColor GetPaletteColor(const TPaletteHandle& palette, int index) {
     tagPALETTEENTRY entry;
     return palette.GetPaletteEntries(index, 1, &entry) == 1 ? EntryColor(entry) : clNone;
 }
 
-TPaletteHandle CreatePaletteHandle(const TGLDPalRGB* table, int count)
-{
+TPaletteHandle CreatePaletteHandle(const TGLDPalRGB* table, int count) {
     const int used = std::clamp(count, 0, kMaxColorTableEntries);
     std::vector<tagPALETTEENTRY> entries(static_cast<size_t>(used));
     for (int i = 0; i < used; ++i) {
@@ -150,9 +139,9 @@ TPaletteHandle CreatePaletteHandle(const TGLDPalRGB* table, int count)
     return TPaletteHandle(std::move(entries));
 }
 
-int CreateGrayScalePalette(TGLDPalRGB* table, int bitsPerPixel)
-{
-    const int bits = (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4) ? bitsPerPixel : kMaxPaletteBits;
+int CreateGrayScalePalette(TGLDPalRGB* table, int bitsPerPixel) {
+    const int bits =
+        (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4) ? bitsPerPixel : kMaxPaletteBits;
     const int count = 1 << bits;
     const int step = 255 / (count - 1);
     for (int i = 0; i < count; ++i) {
@@ -162,53 +151,50 @@ int CreateGrayScalePalette(TGLDPalRGB* table, int bitsPerPixel)
     return count;
 }
 
-int GetMaxColorSub(int bitsPerPixel)
-{
+int GetMaxColorSub(int bitsPerPixel) {
     return (bitsPerPixel >= 0 && bitsPerPixel <= kMaxPaletteBits) ? 1 << bitsPerPixel : 0;
 }
 
-int GetMaxColor(const TGLDBitmapInfoHeader& header)
-{
+int GetMaxColor(const TGLDBitmapInfoHeader& header) {
     if (header.ClrUsed != 0) {
         return int(std::min<uint32_t>(header.ClrUsed, INT_MAX));
     }
     return GetMaxColorSub(header.BitCount);
 }
 
-void CopyPixelLine(uint8_t* dest, const uint8_t* source, int bitsPerPixel, int count, int first)
-{
+void CopyPixelLine(uint8_t* dest, const uint8_t* source, int bitsPerPixel, int count, int first) {
     if (count <= 0 || first < 0) {
         return;
     }
     switch (bitsPerPixel) {
-    case 1:
-    case 4: PackSubBytePixels(dest, source, bitsPerPixel, count, first); return;
-    case 8:
-    case 24:
-    case 32: {
-        const size_t bytesPerPixel = size_t(bitsPerPixel / 8);
-        std::memcpy(dest, source + size_t(first) * bytesPerPixel, size_t(count) * bytesPerPixel);
-        return;
-    }
-    default: return;
+        case 1:
+        case 4:
+            PackSubBytePixels(dest, source, bitsPerPixel, count, first);
+            return;
+        case 8:
+        case 24:
+        case 32: {
+            const size_t bytesPerPixel = size_t(bitsPerPixel / 8);
+            std::memcpy(dest, source + size_t(first) * bytesPerPixel, size_t(count) * bytesPerPixel);
+            return;
+        }
+        default:
+            return;
     }
 }
 
-TColor SwapBR(TColor color)
-{
+TColor SwapBR(TColor color) {
     const uint32_t value = uint32_t(color);
     return TColor((value & 0xFF00FF00u) | ((value & 0xFFu) << 16) | ((value >> 16) & 0xFFu));
 }
 
-int ConvertInchToMeter(int pixelsPerInch)
-{
+int ConvertInchToMeter(int pixelsPerInch) {
     return int(int64_t(pixelsPerInch) * kCentiMillimetresPerMetre / kCentiMillimetresPerInch);
 }
 
 int32_t FixMul(int32_t a, int32_t b) { return int32_t(uint32_t((int64_t(a) * b) >> kFixedPointShift)); }
 
-int GetMaskShift(uint32_t mask)
-{
+int GetMaskShift(uint32_t mask) {
     if (mask == 0) {
         return 0;
     }
@@ -224,8 +210,7 @@ int GetMaskShift(uint32_t mask)
     return shift;
 }
 
-bool CheckRect(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2)
-{
+bool CheckRect(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2) {
     const bool right = int64_t(x2) > int64_t(x1) + w1;
     const bool left = int64_t(x2) + w2 < x1;
     const bool below = int64_t(y2) > int64_t(y1) + h1;
@@ -235,15 +220,13 @@ bool CheckRect(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2)
 
 int32_t CmpTime(uint32_t a, uint32_t b) { return int32_t(a - b); }
 
-void DrawBitmapHandle(TBitmap& target, int x, int y, const TBitmap& source, int sourceX, int sourceY, int width,
-                      int height)
-{
+void DrawBitmapHandle(TBitmap& target, int x, int y, const TBitmap& source, int sourceX, int sourceY,
+                      int width, int height) {
     target.CopyRect(Rect(x, y, x + width, y + height), source,
                     Rect(sourceX, sourceY, sourceX + width, sourceY + height));
 }
 
-std::string GetLongFileName(const std::string& path)
-{
+std::string GetLongFileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     std::string result = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     glob_t matches{};

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "GldSystemInfo.h"
-#include "PaletteHandle.h"
-#include "Types.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "Bitmap.h"
+#include "GldSystemInfo.h"
+#include "PaletteHandle.h"
+#include "Types.h"
 
 // A colour-table entry in bitmap-file order: blue, green, red, reserved.
 using TGLDPalRGB = TRGBQuad;
@@ -17,8 +17,7 @@ using TGLDPalRGB = TRGBQuad;
 constexpr int kMaxColorTableEntries = 256;
 
 namespace sfunc_detail {
-constexpr std::array<uint8_t, 512> MakeAbs256Table()
-{
+constexpr std::array<uint8_t, 512> MakeAbs256Table() {
     std::array<uint8_t, 512> table{};
     for (int i = 0; i < 512; ++i) {
         table[i] = uint8_t(i < 256 ? i : (512 - i) & 0xFF);
@@ -26,8 +25,7 @@ constexpr std::array<uint8_t, 512> MakeAbs256Table()
     return table;
 }
 template <size_t N, typename F>
-constexpr std::array<uint32_t, N> MakeBitTable(F entry)
-{
+constexpr std::array<uint32_t, N> MakeBitTable(F entry) {
     std::array<uint32_t, N> table{};
     for (size_t i = 0; i < N; ++i) {
         table[i] = entry(uint32_t(i));
@@ -106,8 +104,8 @@ bool CheckRect(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2);
 int32_t CmpTime(uint32_t a, uint32_t b);
 
 // Copies a rectangle of source into target at (x, y), clipped to both bitmaps.
-void DrawBitmapHandle(TBitmap& target, int x, int y, const TBitmap& source, int sourceX, int sourceY, int width,
-                      int height);
+void DrawBitmapHandle(TBitmap& target, int x, int y, const TBitmap& source, int sourceX, int sourceY,
+                      int width, int height);
 // The folder part of path followed by the name of the first file matching path (which may hold
 // wildcards); just the folder part when nothing matches.
 std::string GetLongFileName(const std::string& path);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Gldgfileobject.h"
-#include "PngTypes.h"
-
 #include <memory>
 #include <string>
+
+#include "Gldgfileobject.h"
+#include "PngTypes.h"
 
 class TVAROVEReadStream;
 class TVAROVEWriteStream;

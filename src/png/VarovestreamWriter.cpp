@@ -1,14 +1,14 @@
 #include "VarovestreamWriter.h"
 
-#include "PngPlace.h"
-#include "Sfunc.h"
-
 #include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "PngPlace.h"
+#include "Sfunc.h"
 
 namespace {
 constexpr std::array<uint8_t, 8> kPNGSignature{137, 80, 78, 71, 13, 10, 26, 10};
@@ -82,18 +82,15 @@ constexpr TAdam7Pass kWholeImage{0, 1, 0, 1};
 class TChunkData {
 public:
     void Put1(uint8_t value) { bytes_.push_back(value); }
-    void PutMWord(uint16_t value)
-    {
+    void PutMWord(uint16_t value) {
         Put1(uint8_t(value >> 8));
         Put1(uint8_t(value));
     }
-    void PutMDWord(uint32_t value)
-    {
+    void PutMDWord(uint32_t value) {
         PutMWord(uint16_t(value >> 16));
         PutMWord(uint16_t(value));
     }
-    void PutBytes(const void* data, size_t count)
-    {
+    void PutBytes(const void* data, size_t count) {
         const auto* first = static_cast<const uint8_t*>(data);
         bytes_.insert(bytes_.end(), first, first + count);
     }
@@ -108,15 +105,14 @@ private:
 
 int PackedBytes(int pixels, int bits) { return int((int64_t(pixels) * bits + 7) / 8); }
 
-bool IsValidTime(const TPNGTime& time)
-{
-    return time.Year > 0 && time.Month >= 1 && time.Month <= kMaxMonth && time.Day >= 1 && time.Day <= kMaxDay &&
-           time.Hour <= kMaxHour && time.Minute <= kMaxMinute && time.Second <= kMaxSecond;
+bool IsValidTime(const TPNGTime& time) {
+    return time.Year > 0 && time.Month >= 1 && time.Month <= kMaxMonth && time.Day >= 1 &&
+           time.Day <= kMaxDay && time.Hour <= kMaxHour && time.Minute <= kMaxMinute &&
+           time.Second <= kMaxSecond;
 }
 
 // Each written sBIT byte must lie within 1..8, the sample depth of every non-grey picture we write.
-bool AreValidSignificantBits(uint32_t packed, int count)
-{
+bool AreValidSignificantBits(uint32_t packed, int count) {
     for (int i = 0; i < count; ++i) {
         const uint32_t bits = (packed >> (8 * i)) & 0xFF;
         if (bits < 1 || bits > kBitDepth8) {
@@ -128,30 +124,26 @@ bool AreValidSignificantBits(uint32_t packed, int count)
 
 // Bits per pixel of the bitmap's rows as the writer reads them. A custom format is stored as 24-bit
 // pixels on this platform, so it is read as such.
-int SourceBitCountOf(const TBitmap& bitmap)
-{
+int SourceBitCountOf(const TBitmap& bitmap) {
     return bitmap.PixelFormat() == pfCustom ? bitmap.BitCount() : RAVBitCount(bitmap.PixelFormat());
 }
 }  // namespace
 
-TVAROVEWriteStream::TVAROVEWriteStream()
-{
+TVAROVEWriteStream::TVAROVEWriteStream() {
     info_.Owner = this;
     info_.CallBack = [this](TGLDZLIBInfo& info) { return WriteIDATOutput(info); };
 }
 
 TVAROVEWriteStream::~TVAROVEWriteStream() = default;
 
-void TVAROVEWriteStream::SetIDATSize(int size)
-{
+void TVAROVEWriteStream::SetIDATSize(int size) {
     if (size < kMinIDATSize || size > kMaxIDATSize) {
         throw EVAROVE(kIDATSizeError);
     }
     idatSize_ = size;
 }
 
-void TVAROVEWriteStream::WriteStream()
-{
+void TVAROVEWriteStream::WriteStream() {
     PrepareSource();
     StartCallBack();
     SetCallBackParam(kProgressByCount, kHeaderSteps, kHeaderPercent);
@@ -180,8 +172,7 @@ void TVAROVEWriteStream::WriteStream()
     EndCallBack();
 }
 
-void TVAROVEWriteStream::PrepareSource()
-{
+void TVAROVEWriteStream::PrepareSource() {
     acceptedAlpha_ = nullptr;
     grayFlag_ = false;
     alphaFlag_ = false;
@@ -197,8 +188,7 @@ void TVAROVEWriteStream::PrepareSource()
     }
 }
 
-void TVAROVEWriteStream::WriteChunk(const char (&type)[5], const void* data, int length)
-{
+void TVAROVEWriteStream::WriteChunk(const char (&type)[5], const void* data, int length) {
     constexpr int kTypeBytes = 4;
     WriteMDWord(uint32_t(length));
     WriteByte(type, kTypeBytes);
@@ -211,8 +201,7 @@ void TVAROVEWriteStream::WriteChunk(const char (&type)[5], const void* data, int
     WriteMDWord(uint32_t(crc));
 }
 
-void TVAROVEWriteStream::WriteTextMes(const std::string& keyword, const std::string& text)
-{
+void TVAROVEWriteStream::WriteTextMes(const std::string& keyword, const std::string& text) {
     if (text.empty() || keyword.size() > kMaxKeywordLength ||
         int64_t(text.size()) > kMaxChunkValue - int64_t(keyword.size()) - 1) {
         return;
@@ -226,8 +215,7 @@ void TVAROVEWriteStream::WriteTextMes(const std::string& keyword, const std::str
 
 void TVAROVEWriteStream::WriteSignature() { WriteByte(kPNGSignature.data(), int64_t(kPNGSignature.size())); }
 
-void TVAROVEWriteStream::WriteIHDR()
-{
+void TVAROVEWriteStream::WriteIHDR() {
     uint8_t bitDepth = kBitDepth8;
     uint8_t colorType = kColorTypeRGB;
     const bool alpha = acceptedAlpha_ != nullptr;
@@ -261,8 +249,7 @@ void TVAROVEWriteStream::WriteIHDR()
     WriteChunk("IHDR", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritetIMe()
-{
+void TVAROVEWriteStream::WritetIMe() {
     TPNGTime time;
     if (UseSystemTime) {
         time = SystemPNGTime();
@@ -284,14 +271,12 @@ void TVAROVEWriteStream::WritetIMe()
     WriteChunk("tIME", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritetExt()
-{
+void TVAROVEWriteStream::WritetExt() {
     WriteTextMes(kCommentKeyword, Comment);
     WriteTextMes(kSoftwareKeyword, kSoftwareText);
 }
 
-void TVAROVEWriteStream::WritetpNg()
-{
+void TVAROVEWriteStream::WritetpNg() {
     const bool withLayer = LayerData != nullptr && !LayerData->Name.empty() &&
                            int64_t(LayerData->Name.size()) <= kMaxChunkValue - kPrivateLayerFixedBytes;
     TChunkData data;
@@ -313,8 +298,7 @@ void TVAROVEWriteStream::WritetpNg()
     WriteChunk("tpNg", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritegIFg()
-{
+void TVAROVEWriteStream::WritegIFg() {
     if (GIFExt == nullptr || (GIFExt->DisposalMethod == 0 && GIFExt->UserInputFlag == 0 &&
                               GIFExt->DelayTime[0] == 0 && GIFExt->DelayTime[1] == 0)) {
         return;
@@ -326,8 +310,7 @@ void TVAROVEWriteStream::WritegIFg()
     WriteChunk("gIFg", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritegAMA()
-{
+void TVAROVEWriteStream::WritegAMA() {
     const double scaled = std::trunc(Gamma * kGammaScale);
     // Also false for NaN.
     if (!(scaled > 0 && scaled <= double(kMaxChunkValue))) {
@@ -338,21 +321,19 @@ void TVAROVEWriteStream::WritegAMA()
     WriteChunk("gAMA", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritecHRM()
-{
+void TVAROVEWriteStream::WritecHRM() {
     if (Chrm == nullptr || Chrm->WhiteX == 0 || Chrm->WhiteY == 0) {
         return;
     }
     TChunkData data;
-    for (const uint32_t value : {Chrm->WhiteX, Chrm->WhiteY, Chrm->RedX, Chrm->RedY, Chrm->GreenX, Chrm->GreenY,
-                                 Chrm->BlueX, Chrm->BlueY}) {
+    for (const uint32_t value : {Chrm->WhiteX, Chrm->WhiteY, Chrm->RedX, Chrm->RedY, Chrm->GreenX,
+                                 Chrm->GreenY, Chrm->BlueX, Chrm->BlueY}) {
         data.PutMDWord(value);
     }
     WriteChunk("cHRM", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritesBIT()
-{
+void TVAROVEWriteStream::WritesBIT() {
     int32_t value = SignificantBits;
     if (srcBitCount_ == 15 || srcBitCount_ == 16) {
         value = int32_t((srcBitCount_ == 15 ? kSignificantBits555 : kSignificantBits565) |
@@ -369,8 +350,7 @@ void TVAROVEWriteStream::WritesBIT()
     WriteChunk("sBIT", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritePLTE()
-{
+void TVAROVEWriteStream::WritePLTE() {
     if (grayFlag_ || outBitCount_ > kBitDepth8) {
         return;
     }
@@ -388,23 +368,23 @@ void TVAROVEWriteStream::WritePLTE()
     WriteChunk("PLTE", data.Data(), data.Length());
 }
 
-uint16_t TVAROVEWriteStream::GrayLevelOf(TColor color) const
-{
+uint16_t TVAROVEWriteStream::GrayLevelOf(TColor color) const {
     const uint8_t level = PNGLuminance(GetRValue(color), GetGValue(color), GetBValue(color));
     switch (srcBitCount_) {
-    case 1: return level >= kGrayOneBitThreshold ? 1 : 0;
-    case 4: return uint16_t(level >> kNibbleShift);
-    default: return level;
+        case 1:
+            return level >= kGrayOneBitThreshold ? 1 : 0;
+        case 4:
+            return uint16_t(level >> kNibbleShift);
+        default:
+            return level;
     }
 }
 
-int TVAROVEWriteStream::NearestPaletteIndex(TColor color) const
-{
+int TVAROVEWriteStream::NearestPaletteIndex(TColor color) const {
     return GetNearestPaletteIndex(TPaletteHandle::FromEntries(Bitmap->Palette()), color);
 }
 
-void TVAROVEWriteStream::WritebKGD()
-{
+void TVAROVEWriteStream::WritebKGD() {
     if (BGColor == clNone) {
         return;
     }
@@ -425,13 +405,11 @@ void TVAROVEWriteStream::WritebKGD()
     WriteChunk("bKGD", data.Data(), data.Length());
 }
 
-TColor TVAROVEWriteStream::TransparentColorToWrite() const
-{
+TColor TVAROVEWriteStream::TransparentColorToWrite() const {
     return Bitmap->Transparent() ? Bitmap->TransparentColor() : TransColor;
 }
 
-void TVAROVEWriteStream::WritetRNS()
-{
+void TVAROVEWriteStream::WritetRNS() {
     const TColor color = TransparentColorToWrite();
     if (alphaFlag_ || color == clNone) {
         return;
@@ -455,8 +433,7 @@ void TVAROVEWriteStream::WritetRNS()
     WriteChunk("tRNS", data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WritepHYs()
-{
+void TVAROVEWriteStream::WritepHYs() {
     if (PixelsPerUnitX <= 0 || PixelsPerUnitY <= 0) {
         return;
     }
@@ -470,8 +447,7 @@ void TVAROVEWriteStream::WritepHYs()
 
 void TVAROVEWriteStream::WriteIEND() { WriteChunk("IEND", nullptr, 0); }
 
-int32_t TVAROVEWriteStream::WriteIDATOutput(TGLDZLIBInfo& info)
-{
+int32_t TVAROVEWriteStream::WriteIDATOutput(TGLDZLIBInfo& info) {
     const int bytes = ZLIBOutputBytes(info);
     if (bytes > 0) {
         WriteChunk("IDAT", info.Buffer.get(), bytes);
@@ -479,8 +455,7 @@ int32_t TVAROVEWriteStream::WriteIDATOutput(TGLDZLIBInfo& info)
     return 0;
 }
 
-void TVAROVEWriteStream::GetBufMem()
-{
+void TVAROVEWriteStream::GetBufMem() {
     const int rowBytes = GetLineSize(Bitmap->Width(), pixelBits_) + kRowSlackBytes;
     const size_t blockBytes = size_t(rowBytes) * kRowBufferCount + kHistogramBytes;
     rowMemory_ = std::make_unique<uint32_t[]>(blockBytes / sizeof(uint32_t));
@@ -495,8 +470,7 @@ void TVAROVEWriteStream::GetBufMem()
     info_.SourceBitCount = outBitCount_;
 }
 
-void TVAROVEWriteStream::FreeBufMem()
-{
+void TVAROVEWriteStream::FreeBufMem() {
     info_.CurrentRow = nullptr;
     info_.PreviousRow = nullptr;
     info_.ChosenLine = nullptr;
@@ -506,8 +480,7 @@ void TVAROVEWriteStream::FreeBufMem()
     rowBufferSize_ = 0;
 }
 
-void TVAROVEWriteStream::SetGrayScalePaletteIndex()
-{
+void TVAROVEWriteStream::SetGrayScalePaletteIndex() {
     // Entries the palette lacks read as black.
     std::array<TGLDPalRGB, kMaxColorTableEntries> table{};
     const int count = GetPaletteColorTable(TPaletteHandle::FromEntries(Bitmap->Palette()), table.data());
@@ -523,25 +496,24 @@ void TVAROVEWriteStream::SetGrayScalePaletteIndex()
         return PNGLuminance(entry.Red, entry.Green, entry.Blue);
     };
     switch (srcBitCount_) {
-    case 1:
-        // Only the direction matters: a palette running from light to dark inverts the bits.
-        grayIndexMap_[0] = luminance(0) > luminance(1) ? kInvertedBitsFlag : 0;
-        break;
-    case 4:
-        for (int i = 0; i < count; ++i) {
-            grayIndexMap_[size_t(i)] = uint8_t(luminance(i) >> kNibbleShift);
-        }
-        break;
-    default:
-        for (int i = 0; i < count; ++i) {
-            grayIndexMap_[size_t(i)] = luminance(i);
-        }
-        break;
+        case 1:
+            // Only the direction matters: a palette running from light to dark inverts the bits.
+            grayIndexMap_[0] = luminance(0) > luminance(1) ? kInvertedBitsFlag : 0;
+            break;
+        case 4:
+            for (int i = 0; i < count; ++i) {
+                grayIndexMap_[size_t(i)] = uint8_t(luminance(i) >> kNibbleShift);
+            }
+            break;
+        default:
+            for (int i = 0; i < count; ++i) {
+                grayIndexMap_[size_t(i)] = luminance(i);
+            }
+            break;
     }
 }
 
-void TVAROVEWriteStream::GetLinePixels(int y, int firstColumn, int columnStep, int pixels)
-{
+void TVAROVEWriteStream::GetLinePixels(int y, int firstColumn, int columnStep, int pixels) {
     TWriterLineSource source;
     source.Pixels = Bitmap->ScanLine(y);
     source.Alpha = alphaFlag_ ? acceptedAlpha_->ScanLine(y) : nullptr;
@@ -554,15 +526,14 @@ void TVAROVEWriteStream::GetLinePixels(int y, int firstColumn, int columnStep, i
     lineConverter_(info_.CurrentRow, source);
 }
 
-void TVAROVEWriteStream::ReportRowProgress(int rowNumber)
-{
-    if (rowNumber % kRowProgressInterval == kRowProgressRemainder || Bitmap->Height() < kRowProgressInterval) {
+void TVAROVEWriteStream::ReportRowProgress(int rowNumber) {
+    if (rowNumber % kRowProgressInterval == kRowProgressRemainder ||
+        Bitmap->Height() < kRowProgressInterval) {
         DoCallBack(rowNumber);
     }
 }
 
-void TVAROVEWriteStream::WritePasses()
-{
+void TVAROVEWriteStream::WritePasses() {
     const int width = Bitmap->Width();
     const int height = Bitmap->Height();
     const bool adam7 = InterlaceType == gptAdam7;
@@ -579,7 +550,8 @@ void TVAROVEWriteStream::WritePasses()
         info_.RowLength = 1 + PackedBytes(pixels, pixelBits_);
         std::memset(info_.PreviousRow, 0, size_t(rowBufferSize_));
         for (int k = 0; k < rows; ++k) {
-            GetLinePixels(geometry.FirstRow + k * geometry.RowStep, geometry.FirstColumn, geometry.ColumnStep, pixels);
+            GetLinePixels(geometry.FirstRow + k * geometry.RowStep, geometry.FirstColumn, geometry.ColumnStep,
+                          pixels);
             if (EncodesRows()) {
                 OnEncode(*this, info_.CurrentRow, info_.RowLength - 1, rowNumber, Password);
             }
@@ -596,14 +568,12 @@ void TVAROVEWriteStream::WritePasses()
     }
 }
 
-void TVAROVEWriteStream::WriteImage()
-{
+void TVAROVEWriteStream::WriteImage() {
     GetBufMem();
     // Closes the encoder and frees the rows on every way out, after the last compressed bytes are out.
     struct TImageDataScope {
         TVAROVEWriteStream& Writer;
-        ~TImageDataScope()
-        {
+        ~TImageDataScope() {
             ZLIBEncodeFinish(Writer.info_);
             Writer.FreeBufMem();
         }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "Gldstream.h"
 #include "Gldzlib.h"
 #include "PngTypes.h"
 #include "Types.h"
 #include "VarovestreamWriterPixels.h"
-
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <string>
 
 // Writes one bitmap (1, 4, 8, 15, 16, 24 or 32 bits per pixel) as a complete PNG file, with an
 // optional separate alpha bitmap (255 - alpha per pixel). The owner sets the settings, runs

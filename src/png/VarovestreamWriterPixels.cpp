@@ -1,11 +1,11 @@
 #include "VarovestreamWriterPixels.h"
 
-#include "PixelAccess.h"
-#include "PngSwizzle.h"
-
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+
+#include "PixelAccess.h"
+#include "PngSwizzle.h"
 
 namespace {
 constexpr int kBitsPerByte = 8;
@@ -19,12 +19,13 @@ using TUnitStep = std::integral_constant<int, 1>;
 
 bool IsWholeRow(const TWriterLineSource& source) { return source.FirstColumn == 0 && source.ColumnStep == 1; }
 
-int PackedBytes(int pixels, int bits) { return int((int64_t(pixels) * bits + kBitsPerByte - 1) / kBitsPerByte); }
+int PackedBytes(int pixels, int bits) {
+    return int((int64_t(pixels) * bits + kBitsPerByte - 1) / kBitsPerByte);
+}
 
 // Runs body with the column step as a compile-time 1 for whole rows, so those loops vectorise.
 template <typename Body>
-void WithColumnStep(const TWriterLineSource& source, Body body)
-{
+void WithColumnStep(const TWriterLineSource& source, Body body) {
     if (source.ColumnStep == 1) {
         body(TUnitStep{});
     } else {
@@ -34,8 +35,7 @@ void WithColumnStep(const TWriterLineSource& source, Body body)
 
 // Picks pixels of 1 or 4 bits and packs them from the most significant end; a final partial byte
 // is padded with zero bits.
-void PackPixels(uint8_t* out, const TWriterLineSource& source, int bits)
-{
+void PackPixels(uint8_t* out, const TWriterLineSource& source, int bits) {
     const int perByte = kBitsPerByte / bits;
     const uint32_t mask = (1u << bits) - 1;
     uint32_t packed = 0;
@@ -56,8 +56,7 @@ void PackPixels(uint8_t* out, const TWriterLineSource& source, int bits)
 }
 
 // The source bits or nibbles unchanged: whole rows at once, pass rows picked pixel by pixel.
-void CopyPackedRow(uint8_t* out, const TWriterLineSource& source, int bits)
-{
+void CopyPackedRow(uint8_t* out, const TWriterLineSource& source, int bits) {
     if (IsWholeRow(source)) {
         std::memcpy(out, source.Pixels, size_t(source.RowBytes));
     } else {
@@ -68,8 +67,7 @@ void CopyPackedRow(uint8_t* out, const TWriterLineSource& source, int bits)
 void LineBits(uint8_t* out, const TWriterLineSource& source) { CopyPackedRow(out, source, 1); }
 
 // Grey 1-bit rows: the bits, inverted when the palette runs from light to dark.
-void LineBitsGray(uint8_t* out, const TWriterLineSource& source)
-{
+void LineBitsGray(uint8_t* out, const TWriterLineSource& source) {
     CopyPackedRow(out, source, 1);
     if (source.GrayMap[0] == kInvertedBits) {
         const int bytes = PackedBytes(source.Count, 1);
@@ -81,19 +79,18 @@ void LineBitsGray(uint8_t* out, const TWriterLineSource& source)
 
 void LineNibbles(uint8_t* out, const TWriterLineSource& source) { CopyPackedRow(out, source, kNibbleBits); }
 
-void LineNibblesGray(uint8_t* out, const TWriterLineSource& source)
-{
+void LineNibblesGray(uint8_t* out, const TWriterLineSource& source) {
     CopyPackedRow(out, source, kNibbleBits);
     const uint8_t* map = source.GrayMap;
     const int bytes = PackedBytes(source.Count, kNibbleBits);
     for (int i = 0; i < bytes; ++i) {
         const uint8_t pair = out[i];
-        out[i] = uint8_t((map[pair >> kNibbleBits] & kLowNibble) << kNibbleBits | (map[pair & kLowNibble] & kLowNibble));
+        out[i] = uint8_t((map[pair >> kNibbleBits] & kLowNibble) << kNibbleBits |
+                         (map[pair & kLowNibble] & kLowNibble));
     }
 }
 
-void LineIndex(uint8_t* out, const TWriterLineSource& source)
-{
+void LineIndex(uint8_t* out, const TWriterLineSource& source) {
     if (IsWholeRow(source)) {
         std::memcpy(out, source.Pixels, size_t(source.RowBytes));
         return;
@@ -105,8 +102,7 @@ void LineIndex(uint8_t* out, const TWriterLineSource& source)
 }
 
 template <bool kAlpha>
-void LineIndexGray(uint8_t* out, const TWriterLineSource& source)
-{
+void LineIndexGray(uint8_t* out, const TWriterLineSource& source) {
     const uint8_t* map = source.GrayMap;
     if constexpr (!kAlpha) {
         if (source.GrayMapIsIdentity && source.ColumnStep == 1) {
@@ -129,7 +125,9 @@ void LineIndexGray(uint8_t* out, const TWriterLineSource& source)
 }
 
 template <int kSourceBits>
-constexpr int kSourceBytes = kSourceBits == 32 ? 4 : kSourceBits == 24 ? 3 : 2;
+constexpr int kSourceBytes = kSourceBits == 32   ? 4
+                             : kSourceBits == 24 ? 3
+                                                 : 2;
 
 struct TRGB {
     uint8_t Red;
@@ -139,14 +137,15 @@ struct TRGB {
 
 // Red, green and blue of one pixel; 5- and 6-bit channels widened so that full stays full.
 template <int kSourceBits>
-TRGB ReadRGB(const uint8_t* pixel)
-{
+TRGB ReadRGB(const uint8_t* pixel) {
     if constexpr (kSourceBits == 15 || kSourceBits == 16) {
         const uint32_t word = uint32_t(pixel[0]) | uint32_t(pixel[1]) << kBitsPerByte;
         if constexpr (kSourceBits == 15) {
-            return {Expand5((word >> 10) & kFiveBits), Expand5((word >> 5) & kFiveBits), Expand5(word & kFiveBits)};
+            return {Expand5((word >> 10) & kFiveBits), Expand5((word >> 5) & kFiveBits),
+                    Expand5(word & kFiveBits)};
         } else {
-            return {Expand5((word >> 11) & kFiveBits), Expand6((word >> 5) & kSixBits), Expand5(word & kFiveBits)};
+            return {Expand5((word >> 11) & kFiveBits), Expand6((word >> 5) & kSixBits),
+                    Expand5(word & kFiveBits)};
         }
     } else {
         return {pixel[2], pixel[1], pixel[0]};
@@ -154,8 +153,7 @@ TRGB ReadRGB(const uint8_t* pixel)
 }
 
 template <int kSourceBits, bool kGray, bool kAlpha>
-void LineDirect(uint8_t* out, const TWriterLineSource& source)
-{
+void LineDirect(uint8_t* out, const TWriterLineSource& source) {
     // Whole rows of 24-bit colour are the same red-blue swap as on reading.
     if constexpr (kSourceBits == 24 && !kGray && !kAlpha) {
         if (source.ColumnStep == 1) {
@@ -188,8 +186,7 @@ void LineDirect(uint8_t* out, const TWriterLineSource& source)
 }
 
 template <int kSourceBits>
-TWriterLineConverter ChooseDirect(bool gray, bool alpha)
-{
+TWriterLineConverter ChooseDirect(bool gray, bool alpha) {
     if (gray) {
         return alpha ? LineDirect<kSourceBits, true, true> : LineDirect<kSourceBits, true, false>;
     }
@@ -197,19 +194,24 @@ TWriterLineConverter ChooseDirect(bool gray, bool alpha)
 }
 }  // namespace
 
-TWriterLineConverter ChooseWriterLineConverter(int sourceBitCount, bool gray, bool alpha)
-{
+TWriterLineConverter ChooseWriterLineConverter(int sourceBitCount, bool gray, bool alpha) {
     switch (sourceBitCount) {
-    case 1: return gray ? LineBitsGray : LineBits;
-    case 4: return gray ? LineNibblesGray : LineNibbles;
-    case 8:
-        if (!gray) {
-            return LineIndex;
-        }
-        return alpha ? LineIndexGray<true> : LineIndexGray<false>;
-    case 15: return ChooseDirect<15>(gray, alpha);
-    case 16: return ChooseDirect<16>(gray, alpha);
-    case 32: return ChooseDirect<32>(gray, alpha);
-    default: return ChooseDirect<24>(gray, alpha);
+        case 1:
+            return gray ? LineBitsGray : LineBits;
+        case 4:
+            return gray ? LineNibblesGray : LineNibbles;
+        case 8:
+            if (!gray) {
+                return LineIndex;
+            }
+            return alpha ? LineIndexGray<true> : LineIndexGray<false>;
+        case 15:
+            return ChooseDirect<15>(gray, alpha);
+        case 16:
+            return ChooseDirect<16>(gray, alpha);
+        case 32:
+            return ChooseDirect<32>(gray, alpha);
+        default:
+            return ChooseDirect<24>(gray, alpha);
     }
 }

@@ -3,8 +3,7 @@
 #include <cstdint>
 
 // Grey level of a colour, shared by the pixel rows and the bKGD / tRNS / grey-map values.
-constexpr uint8_t PNGLuminance(uint32_t red, uint32_t green, uint32_t blue)
-{
+constexpr uint8_t PNGLuminance(uint32_t red, uint32_t green, uint32_t blue) {
     return uint8_t((77 * red + 150 * green + 29 * blue) >> 8);
 }
 

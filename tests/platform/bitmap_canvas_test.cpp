@@ -1,16 +1,17 @@
-#include "Bitmap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "Bitmap.h"
+
 namespace {
 
 // Every pixel gets its own colour, so a misplaced pixel shows.
-TColor PatternColor(int x, int y) { return RGBColor(uint8_t(x * 16 + 1), uint8_t(y * 16 + 2), uint8_t(x + y)); }
+TColor PatternColor(int x, int y) {
+    return RGBColor(uint8_t(x * 16 + 1), uint8_t(y * 16 + 2), uint8_t(x + y));
+}
 
-TBitmap Pattern(int width, int height, TPixelFormat format = pf24bit)
-{
+TBitmap Pattern(int width, int height, TPixelFormat format = pf24bit) {
     TBitmap bitmap(width, height, format);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -22,8 +23,7 @@ TBitmap Pattern(int width, int height, TPixelFormat format = pf24bit)
 
 // Expected picture after drawing: for each target pixel, the source pixel it shows or none.
 template <typename SourceOf>
-void ExpectPixels(const TBitmap& target, const TBitmap& source, SourceOf sourceOf, const std::string& what)
-{
+void ExpectPixels(const TBitmap& target, const TBitmap& source, SourceOf sourceOf, const std::string& what) {
     for (int y = 0; y < target.Height(); ++y) {
         for (int x = 0; x < target.Width(); ++x) {
             int sx = -1;
@@ -37,65 +37,70 @@ void ExpectPixels(const TBitmap& target, const TBitmap& source, SourceOf sourceO
 
 bool Inside(int v, int begin, int end) { return v >= begin && v < end; }
 
-TEST(BitmapCanvasTest, StretchOfTwiceTheSizeGivesExactTwoByTwoBlocks)
-{
+TEST(BitmapCanvasTest, StretchOfTwiceTheSizeGivesExactTwoByTwoBlocks) {
     const TBitmap source = Pattern(320, 200);
     TBitmap target(640, 400);
     target.StretchDraw(Rect(0, 0, 640, 400), source);
-    ExpectPixels(target, source, [](int x, int y, int& sx, int& sy) {
-        sx = x / 2;
-        sy = y / 2;
-        return true;
-    }, "2x stretch");
+    ExpectPixels(
+        target, source,
+        [](int x, int y, int& sx, int& sy) {
+            sx = x / 2;
+            sy = y / 2;
+            return true;
+        },
+        "2x stretch");
 }
 
-TEST(BitmapCanvasTest, StretchPicksFloorOfScaledCoordinate)
-{
+TEST(BitmapCanvasTest, StretchPicksFloorOfScaledCoordinate) {
     struct Case {
         TRect dest;
         int sourceWidth;
         int sourceHeight;
     };
     const Case cases[] = {
-        {Rect(0, 0, 7, 5), 10, 10},     // shrink: pixels dropped
-        {Rect(0, 0, 10, 10), 3, 4},     // grow by uneven factors
-        {Rect(2, 1, 9, 8), 5, 5},       // offset target
-        {Rect(-3, -2, 8, 7), 6, 4},     // partly above and left of the target
-        {Rect(4, 5, 20, 30), 7, 9},     // partly past the right and bottom
+        {Rect(0, 0, 7, 5), 10, 10},  // shrink: pixels dropped
+        {Rect(0, 0, 10, 10), 3, 4},  // grow by uneven factors
+        {Rect(2, 1, 9, 8), 5, 5},    // offset target
+        {Rect(-3, -2, 8, 7), 6, 4},  // partly above and left of the target
+        {Rect(4, 5, 20, 30), 7, 9},  // partly past the right and bottom
     };
     for (const Case& c : cases) {
         const TBitmap source = Pattern(c.sourceWidth, c.sourceHeight);
         TBitmap target(10, 10);
         target.StretchDraw(c.dest, source);
-        ExpectPixels(target, source, [&](int x, int y, int& sx, int& sy) {
-            if (!Inside(x, c.dest.Left, c.dest.Right) || !Inside(y, c.dest.Top, c.dest.Bottom)) {
-                return false;
-            }
-            sx = (x - c.dest.Left) * c.sourceWidth / c.dest.Width();
-            sy = (y - c.dest.Top) * c.sourceHeight / c.dest.Height();
-            return true;
-        }, std::to_string(c.dest.Left) + "," + std::to_string(c.dest.Top) + "-" + std::to_string(c.dest.Right) + "," +
-               std::to_string(c.dest.Bottom));
+        ExpectPixels(
+            target, source,
+            [&](int x, int y, int& sx, int& sy) {
+                if (!Inside(x, c.dest.Left, c.dest.Right) || !Inside(y, c.dest.Top, c.dest.Bottom)) {
+                    return false;
+                }
+                sx = (x - c.dest.Left) * c.sourceWidth / c.dest.Width();
+                sy = (y - c.dest.Top) * c.sourceHeight / c.dest.Height();
+                return true;
+            },
+            std::to_string(c.dest.Left) + "," + std::to_string(c.dest.Top) + "-" +
+                std::to_string(c.dest.Right) + "," + std::to_string(c.dest.Bottom));
     }
 }
 
-TEST(BitmapCanvasTest, DrawAtCopiesUnscaledAndClips)
-{
+TEST(BitmapCanvasTest, DrawAtCopiesUnscaledAndClips) {
     const TPoint points[] = {{0, 0}, {3, 2}, {-2, -1}, {8, 9}, {10, 0}, {-4, 0}, {0, -3}, {-100, 5}};
     for (const TPoint& p : points) {
         const TBitmap source = Pattern(4, 3);
         TBitmap target(10, 10);
         target.DrawAt(p.X, p.Y, source);
-        ExpectPixels(target, source, [&](int x, int y, int& sx, int& sy) {
-            sx = x - p.X;
-            sy = y - p.Y;
-            return Inside(sx, 0, 4) && Inside(sy, 0, 3);
-        }, "at " + std::to_string(p.X) + "," + std::to_string(p.Y));
+        ExpectPixels(
+            target, source,
+            [&](int x, int y, int& sx, int& sy) {
+                sx = x - p.X;
+                sy = y - p.Y;
+                return Inside(sx, 0, 4) && Inside(sy, 0, 3);
+            },
+            "at " + std::to_string(p.X) + "," + std::to_string(p.Y));
     }
 }
 
-TEST(BitmapCanvasTest, CopyRectClipsAgainstBothBitmaps)
-{
+TEST(BitmapCanvasTest, CopyRectClipsAgainstBothBitmaps) {
     struct Case {
         const char* name;
         TRect dest;
@@ -118,49 +123,55 @@ TEST(BitmapCanvasTest, CopyRectClipsAgainstBothBitmaps)
         target.CopyRect(c.dest, source, c.source);
         const int64_t destWidth = int64_t(c.dest.Right) - c.dest.Left;
         const int64_t sourceWidth = int64_t(c.source.Right) - c.source.Left;
-        ExpectPixels(target, source, [&](int x, int y, int& sx, int& sy) {
-            if (destWidth <= 0 || c.dest.Height() <= 0 || sourceWidth <= 0 || c.source.Height() <= 0 ||
-                !Inside(x, c.dest.Left, c.dest.Right) || !Inside(y, c.dest.Top, c.dest.Bottom)) {
-                return false;
-            }
-            if (destWidth != sourceWidth) { // stretched: only the extreme case
-                sx = int((int64_t(x) - c.dest.Left) * sourceWidth / destWidth);
-            } else {
-                sx = x - c.dest.Left + c.source.Left;
-            }
-            sy = y - c.dest.Top + c.source.Top;
-            return Inside(sx, 0, 6) && Inside(sy, 0, 6);
-        }, c.name);
+        ExpectPixels(
+            target, source,
+            [&](int x, int y, int& sx, int& sy) {
+                if (destWidth <= 0 || c.dest.Height() <= 0 || sourceWidth <= 0 || c.source.Height() <= 0 ||
+                    !Inside(x, c.dest.Left, c.dest.Right) || !Inside(y, c.dest.Top, c.dest.Bottom)) {
+                    return false;
+                }
+                if (destWidth != sourceWidth) {  // stretched: only the extreme case
+                    sx = int((int64_t(x) - c.dest.Left) * sourceWidth / destWidth);
+                } else {
+                    sx = x - c.dest.Left + c.source.Left;
+                }
+                sy = y - c.dest.Top + c.source.Top;
+                return Inside(sx, 0, 6) && Inside(sy, 0, 6);
+            },
+            c.name);
     }
 }
 
-TEST(BitmapCanvasTest, CopyRectOfDifferentSizesStretches)
-{
+TEST(BitmapCanvasTest, CopyRectOfDifferentSizesStretches) {
     const TBitmap source = Pattern(8, 8);
     TBitmap target(10, 10);
     target.CopyRect(Rect(0, 0, 8, 4), source, Rect(2, 2, 6, 6));
-    ExpectPixels(target, source, [](int x, int y, int& sx, int& sy) {
-        sx = 2 + x / 2;
-        sy = 2 + y;
-        return x < 8 && y < 4;
-    }, "4x4 to 8x4");
+    ExpectPixels(
+        target, source,
+        [](int x, int y, int& sx, int& sy) {
+            sx = 2 + x / 2;
+            sy = 2 + y;
+            return x < 8 && y < 4;
+        },
+        "4x4 to 8x4");
 }
 
-TEST(BitmapCanvasTest, CopyWithinOneBitmapReadsTheOriginalPixels)
-{
+TEST(BitmapCanvasTest, CopyWithinOneBitmapReadsTheOriginalPixels) {
     TBitmap bitmap = Pattern(8, 8);
     const TBitmap original(bitmap);
     bitmap.CopyRect(Rect(1, 1, 7, 7), bitmap, Rect(0, 0, 6, 6));
-    ExpectPixels(bitmap, original, [](int x, int y, int& sx, int& sy) {
-        const bool moved = Inside(x, 1, 7) && Inside(y, 1, 7);
-        sx = moved ? x - 1 : x;
-        sy = moved ? y - 1 : y;
-        return true;
-    }, "overlapping self copy");
+    ExpectPixels(
+        bitmap, original,
+        [](int x, int y, int& sx, int& sy) {
+            const bool moved = Inside(x, 1, 7) && Inside(y, 1, 7);
+            sx = moved ? x - 1 : x;
+            sy = moved ? y - 1 : y;
+            return true;
+        },
+        "overlapping self copy");
 }
 
-TEST(BitmapCanvasTest, DrawingBetweenFormatsConvertsColours)
-{
+TEST(BitmapCanvasTest, DrawingBetweenFormatsConvertsColours) {
     const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
     const TColor colors[] = {clBlack, clWhite, RGBColor(255, 0, 0), RGBColor(0, 0, 255)};
     for (TPixelFormat from : formats) {
@@ -185,12 +196,11 @@ TEST(BitmapCanvasTest, DrawingBetweenFormatsConvertsColours)
     }
 }
 
-TEST(BitmapCanvasTest, PaletteCopyMapsIndicesThroughColours)
-{
+TEST(BitmapCanvasTest, PaletteCopyMapsIndicesThroughColours) {
     TBitmap source(2, 1, pf4bit);
     TPaletteEntries reversed(16);
-    reversed[0] = TRGBQuad{0, 0, 255, 0}; // red at index 0
-    reversed[1] = TRGBQuad{255, 0, 0, 0}; // blue at index 1
+    reversed[0] = TRGBQuad{0, 0, 255, 0};  // red at index 0
+    reversed[1] = TRGBQuad{255, 0, 0, 0};  // blue at index 1
     source.SetPalette(reversed);
     source.ScanLine(0)[0] = 0x01;
     TBitmap target(2, 1, pf4bit);
@@ -199,8 +209,7 @@ TEST(BitmapCanvasTest, PaletteCopyMapsIndicesThroughColours)
     EXPECT_EQ(target.Pixel(1, 0), RGBColor(0, 0, 255));
 }
 
-TEST(BitmapCanvasTest, FillRectExcludesRightColumnAndBottomRow)
-{
+TEST(BitmapCanvasTest, FillRectExcludesRightColumnAndBottomRow) {
     const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit};
     // 37 pixels: 1- and 4-bit rows get partial leading and trailing bytes around whole ones.
     constexpr int kWidth = 37;
@@ -216,16 +225,15 @@ TEST(BitmapCanvasTest, FillRectExcludesRightColumnAndBottomRow)
                 for (int x = 0; x < kWidth; ++x) {
                     const bool filled = Inside(x, r.Left, r.Right) && Inside(y, r.Top, r.Bottom);
                     ASSERT_EQ(bitmap.Pixel(x, y), filled ? clBlack : clWhite)
-                        << "format " << int(format) << " rect " << r.Left << "," << r.Top << "-" << r.Right << ","
-                        << r.Bottom << " at " << x << "," << y;
+                        << "format " << int(format) << " rect " << r.Left << "," << r.Top << "-" << r.Right
+                        << "," << r.Bottom << " at " << x << "," << y;
                 }
             }
         }
     }
 }
 
-TEST(BitmapCanvasTest, CutOfASelectionWhitensExactlyItsPixels)
-{
+TEST(BitmapCanvasTest, CutOfASelectionWhitensExactlyItsPixels) {
     TBitmap picture(128, 128);
     picture.FillRect(Rect(0, 0, 128, 128), RGBColor(10, 20, 30));
     picture.FillRect(Rect(32, 64, 64, 96), clWhite);
@@ -236,21 +244,22 @@ TEST(BitmapCanvasTest, CutOfASelectionWhitensExactlyItsPixels)
     EXPECT_EQ(picture.Pixel(63, 96), RGBColor(10, 20, 30));
 }
 
-TEST(BitmapCanvasTest, EmptySourceDrawsNothing)
-{
+TEST(BitmapCanvasTest, EmptySourceDrawsNothing) {
     TBitmap target = Pattern(4, 4);
     const TBitmap original(target);
     target.StretchDraw(Rect(0, 0, 4, 4), TBitmap());
     target.DrawAt(0, 0, TBitmap());
-    ExpectPixels(target, original, [](int x, int y, int& sx, int& sy) {
-        sx = x;
-        sy = y;
-        return true;
-    }, "empty source");
+    ExpectPixels(
+        target, original,
+        [](int x, int y, int& sx, int& sy) {
+            sx = x;
+            sy = y;
+            return true;
+        },
+        "empty source");
 }
 
-TEST(BitmapCanvasTest, AssignOfAnotherGraphicDrawsIt)
-{
+TEST(BitmapCanvasTest, AssignOfAnotherGraphicDrawsIt) {
     // A minimal non-bitmap graphic: a solid colour of a fixed size.
     class TSolid : public TGraphic {
     public:
@@ -259,7 +268,9 @@ TEST(BitmapCanvasTest, AssignOfAnotherGraphicDrawsIt)
         bool Empty() const override { return false; }
         void SetWidth(int) override {}
         void SetHeight(int) override {}
-        void Draw(TBitmap& target, const TRect& rect) const override { target.FillRect(rect, RGBColor(1, 2, 3)); }
+        void Draw(TBitmap& target, const TRect& rect) const override {
+            target.FillRect(rect, RGBColor(1, 2, 3));
+        }
         void LoadFromStream(TStream&) override {}
         void SaveToStream(TStream&) const override {}
     };
@@ -272,4 +283,4 @@ TEST(BitmapCanvasTest, AssignOfAnotherGraphicDrawsIt)
     EXPECT_EQ(bitmap.Pixel(2, 1), RGBColor(1, 2, 3));
 }
 
-} // namespace
+}  // namespace

@@ -1,25 +1,26 @@
 #include "Bitmap.h"
-#include "DefaultPalette.h"
-#include "Exception.h"
-#include "NearestColor.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
+#include "DefaultPalette.h"
+#include "Exception.h"
+#include "NearestColor.h"
+
 namespace {
 
-const TPixelFormat kAllFormats[] = {pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom};
+const TPixelFormat kAllFormats[] = {pfDevice, pf1bit,  pf4bit,  pf8bit,  pf15bit,
+                                    pf16bit,  pf24bit, pf32bit, pfCustom};
 
 TRGBQuad Quad(uint8_t r, uint8_t g, uint8_t b) { return TRGBQuad{b, g, r, 0}; }
 
 // A colour every format can hold exactly: black, white and pure primaries survive 5-5-5.
-const TColor kExactColors[] = {clBlack, clWhite, RGBColor(255, 0, 0), RGBColor(0, 255, 0), RGBColor(0, 0, 255),
-                               RGBColor(255, 255, 0)};
+const TColor kExactColors[] = {
+    clBlack, clWhite, RGBColor(255, 0, 0), RGBColor(0, 255, 0), RGBColor(0, 0, 255), RGBColor(255, 255, 0)};
 
-TEST(BitmapTest, NewBitmapIsEmptyAndSizedBitmapStartsWhiteInEveryFormat)
-{
+TEST(BitmapTest, NewBitmapIsEmptyAndSizedBitmapStartsWhiteInEveryFormat) {
     TBitmap empty;
     EXPECT_TRUE(empty.Empty());
     EXPECT_EQ(empty.PixelFormat(), pfDevice);
@@ -40,22 +41,22 @@ TEST(BitmapTest, NewBitmapIsEmptyAndSizedBitmapStartsWhiteInEveryFormat)
     }
 }
 
-TEST(BitmapTest, RowSizeIsPaddedToFourBytes)
-{
+TEST(BitmapTest, RowSizeIsPaddedToFourBytes) {
     struct Case {
         int width;
         TPixelFormat format;
         int rowBytes;
     };
-    const Case cases[] = {{1, pf1bit, 4}, {33, pf1bit, 8}, {3, pf24bit, 12}, {3, pfDevice, 12}, {1, pf4bit, 4},
-                          {9, pf4bit, 8}, {5, pf8bit, 8},  {3, pf15bit, 8},  {2, pf16bit, 4},  {3, pf32bit, 12}};
+    const Case cases[] = {{1, pf1bit, 4},  {33, pf1bit, 8}, {3, pf24bit, 12}, {3, pfDevice, 12},
+                          {1, pf4bit, 4},  {9, pf4bit, 8},  {5, pf8bit, 8},   {3, pf15bit, 8},
+                          {2, pf16bit, 4}, {3, pf32bit, 12}};
     for (const Case& c : cases) {
-        EXPECT_EQ(TBitmap(c.width, 1, c.format).RowBytes(), c.rowBytes) << c.width << " px, format " << int(c.format);
+        EXPECT_EQ(TBitmap(c.width, 1, c.format).RowBytes(), c.rowBytes)
+            << c.width << " px, format " << int(c.format);
     }
 }
 
-TEST(BitmapTest, DefaultPalettes)
-{
+TEST(BitmapTest, DefaultPalettes) {
     TBitmap mono(1, 1, pf1bit);
     EXPECT_EQ(mono.Palette(), (TPaletteEntries{Quad(0, 0, 0), Quad(255, 255, 255)}));
 
@@ -86,8 +87,7 @@ TEST(BitmapTest, DefaultPalettes)
     }
 }
 
-TEST(BitmapTest, SetPixelAndPixelRoundTripExactColoursInEveryFormat)
-{
+TEST(BitmapTest, SetPixelAndPixelRoundTripExactColoursInEveryFormat) {
     for (TPixelFormat format : kAllFormats) {
         SCOPED_TRACE(int(format));
         TBitmap bitmap(7, 2, format);
@@ -106,8 +106,7 @@ TEST(BitmapTest, SetPixelAndPixelRoundTripExactColoursInEveryFormat)
     }
 }
 
-TEST(BitmapTest, PackedLayoutsMatchTheDocumentedBytes)
-{
+TEST(BitmapTest, PackedLayoutsMatchTheDocumentedBytes) {
     TBitmap mono(9, 1, pf1bit);
     mono.FillRect(Rect(0, 0, 9, 1), clBlack);
     mono.SetPixel(0, 0, clWhite);
@@ -132,8 +131,7 @@ TEST(BitmapTest, PackedLayoutsMatchTheDocumentedBytes)
     EXPECT_EQ(truecolor.ScanLine(0)[2], 1);
 }
 
-TEST(BitmapTest, NearestPaletteColourPrefersLowestIndexOnTies)
-{
+TEST(BitmapTest, NearestPaletteColourPrefersLowestIndexOnTies) {
     struct Case {
         const char* name;
         TPaletteEntries palette;
@@ -141,9 +139,15 @@ TEST(BitmapTest, NearestPaletteColourPrefersLowestIndexOnTies)
         int index;
     };
     const Case cases[] = {
-        {"exact duplicate", {Quad(0, 0, 0), Quad(1, 1, 1), Quad(9, 9, 9), Quad(255, 0, 0), Quad(7, 7, 7),
-                             Quad(5, 5, 5), Quad(6, 6, 6), Quad(255, 0, 0)}, RGBColor(255, 0, 0), 3},
-        {"midway between two", {Quad(200, 200, 200), Quad(100, 0, 0), Quad(0, 0, 100)}, RGBColor(50, 0, 50), 1},
+        {"exact duplicate",
+         {Quad(0, 0, 0), Quad(1, 1, 1), Quad(9, 9, 9), Quad(255, 0, 0), Quad(7, 7, 7), Quad(5, 5, 5),
+          Quad(6, 6, 6), Quad(255, 0, 0)},
+         RGBColor(255, 0, 0),
+         3},
+        {"midway between two",
+         {Quad(200, 200, 200), Quad(100, 0, 0), Quad(0, 0, 100)},
+         RGBColor(50, 0, 50),
+         1},
         {"midway, lower index later in red order", {Quad(200, 0, 0), Quad(0, 0, 0)}, RGBColor(100, 0, 0), 0},
         {"city-block distance, not euclidean", {Quad(90, 0, 0), Quad(40, 40, 0)}, RGBColor(0, 0, 0), 1},
         {"empty palette", {}, clWhite, 0},
@@ -155,15 +159,15 @@ TEST(BitmapTest, NearestPaletteColourPrefersLowestIndexOnTies)
     }
 }
 
-TEST(BitmapTest, PaletteMatcherAgreesWithPlainSearch)
-{
+TEST(BitmapTest, PaletteMatcherAgreesWithPlainSearch) {
     std::mt19937 random(42);
     TPaletteEntries randomPalette;
     for (int i = 0; i < 200; ++i) {
-        randomPalette.push_back(Quad(uint8_t(random() % 8 * 32), uint8_t(random()), uint8_t(random() % 4 * 64)));
+        randomPalette.push_back(
+            Quad(uint8_t(random() % 8 * 32), uint8_t(random()), uint8_t(random() % 4 * 64)));
     }
-    for (const TPaletteEntries* palette : std::initializer_list<const TPaletteEntries*>
-         {&DefaultPalette(pf1bit), &DefaultPalette(pf4bit), &DefaultPalette(pf8bit), &randomPalette}) {
+    for (const TPaletteEntries* palette : std::initializer_list<const TPaletteEntries*>{
+             &DefaultPalette(pf1bit), &DefaultPalette(pf4bit), &DefaultPalette(pf8bit), &randomPalette}) {
         TPaletteMatcher matcher(*palette);
         for (int i = 0; i < 20000; ++i) {
             const TColor color = TColor(random() & 0xFFFFFF);
@@ -172,8 +176,7 @@ TEST(BitmapTest, PaletteMatcherAgreesWithPlainSearch)
     }
 }
 
-TEST(BitmapTest, PixelFormatConversionKeepsColoursEachFormatCanHold)
-{
+TEST(BitmapTest, PixelFormatConversionKeepsColoursEachFormatCanHold) {
     for (TPixelFormat from : kAllFormats) {
         for (TPixelFormat to : kAllFormats) {
             SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
@@ -198,8 +201,7 @@ TEST(BitmapTest, PixelFormatConversionKeepsColoursEachFormatCanHold)
     }
 }
 
-TEST(BitmapTest, ConversionRoundTripsThroughWiderFormatsAreLossless)
-{
+TEST(BitmapTest, ConversionRoundTripsThroughWiderFormatsAreLossless) {
     struct Case {
         TPixelFormat narrow;
         TPixelFormat wide;
@@ -226,22 +228,20 @@ TEST(BitmapTest, ConversionRoundTripsThroughWiderFormatsAreLossless)
     }
 }
 
-TEST(BitmapTest, ConversionToPaletteUsesNearestDefaultEntry)
-{
+TEST(BitmapTest, ConversionToPaletteUsesNearestDefaultEntry) {
     TBitmap bitmap(3, 1, pf24bit);
     bitmap.SetPixel(0, 0, RGBColor(250, 10, 10));
     bitmap.SetPixel(1, 0, RGBColor(100, 100, 100));
     bitmap.SetPixel(2, 0, RGBColor(60, 60, 60));
     bitmap.SetPixelFormat(pf4bit);
     EXPECT_EQ(bitmap.Pixel(0, 0), RGBColor(255, 0, 0));
-    EXPECT_EQ(bitmap.Pixel(1, 0), RGBColor(128, 128, 128)); // 84 from grey 128, 300 from black
-    EXPECT_EQ(bitmap.Pixel(2, 0), RGBColor(0, 0, 0));       // 180 from black, 204 from grey 128
+    EXPECT_EQ(bitmap.Pixel(1, 0), RGBColor(128, 128, 128));  // 84 from grey 128, 300 from black
+    EXPECT_EQ(bitmap.Pixel(2, 0), RGBColor(0, 0, 0));        // 180 from black, 204 from grey 128
 }
 
-TEST(BitmapTest, SetPaletteKeepsIndicesAndEmptyRestoresDefault)
-{
+TEST(BitmapTest, SetPaletteKeepsIndicesAndEmptyRestoresDefault) {
     TBitmap bitmap(2, 1, pf4bit);
-    bitmap.SetPixel(0, 0, RGBColor(255, 0, 0)); // index 9
+    bitmap.SetPixel(0, 0, RGBColor(255, 0, 0));  // index 9
     TPaletteEntries custom(16, Quad(1, 2, 3));
     custom[9] = Quad(0, 0, 255);
     bitmap.SetPalette(custom);
@@ -263,8 +263,7 @@ TEST(BitmapTest, SetPaletteKeepsIndicesAndEmptyRestoresDefault)
     EXPECT_TRUE(truecolor.Palette().empty());
 }
 
-TEST(BitmapTest, SetSizeKeepsOverlapAndWhitensNewPixels)
-{
+TEST(BitmapTest, SetSizeKeepsOverlapAndWhitensNewPixels) {
     for (TPixelFormat format : kAllFormats) {
         SCOPED_TRACE(int(format));
         TBitmap bitmap(3, 2, format);
@@ -287,19 +286,15 @@ TEST(BitmapTest, SetSizeKeepsOverlapAndWhitensNewPixels)
     }
 }
 
-TEST(BitmapTest, SizesThatCannotBeHeldAreRefusedAndLeaveTheBitmapAlone)
-{
+TEST(BitmapTest, SizesThatCannotBeHeldAreRefusedAndLeaveTheBitmapAlone) {
     struct Case {
         int width;
         int height;
         const char* message;
     };
-    const Case cases[] = {{-1, 1, "negative"},
-                          {1, -5, "negative"},
-                          {1 << 15, 1 << 14, "268435456"},
-                          {2147483647, 1, "268435456"},
-                          {2147483647, 0, "268435456"},
-                          {46341, 46341, "268435456"}};
+    const Case cases[] = {
+        {-1, 1, "negative"},          {1, -5, "negative"},          {1 << 15, 1 << 14, "268435456"},
+        {2147483647, 1, "268435456"}, {2147483647, 0, "268435456"}, {46341, 46341, "268435456"}};
     for (const Case& c : cases) {
         TBitmap bitmap(2, 2, pf8bit);
         try {
@@ -317,16 +312,14 @@ TEST(BitmapTest, SizesThatCannotBeHeldAreRefusedAndLeaveTheBitmapAlone)
     EXPECT_THROW(bitmap.ScanLine(-1), EInvalidGraphic);
 }
 
-TEST(BitmapTest, LargestPictureSizeWorks)
-{
+TEST(BitmapTest, LargestPictureSizeWorks) {
     TBitmap bitmap(8192, 8192, pf8bit);
     bitmap.SetPixel(8191, 8191, clBlack);
     EXPECT_EQ(bitmap.Pixel(8191, 8191), clBlack);
     EXPECT_EQ(bitmap.Pixel(8190, 8191), clWhite);
 }
 
-TEST(BitmapTest, EveryChangingCallNotifiesOnce)
-{
+TEST(BitmapTest, EveryChangingCallNotifiesOnce) {
     TBitmap bitmap(4, 4, pf8bit);
     int changes = 0;
     bitmap.OnChange = [&](TGraphic& sender) {
@@ -361,8 +354,7 @@ TEST(BitmapTest, EveryChangingCallNotifiesOnce)
     EXPECT_EQ(changes, 0) << "calls that change nothing";
 }
 
-TEST(BitmapTest, CopiesAndMovesCarryPixelsNotEvents)
-{
+TEST(BitmapTest, CopiesAndMovesCarryPixelsNotEvents) {
     TBitmap source(3, 3, pf4bit);
     source.SetPixel(2, 2, RGBColor(255, 0, 0));
     source.SetTransparent(true);
@@ -393,4 +385,4 @@ TEST(BitmapTest, CopiesAndMovesCarryPixelsNotEvents)
     EXPECT_EQ(target.Pixel(2, 2), RGBColor(255, 0, 0));
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,3 @@
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "Exception.h"
-#include "MemoryStream.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,17 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
+#include "BmpCodec.h"
+#include "Exception.h"
+#include "MemoryStream.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, uint32_t v)
-{
+void Put16(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
 }
-void Put32(Bytes& b, uint32_t v)
-{
+void Put32(Bytes& b, uint32_t v) {
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
@@ -33,14 +31,13 @@ struct BmpFile {
     uint16_t bits = 24;
     uint32_t compression = 0;
     uint32_t colorsUsed = 0;
-    std::vector<uint32_t> masks = {}; // inside a V4/V5 header, or after a 40-byte one
-    Bytes colorTable = {};            // already in file layout
+    std::vector<uint32_t> masks = {};  // inside a V4/V5 header, or after a 40-byte one
+    Bytes colorTable = {};             // already in file layout
     Bytes pixels = {};
-    int64_t pixelOffset = -1;        // -1: right after the colour table
+    int64_t pixelOffset = -1;  // -1: right after the colour table
     std::string signature = "BM";
 
-    Bytes Build() const
-    {
+    Bytes Build() const {
         Bytes header;
         if (headerSize == 12) {
             Put32(header, 12);
@@ -65,7 +62,8 @@ struct BmpFile {
             }
             header.resize(std::max<size_t>(header.size(), headerSize), 0);
         }
-        const int64_t offset = pixelOffset >= 0 ? pixelOffset : int64_t(14 + header.size() + colorTable.size());
+        const int64_t offset =
+            pixelOffset >= 0 ? pixelOffset : int64_t(14 + header.size() + colorTable.size());
         Bytes file{uint8_t(signature[0]), uint8_t(signature[1])};
         Put32(file, uint32_t(offset + pixels.size()));
         Put32(file, 0);
@@ -78,8 +76,7 @@ struct BmpFile {
     }
 };
 
-TBitmap Read(const Bytes& bytes)
-{
+TBitmap Read(const Bytes& bytes) {
     TMemoryStream stream;
     stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
     stream.SetPosition(0);
@@ -88,16 +85,14 @@ TBitmap Read(const Bytes& bytes)
     return bitmap;
 }
 
-Bytes Write(const TBitmap& bitmap)
-{
+Bytes Write(const TBitmap& bitmap) {
     TMemoryStream stream;
     WriteBmp(bitmap, stream);
     return Bytes(stream.Memory(), stream.Memory() + stream.Size());
 }
 
 // Grey palette entries 0, 1, 2, ... in file layout, so that index i reads as grey i.
-Bytes GreyTable(int count, int entrySize = 4)
-{
+Bytes GreyTable(int count, int entrySize = 4) {
     Bytes table;
     for (int i = 0; i < count; ++i) {
         for (int c = 0; c < entrySize; ++c) {
@@ -108,8 +103,7 @@ Bytes GreyTable(int count, int entrySize = 4)
 }
 
 // The picture as grey levels (palette index per pixel with a grey palette), row by row from the top.
-std::vector<std::vector<int>> GreyLevels(const TBitmap& bitmap)
-{
+std::vector<std::vector<int>> GreyLevels(const TBitmap& bitmap) {
     std::vector<std::vector<int>> rows;
     for (int y = 0; y < bitmap.Height(); ++y) {
         rows.emplace_back();
@@ -121,8 +115,7 @@ std::vector<std::vector<int>> GreyLevels(const TBitmap& bitmap)
     return rows;
 }
 
-void ExpectSamePicture(const TBitmap& actual, const TBitmap& expected)
-{
+void ExpectSamePicture(const TBitmap& actual, const TBitmap& expected) {
     ASSERT_EQ(actual.Width(), expected.Width());
     ASSERT_EQ(actual.Height(), expected.Height());
     EXPECT_EQ(actual.PixelFormat(), expected.PixelFormat());
@@ -134,8 +127,7 @@ void ExpectSamePicture(const TBitmap& actual, const TBitmap& expected)
     }
 }
 
-TEST(BmpCodecTest, RoundTripKeepsEveryFormatAndSize)
-{
+TEST(BmpCodecTest, RoundTripKeepsEveryFormatAndSize) {
     const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit};
     const std::pair<int, int> sizes[] = {{1, 1}, {3, 1}, {1, 3}, {5, 7}, {17, 9}, {33, 2}, {0, 0}};
     std::mt19937 random(3);
@@ -156,8 +148,7 @@ TEST(BmpCodecTest, RoundTripKeepsEveryFormatAndSize)
     }
 }
 
-TEST(BmpCodecTest, RoundTripKeepsAShortCustomPaletteAndIndices)
-{
+TEST(BmpCodecTest, RoundTripKeepsAShortCustomPaletteAndIndices) {
     TBitmap bitmap(4, 2, pf8bit);
     bitmap.SetPalette({TRGBQuad{10, 20, 30, 0}, TRGBQuad{40, 50, 60, 0}, TRGBQuad{40, 50, 60, 0}});
     bitmap.ScanLine(0)[1] = 2;
@@ -167,8 +158,7 @@ TEST(BmpCodecTest, RoundTripKeepsAShortCustomPaletteAndIndices)
     EXPECT_EQ(read.ScanLine(0)[1], 2) << "duplicate entries keep their index";
 }
 
-TEST(BmpCodecTest, DisplayAndCustomFormatsAreWrittenAs24Bits)
-{
+TEST(BmpCodecTest, DisplayAndCustomFormatsAreWrittenAs24Bits) {
     for (TPixelFormat format : {pfDevice, pfCustom}) {
         TBitmap bitmap(2, 2, format);
         bitmap.SetPixel(1, 0, RGBColor(1, 2, 3));
@@ -180,21 +170,25 @@ TEST(BmpCodecTest, DisplayAndCustomFormatsAreWrittenAs24Bits)
     }
 }
 
-TEST(BmpCodecTest, WrittenHeadersDescribeTheFormat)
-{
+TEST(BmpCodecTest, WrittenHeadersDescribeTheFormat) {
     struct Case {
         TPixelFormat format;
         uint16_t bits;
         uint32_t compression;
         uint32_t pixelOffset;
     };
-    const Case cases[] = {{pf1bit, 1, 0, 14 + 40 + 2 * 4}, {pf4bit, 4, 0, 14 + 40 + 16 * 4},
-                          {pf8bit, 8, 0, 14 + 40 + 256 * 4}, {pf15bit, 16, 0, 54},
-                          {pf16bit, 16, 3, 54 + 12},          {pf24bit, 24, 0, 54},
+    const Case cases[] = {{pf1bit, 1, 0, 14 + 40 + 2 * 4},
+                          {pf4bit, 4, 0, 14 + 40 + 16 * 4},
+                          {pf8bit, 8, 0, 14 + 40 + 256 * 4},
+                          {pf15bit, 16, 0, 54},
+                          {pf16bit, 16, 3, 54 + 12},
+                          {pf24bit, 24, 0, 54},
                           {pf32bit, 32, 0, 54}};
     for (const Case& c : cases) {
         const Bytes file = Write(TBitmap(3, 2, c.format));
-        auto u32 = [&](size_t at) { return uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24); };
+        auto u32 = [&](size_t at) {
+            return uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
+        };
         EXPECT_EQ(file[0], 'B');
         EXPECT_EQ(file[1], 'M');
         EXPECT_EQ(u32(2), file.size()) << c.format;
@@ -212,29 +206,49 @@ TEST(BmpCodecTest, WrittenHeadersDescribeTheFormat)
     }
 }
 
-TEST(BmpCodecTest, ReadsRowOrderHeadersAndPaletteVariants)
-{
+TEST(BmpCodecTest, ReadsRowOrderHeadersAndPaletteVariants) {
     struct Case {
         const char* name;
         BmpFile file;
         TPixelFormat format;
-        std::vector<std::vector<int>> grey; // -1 for white
+        std::vector<std::vector<int>> grey;  // -1 for white
     };
-    BmpFile bottomUp{.width = 2, .height = 2, .bits = 8, .colorTable = GreyTable(256),
-                     .pixels = {3, 4, 0, 0, 1, 2, 0, 0}};
+    BmpFile bottomUp{
+        .width = 2, .height = 2, .bits = 8, .colorTable = GreyTable(256), .pixels = {3, 4, 0, 0, 1, 2, 0, 0}};
     BmpFile topDown = bottomUp;
     topDown.height = -2;
-    BmpFile core4{.headerSize = 12, .width = 3, .height = 1, .bits = 4, .colorTable = GreyTable(16, 3),
+    BmpFile core4{.headerSize = 12,
+                  .width = 3,
+                  .height = 1,
+                  .bits = 4,
+                  .colorTable = GreyTable(16, 3),
                   .pixels = {0x12, 0x30, 0, 0}};
     BmpFile core24{.headerSize = 12, .width = 1, .height = 1, .bits = 24, .pixels = {7, 7, 7, 0}};
-    BmpFile shortTable{.width = 3, .height = 1, .bits = 8, .colorsUsed = 3, .colorTable = GreyTable(3),
+    BmpFile shortTable{.width = 3,
+                       .height = 1,
+                       .bits = 8,
+                       .colorsUsed = 3,
+                       .colorTable = GreyTable(3),
                        .pixels = {2, 1, 0, 0}};
-    BmpFile oneBit{.width = 10, .height = 1, .bits = 1, .colorTable = {9, 9, 9, 0, 200, 200, 200, 0},
+    BmpFile oneBit{.width = 10,
+                   .height = 1,
+                   .bits = 1,
+                   .colorTable = {9, 9, 9, 0, 200, 200, 200, 0},
                    .pixels = {0xA0, 0x40, 0, 0}};
-    BmpFile lastRowUnpadded{.width = 1, .height = 2, .bits = 8, .colorTable = GreyTable(256), .pixels = {5, 0, 0, 0, 6}};
-    BmpFile gapBeforePixels{.width = 1, .height = 1, .bits = 8, .colorTable = GreyTable(256), .pixels = {9, 0, 0, 0},
+    BmpFile lastRowUnpadded{
+        .width = 1, .height = 2, .bits = 8, .colorTable = GreyTable(256), .pixels = {5, 0, 0, 0, 6}};
+    BmpFile gapBeforePixels{.width = 1,
+                            .height = 1,
+                            .bits = 8,
+                            .colorTable = GreyTable(256),
+                            .pixels = {9, 0, 0, 0},
                             .pixelOffset = 14 + 40 + 1024 + 100};
-    BmpFile v5{.headerSize = 124, .width = 1, .height = 1, .bits = 8, .colorTable = GreyTable(256), .pixels = {8, 0, 0, 0}};
+    BmpFile v5{.headerSize = 124,
+               .width = 1,
+               .height = 1,
+               .bits = 8,
+               .colorTable = GreyTable(256),
+               .pixels = {8, 0, 0, 0}};
     const Case cases[] = {
         {"bottom-up", bottomUp, pf8bit, {{1, 2}, {3, 4}}},
         {"top-down", topDown, pf8bit, {{3, 4}, {1, 2}}},
@@ -254,8 +268,7 @@ TEST(BmpCodecTest, ReadsRowOrderHeadersAndPaletteVariants)
     }
 }
 
-TEST(BmpCodecTest, ReadsBitFieldsInEveryHeaderPlacement)
-{
+TEST(BmpCodecTest, ReadsBitFieldsInEveryHeaderPlacement) {
     struct Case {
         const char* name;
         BmpFile file;
@@ -263,36 +276,78 @@ TEST(BmpCodecTest, ReadsBitFieldsInEveryHeaderPlacement)
         TColor color;
     };
     const Case cases[] = {
-        {"16-bit plain is 5-5-5", {.width = 1, .bits = 16, .pixels = {0x1F, 0x7C, 0, 0}}, pf15bit, RGBColor(255, 0, 255)},
+        {"16-bit plain is 5-5-5",
+         {.width = 1, .bits = 16, .pixels = {0x1F, 0x7C, 0, 0}},
+         pf15bit,
+         RGBColor(255, 0, 255)},
         {"5-5-5 masks after info header",
-         {.width = 1, .bits = 16, .compression = 3, .masks = {0x7C00, 0x03E0, 0x001F}, .pixels = {0xE0, 0x03, 0, 0}},
-         pf15bit, RGBColor(0, 255, 0)},
+         {.width = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0x7C00, 0x03E0, 0x001F},
+          .pixels = {0xE0, 0x03, 0, 0}},
+         pf15bit,
+         RGBColor(0, 255, 0)},
         {"5-6-5 masks after info header",
-         {.width = 1, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}, .pixels = {0x00, 0xF8, 0, 0}},
-         pf16bit, RGBColor(255, 0, 0)},
+         {.width = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .pixels = {0x00, 0xF8, 0, 0}},
+         pf16bit,
+         RGBColor(255, 0, 0)},
         {"5-6-5 masks in a V4 header",
-         {.headerSize = 108, .width = 1, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F, 0},
+         {.headerSize = 108,
+          .width = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F, 0},
           .pixels = {0x1F, 0x00, 0, 0}},
-         pf16bit, RGBColor(0, 0, 255)},
+         pf16bit,
+         RGBColor(0, 0, 255)},
         {"4-4-4 masks become 24 bits",
-         {.width = 1, .bits = 16, .compression = 3, .masks = {0x0F00, 0x00F0, 0x000F}, .pixels = {0x0F, 0x08, 0, 0}},
-         pf24bit, RGBColor(136, 0, 255)},
+         {.width = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F},
+          .pixels = {0x0F, 0x08, 0, 0}},
+         pf24bit,
+         RGBColor(136, 0, 255)},
         {"32-bit plain", {.width = 1, .bits = 32, .pixels = {3, 2, 1, 0}}, pf32bit, RGBColor(1, 2, 3)},
         {"standard 32-bit masks in a V5 header",
-         {.headerSize = 124, .width = 1, .bits = 32, .compression = 3,
-          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, .pixels = {3, 2, 1, 0xFF}},
-         pf32bit, RGBColor(1, 2, 3)},
+         {.headerSize = 124,
+          .width = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+          .pixels = {3, 2, 1, 0xFF}},
+         pf32bit,
+         RGBColor(1, 2, 3)},
         {"shifted 32-bit masks are converted",
-         {.width = 1, .bits = 32, .compression = 3, .masks = {0xFF000000, 0x00FF0000, 0x0000FF00},
+         {.width = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0xFF000000, 0x00FF0000, 0x0000FF00},
           .pixels = {0, 30, 20, 10}},
-         pf32bit, RGBColor(10, 20, 30)},
+         pf32bit,
+         RGBColor(10, 20, 30)},
         {"10-bit 32-bit masks keep the high bits",
-         {.headerSize = 56, .width = 1, .bits = 32, .compression = 3, .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0},
+         {.headerSize = 56,
+          .width = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0},
           .pixels = {0xFF, 0x03, 0x00, 0x3C}},
-         pf32bit, RGBColor(0xF0, 0, 0xFF)},
+         pf32bit,
+         RGBColor(0xF0, 0, 0xFF)},
         {"zero mask reads as 0",
-         {.width = 1, .bits = 16, .compression = 3, .masks = {0, 0x03E0, 0x001F}, .pixels = {0xFF, 0x7F, 0, 0}},
-         pf24bit, RGBColor(0, 255, 255)},
+         {.width = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0, 0x03E0, 0x001F},
+          .pixels = {0xFF, 0x7F, 0, 0}},
+         pf24bit,
+         RGBColor(0, 255, 255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,34 +357,60 @@ TEST(BmpCodecTest, ReadsBitFieldsInEveryHeaderPlacement)
     }
 }
 
-TEST(BmpCodecTest, DecodesRle8AndRle4)
-{
+TEST(BmpCodecTest, DecodesRle8AndRle4) {
     struct Case {
         const char* name;
         BmpFile file;
-        std::vector<std::vector<int>> grey; // rows from the top; -1 white
+        std::vector<std::vector<int>> grey;  // rows from the top; -1 white
     };
     const Case cases[] = {
         {"RLE8 runs, absolute run, line ends",
-         {.width = 4, .height = 2, .bits = 8, .compression = 1, .colorTable = GreyTable(256),
+         {.width = 4,
+          .height = 2,
+          .bits = 8,
+          .compression = 1,
+          .colorTable = GreyTable(256),
           .pixels = {3, 7, 1, 8, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1}},
          {{1, 2, 3, -1}, {7, 7, 7, 8}}},
         {"RLE8 delta skips pixels that stay white",
-         {.width = 4, .height = 3, .bits = 8, .compression = 1, .colorTable = GreyTable(256),
+         {.width = 4,
+          .height = 3,
+          .bits = 8,
+          .compression = 1,
+          .colorTable = GreyTable(256),
           .pixels = {1, 5, 0, 2, 2, 1, 1, 6, 0, 1}},
          {{-1, -1, -1, -1}, {-1, -1, -1, 6}, {5, -1, -1, -1}}},
         {"RLE8 without end of bitmap keeps what was decoded",
-         {.width = 2, .height = 2, .bits = 8, .compression = 1, .colorTable = GreyTable(256), .pixels = {2, 4}},
+         {.width = 2,
+          .height = 2,
+          .bits = 8,
+          .compression = 1,
+          .colorTable = GreyTable(256),
+          .pixels = {2, 4}},
          {{-1, -1}, {4, 4}}},
-        {"RLE8 top-down", {.width = 2, .height = -2, .bits = 8, .compression = 1, .colorTable = GreyTable(256),
-                           .pixels = {2, 4, 0, 0, 2, 5, 0, 1}},
+        {"RLE8 top-down",
+         {.width = 2,
+          .height = -2,
+          .bits = 8,
+          .compression = 1,
+          .colorTable = GreyTable(256),
+          .pixels = {2, 4, 0, 0, 2, 5, 0, 1}},
          {{4, 4}, {5, 5}}},
         {"RLE4 runs alternate nibbles, absolute run is padded",
-         {.width = 5, .height = 2, .bits = 4, .compression = 2, .colorTable = GreyTable(16),
+         {.width = 5,
+          .height = 2,
+          .bits = 4,
+          .compression = 2,
+          .colorTable = GreyTable(16),
           .pixels = {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x66, 0, 1}},
          {{3, 4, 5, 6, 6}, {1, 2, 1, 2, 1}}},
-        {"line end after the last row", {.width = 1, .height = 1, .bits = 8, .compression = 1,
-                                         .colorTable = GreyTable(256), .pixels = {1, 3, 0, 0, 0, 0, 0, 1}},
+        {"line end after the last row",
+         {.width = 1,
+          .height = 1,
+          .bits = 8,
+          .compression = 1,
+          .colorTable = GreyTable(256),
+          .pixels = {1, 3, 0, 0, 0, 0, 0, 1}},
          {{3}}},
     };
     for (const Case& c : cases) {
@@ -340,8 +421,7 @@ TEST(BmpCodecTest, DecodesRle8AndRle4)
     }
 }
 
-TEST(BmpCodecTest, ReadsFromTheStreamPosition)
-{
+TEST(BmpCodecTest, ReadsFromTheStreamPosition) {
     TBitmap bitmap(3, 3, pf24bit);
     bitmap.SetPixel(2, 2, RGBColor(9, 8, 7));
     TMemoryStream stream;
@@ -359,23 +439,21 @@ struct BadCase {
     const char* message;
 };
 
-Bytes Truncated(Bytes bytes, size_t size)
-{
+Bytes Truncated(Bytes bytes, size_t size) {
     bytes.resize(size);
     return bytes;
 }
 
-Bytes Patched32(Bytes bytes, size_t at, uint32_t value)
-{
+Bytes Patched32(Bytes bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
     }
     return bytes;
 }
 
-std::vector<BadCase> BadCases()
-{
-    const BmpFile plain{.width = 4, .height = 4, .bits = 8, .colorTable = GreyTable(256), .pixels = Bytes(16, 1)};
+std::vector<BadCase> BadCases() {
+    const BmpFile plain{
+        .width = 4, .height = 4, .bits = 8, .colorTable = GreyTable(256), .pixels = Bytes(16, 1)};
     const Bytes good = plain.Build();
     auto with = [&](auto change) {
         BmpFile f = plain;
@@ -383,12 +461,22 @@ std::vector<BadCase> BadCases()
         return f.Build();
     };
     auto rle8 = [&](Bytes data, int32_t height = 2) {
-        return BmpFile{.width = 2, .height = height, .bits = 8, .compression = 1, .colorTable = GreyTable(256),
-                       .pixels = std::move(data)}.Build();
+        return BmpFile{.width = 2,
+                       .height = height,
+                       .bits = 8,
+                       .compression = 1,
+                       .colorTable = GreyTable(256),
+                       .pixels = std::move(data)}
+            .Build();
     };
     auto rle4 = [&](Bytes data) {
-        return BmpFile{.width = 3, .height = 1, .bits = 4, .compression = 2, .colorTable = GreyTable(16),
-                       .pixels = std::move(data)}.Build();
+        return BmpFile{.width = 3,
+                       .height = 1,
+                       .bits = 4,
+                       .compression = 2,
+                       .colorTable = GreyTable(16),
+                       .pixels = std::move(data)}
+            .Build();
     };
     return {
         {"empty_file", {}, "truncated in the file header"},
@@ -398,21 +486,39 @@ std::vector<BadCase> BadCases()
         {"unknown_header_size", with([](BmpFile& f) { f.headerSize = 41; }), "header size 41"},
         {"negative_width", with([](BmpFile& f) { f.width = -4; }), "negative width"},
         {"most_negative_height", with([](BmpFile& f) { f.height = INT32_MIN; }), "268435456"},
-        {"absurd_dimensions", with([](BmpFile& f) { f.width = 1 << 20; f.height = 1 << 20; }), "268435456"},
-        {"width_over_limit", with([](BmpFile& f) { f.width = INT32_MAX; f.height = 1; }), "268435456"},
+        {"absurd_dimensions", with([](BmpFile& f) {
+             f.width = 1 << 20;
+             f.height = 1 << 20;
+         }),
+         "268435456"},
+        {"width_over_limit", with([](BmpFile& f) {
+             f.width = INT32_MAX;
+             f.height = 1;
+         }),
+         "268435456"},
         {"bit_count_2", with([](BmpFile& f) { f.bits = 2; }), "bit count 2"},
         {"bit_count_0", with([](BmpFile& f) { f.bits = 0; }), "bit count 0"},
         {"jpeg_compression", with([](BmpFile& f) { f.compression = 4; }), "compression 4"},
         {"unknown_compression", with([](BmpFile& f) { f.compression = 77; }), "compression 77"},
-        {"rle8_with_4_bits", with([](BmpFile& f) { f.compression = 1; f.bits = 4; }), "RLE compression 1 with 4"},
-        {"bitfields_with_24_bits", with([](BmpFile& f) { f.compression = 3; f.bits = 24; }), "bit-field"},
+        {"rle8_with_4_bits", with([](BmpFile& f) {
+             f.compression = 1;
+             f.bits = 4;
+         }),
+         "RLE compression 1 with 4"},
+        {"bitfields_with_24_bits", with([](BmpFile& f) {
+             f.compression = 3;
+             f.bits = 24;
+         }),
+         "bit-field"},
         {"colour_table_over_256", with([](BmpFile& f) { f.colorsUsed = 257; }), "257 entries"},
         {"truncated_colour_table", Truncated(good, 14 + 40 + 100), "truncated in the colour table"},
-        {"truncated_masks", Truncated(BmpFile{.width = 1, .bits = 16, .compression = 3, .masks = {1, 2, 3}}.Build(), 60),
+        {"truncated_masks",
+         Truncated(BmpFile{.width = 1, .bits = 16, .compression = 3, .masks = {1, 2, 3}}.Build(), 60),
          "truncated in the bit-field masks"},
         {"truncated_pixel_data", Truncated(good, good.size() - 5), "truncated in the pixel data"},
         {"pixel_offset_past_end", Patched32(good, 10, 100000), "past the end"},
-        {"pixel_offset_into_headers", with([](BmpFile& f) { f.pixelOffset = 20; }), "points into the headers"},
+        {"pixel_offset_into_headers", with([](BmpFile& f) { f.pixelOffset = 20; }),
+         "points into the headers"},
         {"rle8_run_past_row", rle8({3, 1}), "past the end of the row"},
         {"rle8_absolute_past_row", rle8({0, 3, 1, 2, 3, 0}), "past the end of the row"},
         {"rle8_absolute_past_data", rle8({0, 4, 1}), "absolute run past the end of the data"},
@@ -425,8 +531,7 @@ std::vector<BadCase> BadCases()
     };
 }
 
-TEST(BmpCodecTest, BadInputRaisesNamedErrorAndLeavesTheBitmapAlone)
-{
+TEST(BmpCodecTest, BadInputRaisesNamedErrorAndLeavesTheBitmapAlone) {
     for (const BadCase& c : BadCases()) {
         SCOPED_TRACE(c.name);
         TMemoryStream stream;
@@ -446,12 +551,11 @@ TEST(BmpCodecTest, BadInputRaisesNamedErrorAndLeavesTheBitmapAlone)
     }
 }
 
-TEST(BmpCodecTest, ZeroSizedPicturesReadAsEmpty)
-{
+TEST(BmpCodecTest, ZeroSizedPicturesReadAsEmpty) {
     for (auto [width, height] : {std::pair{0, 5}, std::pair{5, 0}}) {
         const TBitmap bitmap = Read(BmpFile{.width = width, .height = height, .bits = 24}.Build());
         EXPECT_TRUE(bitmap.Empty());
     }
 }
 
-} // namespace
+}  // namespace

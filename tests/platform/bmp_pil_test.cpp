@@ -1,8 +1,4 @@
 // Cross-checks our BMP files against Python's PIL, an independent reader and writer.
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "FileStream.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +8,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Bitmap.h"
+#include "BmpCodec.h"
+#include "FileStream.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +48,7 @@ struct Picture {
 };
 
 // The first interpreter that has PIL; a version manager's python3 may shadow the system one.
-std::string PythonWithPil()
-{
+std::string PythonWithPil() {
     for (const char* python : {"python3", "/usr/bin/python3"}) {
         if (std::system((std::string(python) + " -c 'import PIL' 2>/dev/null").c_str()) == 0) {
             return python;
@@ -58,14 +57,12 @@ std::string PythonWithPil()
     return "";
 }
 
-const std::string& Python()
-{
+const std::string& Python() {
     static const std::string python = PythonWithPil();
     return python;
 }
 
-std::string RunCommand(const std::string& command)
-{
+std::string RunCommand(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string output;
     char buffer[4096];
@@ -75,8 +72,7 @@ std::string RunCommand(const std::string& command)
     return output;
 }
 
-std::string ScriptCommand(const char* script, const std::vector<std::string>& arguments)
-{
+std::string ScriptCommand(const char* script, const std::vector<std::string>& arguments) {
     std::string command = Python() + " -c \"$(cat <<'PYEOF'\n" + std::string(script) + "\nPYEOF\n)\"";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
@@ -84,8 +80,7 @@ std::string ScriptCommand(const char* script, const std::vector<std::string>& ar
     return command;
 }
 
-std::vector<Picture> DumpWithPil(const std::vector<std::string>& paths)
-{
+std::vector<Picture> DumpWithPil(const std::vector<std::string>& paths) {
     std::istringstream lines(RunCommand(ScriptCommand(kDumpScript, paths)));
     std::vector<Picture> pictures;
     std::string line;
@@ -105,13 +100,13 @@ std::vector<Picture> DumpWithPil(const std::vector<std::string>& paths)
 
 class BmpPilTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (Python().empty()) {
             GTEST_SKIP() << "python3 with PIL is not installed";
         }
         folder_ = fs::temp_directory_path() /
-                  ("tessard-bmp-pil-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("tessard-bmp-pil-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -120,8 +115,7 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(BmpPilTest, PilReadsWhatWeWrite)
-{
+TEST_F(BmpPilTest, PilReadsWhatWeWrite) {
     const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit};
     std::mt19937 random(11);
     std::vector<TBitmap> written;
@@ -153,16 +147,15 @@ TEST_F(BmpPilTest, PilReadsWhatWeWrite)
                 const TColor theirs = seen[i].pixels[size_t(y * 7 + x)];
                 for (int shift : {0, 8, 16}) {
                     const int difference = std::abs(((ours >> shift) & 0xFF) - ((theirs >> shift) & 0xFF));
-                    ASSERT_LE(difference, packed ? 1 : 0) << x << "," << y << std::hex << " ours " << ours
-                                                          << " PIL " << theirs;
+                    ASSERT_LE(difference, packed ? 1 : 0)
+                        << x << "," << y << std::hex << " ours " << ours << " PIL " << theirs;
                 }
             }
         }
     }
 }
 
-TEST_F(BmpPilTest, WeReadWhatPilWrites)
-{
+TEST_F(BmpPilTest, WeReadWhatPilWrites) {
     RunCommand(ScriptCommand(kWriteScript, {folder_.string()}));
     const std::pair<const char*, TPixelFormat> files[] = {
         {"mode_1.bmp", pf1bit}, {"mode_L.bmp", pf8bit}, {"mode_P.bmp", pf8bit}, {"mode_RGB.bmp", pf24bit}};
@@ -182,10 +175,11 @@ TEST_F(BmpPilTest, WeReadWhatPilWrites)
         ASSERT_EQ(bitmap.Height(), expected[i].height);
         for (int y = 0; y < bitmap.Height(); ++y) {
             for (int x = 0; x < bitmap.Width(); ++x) {
-                ASSERT_EQ(bitmap.Pixel(x, y), expected[i].pixels[size_t(y * bitmap.Width() + x)]) << x << "," << y;
+                ASSERT_EQ(bitmap.Pixel(x, y), expected[i].pixels[size_t(y * bitmap.Width() + x)])
+                    << x << "," << y;
             }
         }
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "AtomicFile.h"
 #include "Bitmap.h"
 #include "Exception.h"
 #include "FileStream.h"
 #include "MemoryStream.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,11 +18,10 @@ namespace {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("tessard-stream-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("tessard-stream-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -30,14 +29,12 @@ protected:
 
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
-    static std::string Contents(const std::string& path)
-    {
+    static std::string Contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    static void WriteText(const std::string& path, const std::string& text)
-    {
+    static void WriteText(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
 
@@ -46,8 +43,7 @@ protected:
     fs::path folder_;
 };
 
-std::string MessageOf(const std::function<void()>& action)
-{
+std::string MessageOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const EStreamError& e) {
@@ -56,8 +52,7 @@ std::string MessageOf(const std::function<void()>& action)
     return "";
 }
 
-TEST(MemoryStreamTest, ReadWriteSeekAndSize)
-{
+TEST(MemoryStreamTest, ReadWriteSeekAndSize) {
     TMemoryStream stream;
     stream.WriteBuffer("abcdef", 6);
     EXPECT_EQ(stream.Size(), 6);
@@ -87,8 +82,7 @@ TEST(MemoryStreamTest, ReadWriteSeekAndSize)
     EXPECT_EQ(stream.Position(), 0);
 }
 
-TEST(MemoryStreamTest, ShortReadsAndBadSeeksRaise)
-{
+TEST(MemoryStreamTest, ShortReadsAndBadSeeksRaise) {
     TMemoryStream stream;
     stream.WriteBuffer("abc", 3);
     stream.SetPosition(1);
@@ -100,8 +94,7 @@ TEST(MemoryStreamTest, ShortReadsAndBadSeeksRaise)
     EXPECT_NO_THROW(stream.ReadBuffer(buffer, 0));
 }
 
-TEST(MemoryStreamTest, CopyFromCopiesCountOrWholeSource)
-{
+TEST(MemoryStreamTest, CopyFromCopiesCountOrWholeSource) {
     TMemoryStream source;
     source.WriteBuffer("0123456789", 10);
     source.SetPosition(4);
@@ -126,8 +119,7 @@ TEST(MemoryStreamTest, CopyFromCopiesCountOrWholeSource)
 
 using FileStreamTest = TempFolder;
 
-TEST_F(FileStreamTest, WritesReadsAndSeeks)
-{
+TEST_F(FileStreamTest, WritesReadsAndSeeks) {
     const std::string path = PathOf("data.bin");
     {
         TFileStream out(path, TFileMode::fmCreate);
@@ -137,7 +129,7 @@ TEST_F(FileStreamTest, WritesReadsAndSeeks)
         char first[5];
         out.ReadBuffer(first, 5);
         EXPECT_EQ(std::string(first, 5), "hello");
-        out.WriteBuffer("_", 1) ;
+        out.WriteBuffer("_", 1);
         out.Close();
     }
     EXPECT_EQ(Contents(path), "hello_world");
@@ -159,8 +151,7 @@ TEST_F(FileStreamTest, WritesReadsAndSeeks)
     EXPECT_EQ(Contents(path), "hello_world!");
 }
 
-TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason)
-{
+TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason) {
     struct Case {
         const char* name;
         std::function<void()> action;
@@ -169,24 +160,31 @@ TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason)
     const std::string missing = PathOf("missing.bin");
     const std::string noFolder = PathOf("no/such/folder/file.bin");
     const Case cases[] = {
-        {"open missing", [&] { TFileStream s(missing, TFileMode::fmOpenRead); }, "\"" + missing + "\": No such file"},
+        {"open missing", [&] { TFileStream s(missing, TFileMode::fmOpenRead); },
+         "\"" + missing + "\": No such file"},
         {"create in missing folder", [&] { TFileStream s(noFolder, TFileMode::fmCreate); },
          "Cannot create file \"" + noFolder + "\": No such file"},
-        {"read a folder", [&] {
+        {"read a folder",
+         [&] {
              TFileStream s(folder_.string(), TFileMode::fmOpenRead);
              char c;
              s.Read(&c, 1);
-         }, "Is a directory"},
-        {"write to a full disk reported at close", [&] {
+         },
+         "Is a directory"},
+        {"write to a full disk reported at close",
+         [&] {
              TFileStream s("/dev/full", TFileMode::fmOpenReadWrite);
              s.WriteBuffer("x", 1);
              s.Close();
-         }, "\"/dev/full\": No space left on device"},
-        {"use after close", [&] {
+         },
+         "\"/dev/full\": No space left on device"},
+        {"use after close",
+         [&] {
              TFileStream s(PathOf("closed.bin"), TFileMode::fmCreate);
              s.Close();
              s.WriteBuffer("x", 1);
-         }, "closed"},
+         },
+         "closed"},
     };
     for (const Case& c : cases) {
         const std::string message = MessageOf(c.action);
@@ -196,8 +194,7 @@ TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason)
 
 using AtomicFileTest = TempFolder;
 
-TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes)
-{
+TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes) {
     const std::string path = PathOf("picture.bmp");
     WriteText(path, "old contents");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -209,10 +206,12 @@ TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes)
         << "permissions of the replaced file are kept";
     EXPECT_EQ(EntryCount(), 1u);
 
-    EXPECT_THROW(WriteFileAtomically(path, [](TStream& out) {
-        out.WriteBuffer("partial", 7);
-        throw EStreamError("disk full");
-    }), EStreamError);
+    EXPECT_THROW(WriteFileAtomically(path,
+                                     [](TStream& out) {
+                                         out.WriteBuffer("partial", 7);
+                                         throw EStreamError("disk full");
+                                     }),
+                 EStreamError);
     EXPECT_EQ(Contents(path), "new") << "a failed write leaves the previous file";
     EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left behind";
 
@@ -223,8 +222,7 @@ TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes)
     EXPECT_THROW(WriteFileAtomically(PathOf("missing/x.bin"), [](TStream&) {}), EStreamError);
 }
 
-TEST_F(AtomicFileTest, GraphicAndMemoryStreamFilesGoThroughIt)
-{
+TEST_F(AtomicFileTest, GraphicAndMemoryStreamFilesGoThroughIt) {
     TBitmap bitmap(3, 2, pf8bit);
     bitmap.SetPixel(2, 1, RGBColor(255, 0, 0));
     const std::string path = PathOf("saved.bmp");
@@ -245,4 +243,4 @@ TEST_F(AtomicFileTest, GraphicAndMemoryStreamFilesGoThroughIt)
     EXPECT_EQ(Contents(copy), Contents(path));
 }
 
-} // namespace
+}  // namespace

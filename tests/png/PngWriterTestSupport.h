@@ -3,12 +3,6 @@
 // Helpers shared by the PNG writer tests: chunk parsing, the libpng reference decoder, test
 // pictures and output streams that fail or only count.
 
-#include "Bitmap.h"
-#include "Exception.h"
-#include "MemoryStream.h"
-#include "Stream.h"
-#include "VarovestreamWriter.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -17,6 +11,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "Bitmap.h"
+#include "Exception.h"
+#include "MemoryStream.h"
+#include "Stream.h"
+#include "VarovestreamWriter.h"
 
 namespace writer_test {
 
@@ -27,14 +27,12 @@ struct TChunk {
     std::vector<uint8_t> Data;
 };
 
-inline uint32_t BigEndian32(const uint8_t* p)
-{
+inline uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 // The chunks of a PNG file; checks the signature, every length and every CRC on the way.
-inline std::vector<TChunk> ParseChunks(const std::vector<uint8_t>& png)
-{
+inline std::vector<TChunk> ParseChunks(const std::vector<uint8_t>& png) {
     std::vector<TChunk> chunks;
     EXPECT_GE(png.size(), sizeof(kSignature));
     if (png.size() < sizeof(kSignature) || std::memcmp(png.data(), kSignature, sizeof(kSignature)) != 0) {
@@ -63,8 +61,7 @@ inline std::vector<TChunk> ParseChunks(const std::vector<uint8_t>& png)
     return chunks;
 }
 
-inline std::vector<std::string> ChunkTypes(const std::vector<TChunk>& chunks)
-{
+inline std::vector<std::string> ChunkTypes(const std::vector<TChunk>& chunks) {
     std::vector<std::string> types;
     for (const TChunk& chunk : chunks) {
         if (types.empty() || chunk.Type != "IDAT" || types.back() != "IDAT") {
@@ -74,8 +71,7 @@ inline std::vector<std::string> ChunkTypes(const std::vector<TChunk>& chunks)
     return types;
 }
 
-inline const TChunk* FindChunk(const std::vector<TChunk>& chunks, const std::string& type)
-{
+inline const TChunk* FindChunk(const std::vector<TChunk>& chunks, const std::string& type) {
     for (const TChunk& chunk : chunks) {
         if (chunk.Type == type) {
             return &chunk;
@@ -84,14 +80,12 @@ inline const TChunk* FindChunk(const std::vector<TChunk>& chunks, const std::str
     return nullptr;
 }
 
-inline std::vector<uint8_t> StreamBytes(TMemoryStream& stream)
-{
+inline std::vector<uint8_t> StreamBytes(TMemoryStream& stream) {
     return std::vector<uint8_t>(stream.Memory(), stream.Memory() + stream.Size());
 }
 
 // Writes bitmap with writer's settings and returns the file.
-inline std::vector<uint8_t> Encode(TVAROVEWriteStream& writer, const TBitmap& bitmap)
-{
+inline std::vector<uint8_t> Encode(TVAROVEWriteStream& writer, const TBitmap& bitmap) {
     TMemoryStream stream;
     writer.SaveToStream(bitmap, stream);
     return StreamBytes(stream);
@@ -105,8 +99,7 @@ struct TDecoded {
     std::string Error;
 };
 
-inline TDecoded DecodeWithLibpng(const std::vector<uint8_t>& png)
-{
+inline TDecoded DecodeWithLibpng(const std::vector<uint8_t>& png) {
     TDecoded decoded;
     png_image image;
     std::memset(&image, 0, sizeof(image));
@@ -132,8 +125,7 @@ inline TDecoded DecodeWithLibpng(const std::vector<uint8_t>& png)
 class TByteSource {
 public:
     explicit TByteSource(uint32_t seed) : state_(seed * 2654435761u + 1) {}
-    uint8_t Next()
-    {
+    uint8_t Next() {
         state_ = state_ * 1664525u + 1013904223u;
         return uint8_t(state_ >> 24);
     }
@@ -144,8 +136,7 @@ private:
 
 // A picture of every pixel byte (fill bytes included) random, with a full palette of distinct colours
 // for the palette formats.
-inline TBitmap MakeNoisePicture(int width, int height, TPixelFormat format, uint32_t seed)
-{
+inline TBitmap MakeNoisePicture(int width, int height, TPixelFormat format, uint32_t seed) {
     TBitmap bitmap(width, height, format);
     TByteSource bytes(seed);
     if (format == pf1bit || format == pf4bit || format == pf8bit) {
@@ -169,8 +160,7 @@ class TFullDiskStream : public TStream {
 public:
     explicit TFullDiskStream(int64_t capacity) : capacity_(capacity) {}
     int64_t Read(void*, int64_t) override { return 0; }
-    int64_t Write(const void*, int64_t count) override
-    {
+    int64_t Write(const void*, int64_t count) override {
         if (written_ + count > capacity_) {
             throw EStreamError("disk full");
         }

@@ -1,5 +1,4 @@
 #include "Gldstream.h"
-#include "MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "MemoryStream.h"
 
 namespace {
 
@@ -17,16 +18,14 @@ class RecordingStream : public TStream {
 public:
     explicit RecordingStream(Bytes data) : data_(std::move(data)) {}
 
-    int64_t Read(void* buffer, int64_t count) override
-    {
+    int64_t Read(void* buffer, int64_t count) override {
         const int64_t n = std::clamp<int64_t>(int64_t(data_.size()) - position_, 0, count);
         std::memcpy(buffer, data_.data() + position_, size_t(n));
         position_ += n;
         reads.push_back(count);
         return n;
     }
-    int64_t Write(const void* buffer, int64_t count) override
-    {
+    int64_t Write(const void* buffer, int64_t count) override {
         const auto* bytes = static_cast<const uint8_t*>(buffer);
         data_.resize(std::max<size_t>(data_.size(), size_t(position_ + count)));
         std::copy(bytes, bytes + count, data_.begin() + position_);
@@ -34,12 +33,17 @@ public:
         writes.push_back(count);
         return count;
     }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override
-    {
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
         switch (origin) {
-        case TSeekOrigin::soBeginning: position_ = offset; break;
-        case TSeekOrigin::soCurrent: position_ += offset; break;
-        case TSeekOrigin::soEnd: position_ = int64_t(data_.size()) + offset; break;
+            case TSeekOrigin::soBeginning:
+                position_ = offset;
+                break;
+            case TSeekOrigin::soCurrent:
+                position_ += offset;
+                break;
+            case TSeekOrigin::soEnd:
+                position_ = int64_t(data_.size()) + offset;
+                break;
         }
         return position_;
     }
@@ -54,8 +58,7 @@ private:
     int64_t position_ = 0;
 };
 
-Bytes Sequence(size_t count)
-{
+Bytes Sequence(size_t count) {
     Bytes bytes(count);
     for (size_t i = 0; i < count; ++i) {
         bytes[i] = uint8_t(i * 7 + i / 251);
@@ -69,8 +72,7 @@ enum class SourceKind { Memory, Buffered };
 struct Source {
     std::unique_ptr<TStream> stream;
 
-    Source(SourceKind kind, const Bytes& data)
-    {
+    Source(SourceKind kind, const Bytes& data) {
         if (kind == SourceKind::Memory) {
             auto memory = std::make_unique<TMemoryStream>();
             memory->Write(data.data(), int64_t(data.size()));
@@ -84,13 +86,11 @@ struct Source {
 
 class ReadStreamTest : public ::testing::TestWithParam<SourceKind> {};
 
-uint32_t BigEndianAt(const Bytes& data, size_t i)
-{
+uint32_t BigEndianAt(const Bytes& data, size_t i) {
     return uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 | data[i + 3];
 }
 
-TEST_P(ReadStreamTest, IntegersInBothByteOrders)
-{
+TEST_P(ReadStreamTest, IntegersInBothByteOrders) {
     const Bytes data = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D};
     Source source(GetParam(), data);
     TGLDCustomReadStream reader;
@@ -104,8 +104,7 @@ TEST_P(ReadStreamTest, IntegersInBothByteOrders)
     EXPECT_FALSE(reader.EndOfData());
 }
 
-TEST_P(ReadStreamTest, EmptySourceIsAtEndAtOnce)
-{
+TEST_P(ReadStreamTest, EmptySourceIsAtEndAtOnce) {
     Source source(GetParam(), {});
     TGLDCustomReadStream reader;
     reader.SetLoadStream(*source.stream, 0);
@@ -114,8 +113,7 @@ TEST_P(ReadStreamTest, EmptySourceIsAtEndAtOnce)
     EXPECT_EQ(reader.ReadMDword(), 0u);
 }
 
-TEST_P(ReadStreamTest, ShortReadSetsEndOfDataAndLaterReadsReturnZero)
-{
+TEST_P(ReadStreamTest, ShortReadSetsEndOfDataAndLaterReadsReturnZero) {
     Source source(GetParam(), {1, 2, 3, 4, 5, 6, 7});
     TGLDCustomReadStream reader;
     reader.SetLoadStream(*source.stream, 0);
@@ -129,8 +127,7 @@ TEST_P(ReadStreamTest, ShortReadSetsEndOfDataAndLaterReadsReturnZero)
     EXPECT_EQ(reader.Position(), 4);
 }
 
-TEST_P(ReadStreamTest, ValuesStraddlingABufferRefillReadTheSame)
-{
+TEST_P(ReadStreamTest, ValuesStraddlingABufferRefillReadTheSame) {
     constexpr size_t kBuffer = TGLDCustomReadStream::kReadBufferSize;
     // Each offset puts a 4-byte value 0..4 bytes before the first buffer's end; the data ends
     // right behind the last value in one variant.
@@ -143,23 +140,23 @@ TEST_P(ReadStreamTest, ValuesStraddlingABufferRefillReadTheSame)
             reader.ReadSkipByte(int64_t(offset));
             EXPECT_EQ(reader.ReadMDword(), BigEndianAt(data, offset)) << offset;
             EXPECT_EQ(reader.ReadDWord(), uint32_t(data[offset + 4]) | uint32_t(data[offset + 5]) << 8 |
-                                              uint32_t(data[offset + 6]) << 16 | uint32_t(data[offset + 7]) << 24);
+                                              uint32_t(data[offset + 6]) << 16 |
+                                              uint32_t(data[offset + 7]) << 24);
             EXPECT_FALSE(reader.EndOfData());
             EXPECT_EQ(reader.Position(), int64_t(offset + 8));
         }
     }
 }
 
-TEST_P(ReadStreamTest, BlocksAndSkipsOfEverySizeKeepTheDataInOrder)
-{
+TEST_P(ReadStreamTest, BlocksAndSkipsOfEverySizeKeepTheDataInOrder) {
     const Bytes data = Sequence(400000);
     struct Step {
         bool skip;
         int64_t count;
     };
     // Small steps, a block beyond the buffer, a skip beyond the buffer, blocks ending on its edge.
-    const Step steps[] = {{false, 3}, {false, 200000}, {true, 5}, {false, 1}, {true, 70000},
-                          {false, 65536}, {false, 7}, {true, 1}};
+    const Step steps[] = {{false, 3},    {false, 200000}, {true, 5},  {false, 1},
+                          {true, 70000}, {false, 65536},  {false, 7}, {true, 1}};
     Source source(GetParam(), data);
     TGLDCustomReadStream reader;
     reader.SetLoadStream(*source.stream, 0);
@@ -182,8 +179,7 @@ TEST_P(ReadStreamTest, BlocksAndSkipsOfEverySizeKeepTheDataInOrder)
     EXPECT_EQ(reader.Position(), int64_t(expected));
 }
 
-TEST(ReadStream, LargeBlocksBypassTheBuffer)
-{
+TEST(ReadStream, LargeBlocksBypassTheBuffer) {
     const Bytes data = Sequence(400000);
     RecordingStream stream(data);
     TGLDCustomReadStream reader;
@@ -198,8 +194,7 @@ TEST(ReadStream, LargeBlocksBypassTheBuffer)
     EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 10));
 }
 
-TEST_P(ReadStreamTest, ZeroLengthRequestsSetTheStopFlag)
-{
+TEST_P(ReadStreamTest, ZeroLengthRequestsSetTheStopFlag) {
     for (int request = 0; request < 3; ++request) {
         Source source(GetParam(), Sequence(100));
         TGLDCustomReadStream reader;
@@ -223,8 +218,7 @@ TEST_P(ReadStreamTest, ZeroLengthRequestsSetTheStopFlag)
     }
 }
 
-TEST_P(ReadStreamTest, MacBinaryHeaderIsSkippedOnlyWhenItCanBeThere)
-{
+TEST_P(ReadStreamTest, MacBinaryHeaderIsSkippedOnlyWhenItCanBeThere) {
     struct Case {
         size_t size;
         bool zeroAt0;
@@ -233,8 +227,8 @@ TEST_P(ReadStreamTest, MacBinaryHeaderIsSkippedOnlyWhenItCanBeThere)
         int64_t start;
     };
     const Case cases[] = {
-        {129, true, true, true, 128},  {128, true, true, true, 0},   {200, false, true, true, 0},
-        {200, true, false, true, 0},   {200, true, true, false, 0},  {70000, true, true, true, 128},
+        {129, true, true, true, 128}, {128, true, true, true, 0},  {200, false, true, true, 0},
+        {200, true, false, true, 0},  {200, true, true, false, 0}, {70000, true, true, true, 128},
     };
     for (const Case& k : cases) {
         Bytes data = Sequence(k.size);
@@ -250,8 +244,7 @@ TEST_P(ReadStreamTest, MacBinaryHeaderIsSkippedOnlyWhenItCanBeThere)
     }
 }
 
-TEST_P(ReadStreamTest, FlushLeavesTheSourceBehindTheLastByteConsumed)
-{
+TEST_P(ReadStreamTest, FlushLeavesTheSourceBehindTheLastByteConsumed) {
     Bytes data = Sequence(1000);
     data[20] = 0;
     data[20 + 74] = 0;
@@ -274,8 +267,7 @@ TEST_P(ReadStreamTest, FlushLeavesTheSourceBehindTheLastByteConsumed)
     EXPECT_TRUE(reader.EndOfData());
 }
 
-TEST(ReadStream, MemorySourceIsReadInPlaceAndBoundedByItsMemory)
-{
+TEST(ReadStream, MemorySourceIsReadInPlaceAndBoundedByItsMemory) {
     TMemoryStream memory;
     const Bytes data = Sequence(50);
     memory.Write(data.data(), 50);
@@ -290,8 +282,7 @@ TEST(ReadStream, MemorySourceIsReadInPlaceAndBoundedByItsMemory)
     EXPECT_TRUE(reader.EndOfData());
 }
 
-TEST_P(ReadStreamTest, InPlaceReadsHandOutBufferedBytesOnly)
-{
+TEST_P(ReadStreamTest, InPlaceReadsHandOutBufferedBytesOnly) {
     const Bytes data = Sequence(size_t(TGLDCustomReadStream::kReadBufferSize) + 100);
     Source source(GetParam(), data);
     TGLDCustomReadStream reader;
@@ -320,14 +311,14 @@ TEST_P(ReadStreamTest, InPlaceReadsHandOutBufferedBytesOnly)
     EXPECT_FALSE(reader.StopFlag());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ReadStreamTest, ::testing::Values(SourceKind::Memory, SourceKind::Buffered));
+INSTANTIATE_TEST_SUITE_P(Sources, ReadStreamTest,
+                         ::testing::Values(SourceKind::Memory, SourceKind::Buffered));
 
 // ---- Progress ----
 
 class RecordingReader : public TGLDCustomReadStream {
 public:
-    bool CallBackProc(int percent) override
-    {
+    bool CallBackProc(int percent) override {
         reported.push_back(percent);
         return percent == stopAt;
     }
@@ -335,8 +326,7 @@ public:
     int stopAt = -1;
 };
 
-TEST(ReadStreamProgress, PhasesShareThePointsLeft)
-{
+TEST(ReadStreamProgress, PhasesShareThePointsLeft) {
     RecordingReader reader;
     reader.StartCallBack();
     EXPECT_EQ(reader.Progress().Left(), 99);
@@ -352,26 +342,24 @@ TEST(ReadStreamProgress, PhasesShareThePointsLeft)
     EXPECT_EQ(reader.Progress().Divisor(), 1);  // no data: the divisor is never 0
 }
 
-TEST(ReadStreamProgress, ValuesOnlyGrowAndFollowTheMode)
-{
+TEST(ReadStreamProgress, ValuesOnlyGrowAndFollowTheMode) {
     RecordingStream stream(Sequence(1000));
     RecordingReader reader;
     reader.SetLoadStream(stream, 0);
     reader.StartCallBack();
     reader.SetCallBackParam(TGLDCustomReadStream::kProgressByPosition, 0, 50);  // 49 points by position
     reader.ReadSkipByte(500);
-    reader.DoCallBack(0);  // 49 x 500 / 1000 = 24
-    reader.DoCallBack(0);  // same value: not reported again
+    reader.DoCallBack(0);                                                    // 49 x 500 / 1000 = 24
+    reader.DoCallBack(0);                                                    // same value: not reported again
     reader.SetCallBackParam(TGLDCustomReadStream::kProgressByCount, 10, 0);  // the 50 left from 49, by count
-    reader.DoCallBack(1);    // 49 + 5
-    reader.DoCallBack(0);    // 49: would go back
-    reader.DoCallBack(99);   // beyond the total: the whole span, 99
+    reader.DoCallBack(1);                                                    // 49 + 5
+    reader.DoCallBack(0);                                                    // 49: would go back
+    reader.DoCallBack(99);  // beyond the total: the whole span, 99
     reader.EndCallBack();
     EXPECT_EQ(reader.reported, (std::vector<int>{0, 24, 54, 99, 100}));
 }
 
-TEST(ReadStreamProgress, CallbackAsksToStopUntilTheNextReport)
-{
+TEST(ReadStreamProgress, CallbackAsksToStopUntilTheNextReport) {
     RecordingStream stream(Sequence(100));
     RecordingReader reader;
     reader.SetLoadStream(stream, 0);
@@ -394,8 +382,7 @@ protected:
     void SetUp() override { writer.SetWriteStream(target); }
 };
 
-TEST_F(WriteStreamTest, IntegersInBothByteOrders)
-{
+TEST_F(WriteStreamTest, IntegersInBothByteOrders) {
     writer.Write1Byte(0x01);
     writer.WriteWord(0x0302);
     writer.WriteMWord(0x0405);
@@ -407,8 +394,7 @@ TEST_F(WriteStreamTest, IntegersInBothByteOrders)
     EXPECT_EQ(writer.TotalWritten(), 13);
 }
 
-TEST_F(WriteStreamTest, BlocksBelowTheBypassSizeAreBufferedLargerOnesGoStraight)
-{
+TEST_F(WriteStreamTest, BlocksBelowTheBypassSizeAreBufferedLargerOnesGoStraight) {
     const Bytes small = Sequence(65519);
     const Bytes large = Sequence(65520);
     writer.WriteByte(small.data(), int64_t(small.size()));
@@ -430,8 +416,7 @@ TEST_F(WriteStreamTest, BlocksBelowTheBypassSizeAreBufferedLargerOnesGoStraight)
     EXPECT_EQ(writer.TotalWritten(), int64_t(expected.size()));
 }
 
-TEST_F(WriteStreamTest, BufferNeverHoldsMoreThan65535Bytes)
-{
+TEST_F(WriteStreamTest, BufferNeverHoldsMoreThan65535Bytes) {
     for (int i = 0; i < 65535; ++i) {
         writer.Write1Byte(uint8_t(i));
     }
@@ -441,8 +426,7 @@ TEST_F(WriteStreamTest, BufferNeverHoldsMoreThan65535Bytes)
     EXPECT_EQ(writer.BytesInBuffer(), 2);
 }
 
-TEST_F(WriteStreamTest, ZeroLengthWriteStopsFurtherWrites)
-{
+TEST_F(WriteStreamTest, ZeroLengthWriteStopsFurtherWrites) {
     writer.Write1Byte(1);
     writer.WriteByte(nullptr, 0);
     EXPECT_TRUE(writer.StopFlag());
@@ -452,12 +436,10 @@ TEST_F(WriteStreamTest, ZeroLengthWriteStopsFurtherWrites)
     EXPECT_EQ(target.Data(), (Bytes{1}));
 }
 
-TEST_F(WriteStreamTest, ProgressPhasesByCount)
-{
+TEST_F(WriteStreamTest, ProgressPhasesByCount) {
     struct Recording : TGLDCustomWriteStream {
         std::vector<int> reported;
-        bool CallBackProc(int percent) override
-        {
+        bool CallBackProc(int percent) override {
             reported.push_back(percent);
             return false;
         }
@@ -472,8 +454,7 @@ TEST_F(WriteStreamTest, ProgressPhasesByCount)
     EXPECT_EQ(recording.reported, (std::vector<int>{0, 14, 52, 99, 100}));
 }
 
-TEST(PixelFormat, BitCountsAndFormats)
-{
+TEST(PixelFormat, BitCountsAndFormats) {
     struct Case {
         int bits;
         TPixelFormat format;
@@ -483,9 +464,10 @@ TEST(PixelFormat, BitCountsAndFormats)
     for (const Case& k : toFormat) {
         EXPECT_EQ(RAVPixelFormat(k.bits), k.format) << k.bits;
     }
-    const Case toBits[] = {{24, pfDevice}, {1, pf1bit},   {4, pf4bit},   {8, pf8bit},   {15, pf15bit},
-                           {16, pf16bit},  {24, pf24bit}, {32, pf32bit}, {15, pfCustom}, {1, TPixelFormat(0x81)},
-                           {24, TPixelFormat(0x7F)}};
+    const Case toBits[] = {
+        {24, pfDevice},          {1, pf1bit},   {4, pf4bit},   {8, pf8bit},    {15, pf15bit},
+        {16, pf16bit},           {24, pf24bit}, {32, pf32bit}, {15, pfCustom}, {1, TPixelFormat(0x81)},
+        {24, TPixelFormat(0x7F)}};
     for (const Case& k : toBits) {
         EXPECT_EQ(RAVBitCount(k.format), k.bits) << int(k.format);
     }
@@ -496,8 +478,7 @@ TEST(PixelFormat, BitCountsAndFormats)
 // Reads width, height and bit count bytes, then a palette count and that many grey entries.
 class TinyDecoder : public TGLDCustomGraphicReadStream {
 public:
-    void ReadStream() override
-    {
+    void ReadStream() override {
         StartCallBack();
         SetCallBackParam(kProgressByCount, 2, 0);
         Width = Read1Byte();
@@ -520,8 +501,7 @@ public:
     bool failAfterHeader = false;
 };
 
-TEST(GraphicReadStream, LoadSilencesChangesAndBuildsTheBitmap)
-{
+TEST(GraphicReadStream, LoadSilencesChangesAndBuildsTheBitmap) {
     RecordingStream stream({3, 2, 8, 2, 0x10, 0xF0, 0x77, 0x88});
     TBitmap bitmap(5, 5, pf24bit);
     bitmap.SetTransparent(true);
@@ -548,8 +528,7 @@ TEST(GraphicReadStream, LoadSilencesChangesAndBuildsTheBitmap)
     EXPECT_EQ(progress, expected);
 }
 
-TEST(GraphicReadStream, FailedLoadStillRestoresAndFlushes)
-{
+TEST(GraphicReadStream, FailedLoadStillRestoresAndFlushes) {
     RecordingStream stream({3, 2, 8, 1, 0x10, 0x77});
     TBitmap bitmap(1, 1, pf24bit);
     bitmap.OnChange = [](TGraphic&) {};
@@ -563,8 +542,7 @@ TEST(GraphicReadStream, FailedLoadStillRestoresAndFlushes)
 
 class TinyEncoder : public TGLDCustomGraphicWriteStream {
 public:
-    void WriteStream() override
-    {
+    void WriteStream() override {
         WriteMWord(uint16_t(Bitmap->Width()));
         if (fail) {
             throw EVAROVE("tiny: failed");
@@ -573,8 +551,7 @@ public:
     bool fail = false;
 };
 
-TEST(GraphicWriteStream, SaveFlushesOnlyWhenTheEncoderSucceeds)
-{
+TEST(GraphicWriteStream, SaveFlushesOnlyWhenTheEncoderSucceeds) {
     const TBitmap bitmap(300, 1, pf24bit);
     for (bool fail : {false, true}) {
         RecordingStream stream({});

@@ -1,5 +1,4 @@
 #include "Gldzlib.h"
-#include "PngFilters.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -11,14 +10,15 @@
 #include <random>
 #include <vector>
 
+#include "PngFilters.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 // ---- Plain reference filters, straight from the definitions, byte by byte. ----
 
-int RefPaeth(int a, int b, int c)
-{
+int RefPaeth(int a, int b, int c) {
     const int p = a + b - c;
     const int pa = std::abs(p - a);
     const int pb = std::abs(p - b);
@@ -29,30 +29,32 @@ int RefPaeth(int a, int b, int c)
     return pb <= pc ? b : c;
 }
 
-int RefPredict(int filter, const Bytes& row, const Bytes& prior, size_t i, int bpp)
-{
+int RefPredict(int filter, const Bytes& row, const Bytes& prior, size_t i, int bpp) {
     const int a = i >= size_t(bpp) ? row[i - bpp] : 0;
     const int b = prior[i];
     const int c = i >= size_t(bpp) ? prior[i - bpp] : 0;
     switch (filter) {
-    case 1: return a;
-    case 2: return b;
-    case 3: return (a + b) / 2;
-    case 4: return RefPaeth(a, b, c);
-    default: return 0;
+        case 1:
+            return a;
+        case 2:
+            return b;
+        case 3:
+            return (a + b) / 2;
+        case 4:
+            return RefPaeth(a, b, c);
+        default:
+            return 0;
     }
 }
 
 // Unfilters in place; the predictor uses the already unfiltered bytes to the left.
-void RefUnfilter(int filter, Bytes& row, const Bytes& prior, int bpp)
-{
+void RefUnfilter(int filter, Bytes& row, const Bytes& prior, int bpp) {
     for (size_t i = 0; i < row.size(); ++i) {
         row[i] = uint8_t(row[i] + RefPredict(filter, row, prior, i, bpp));
     }
 }
 
-Bytes RefFilter(int filter, const Bytes& raw, const Bytes& prior, int bpp)
-{
+Bytes RefFilter(int filter, const Bytes& raw, const Bytes& prior, int bpp) {
     Bytes out(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         out[i] = uint8_t(raw[i] - RefPredict(filter, raw, prior, i, bpp));
@@ -60,8 +62,7 @@ Bytes RefFilter(int filter, const Bytes& raw, const Bytes& prior, int bpp)
     return out;
 }
 
-Bytes RandomBytes(std::mt19937& random, size_t count)
-{
+Bytes RandomBytes(std::mt19937& random, size_t count) {
     Bytes bytes(count);
     for (uint8_t& b : bytes) {
         b = uint8_t(random());
@@ -70,8 +71,7 @@ Bytes RandomBytes(std::mt19937& random, size_t count)
 }
 
 // Reference of the adaptive score: decisive (-1) or the truncated score.
-int64_t RefScore(const Bytes& line, int bitsPerPixel)
-{
+int64_t RefScore(const Bytes& line, int bitsPerPixel) {
     std::map<int, int> counts;
     for (uint8_t b : line) {
         ++counts[b];
@@ -93,8 +93,7 @@ int64_t RefScore(const Bytes& line, int bitsPerPixel)
     return int64_t((length / 1.5) / n * 1000 + (sorted[0] + sorted[1] + sorted[2]) / length * 1000);
 }
 
-Bytes WithType(int type, const Bytes& data)
-{
+Bytes WithType(int type, const Bytes& data) {
     Bytes line(data.size() + 1);
     line[0] = uint8_t(type);
     std::copy(data.begin(), data.end(), line.begin() + 1);
@@ -102,8 +101,7 @@ Bytes WithType(int type, const Bytes& data)
 }
 
 // The line the adaptive choice must produce, by the reference score.
-Bytes RefAdaptiveLine(const Bytes& raw, const Bytes& prior, int bpp, int bitsPerPixel, int sourceBitCount)
-{
+Bytes RefAdaptiveLine(const Bytes& raw, const Bytes& prior, int bpp, int bitsPerPixel, int sourceBitCount) {
     Bytes chosen = WithType(0, raw);
     int64_t best = RefScore(chosen, bitsPerPixel);
     if (best < 0 || sourceBitCount == 4) {
@@ -126,8 +124,7 @@ Bytes RefAdaptiveLine(const Bytes& raw, const Bytes& prior, int bpp, int bitsPer
     return chosen;
 }
 
-Bytes Deflate(const Bytes& data, int level = Z_DEFAULT_COMPRESSION)
-{
+Bytes Deflate(const Bytes& data, int level = Z_DEFAULT_COMPRESSION) {
     uLongf size = compressBound(uLong(data.size()));
     Bytes out(size);
     EXPECT_EQ(compress2(out.data(), &size, data.data(), uLong(data.size()), level), Z_OK);
@@ -135,8 +132,7 @@ Bytes Deflate(const Bytes& data, int level = Z_DEFAULT_COMPRESSION)
     return out;
 }
 
-Bytes Inflate(const Bytes& data, size_t expected)
-{
+Bytes Inflate(const Bytes& data, size_t expected) {
     Bytes out(expected);
     uLongf size = uLongf(expected);
     EXPECT_EQ(uncompress(out.data(), &size, data.data(), uLong(data.size())), Z_OK);
@@ -146,8 +142,7 @@ Bytes Inflate(const Bytes& data, size_t expected)
 
 // ---- Unfiltering and filtering against the reference ----
 
-TEST(PngFilters, UnfilterMatchesReferenceForEveryFilterAndPixelSize)
-{
+TEST(PngFilters, UnfilterMatchesReferenceForEveryFilterAndPixelSize) {
     std::mt19937 random(7);
     // Lengths include rows shorter than one pixel and rows that are not whole pixels.
     const int lengths[] = {1, 2, 3, 5, 8, 17, 64, 257};
@@ -166,8 +161,7 @@ TEST(PngFilters, UnfilterMatchesReferenceForEveryFilterAndPixelSize)
     }
 }
 
-TEST(PngFilters, FilterIsUndoneByReferenceUnfilter)
-{
+TEST(PngFilters, FilterIsUndoneByReferenceUnfilter) {
     std::mt19937 random(11);
     for (int bpp = 1; bpp <= 8; ++bpp) {
         for (int filter = 0; filter <= 4; ++filter) {
@@ -183,26 +177,24 @@ TEST(PngFilters, FilterIsUndoneByReferenceUnfilter)
     }
 }
 
-TEST(PngFilters, UnknownFilterTypeFails)
-{
+TEST(PngFilters, UnknownFilterTypeFails) {
     Bytes row(8), prior(8);
     for (int filter : {5, 6, 255}) {
         EXPECT_FALSE(UnfilterRow(filter, row.data(), prior.data(), 8, 1)) << filter;
     }
 }
 
-TEST(PngFilters, PaethPicksByDistanceWithTiesToAThenB)
-{
+TEST(PngFilters, PaethPicksByDistanceWithTiesToAThenB) {
     struct Case {
         uint8_t a, b, c, expected;
     };
     const Case cases[] = {
-        {10, 20, 10, 20},     // p = 20: b exact
-        {20, 10, 10, 20},     // p = 20: a exact
-        {10, 10, 10, 10},     // all equal: a
-        {0, 0, 255, 0},       // p < 0: pa = pb, a wins
-        {255, 255, 0, 255},   // p > 255
-        {100, 50, 75, 75},    // p = 75: c exact
+        {10, 20, 10, 20},    // p = 20: b exact
+        {20, 10, 10, 20},    // p = 20: a exact
+        {10, 10, 10, 10},    // all equal: a
+        {0, 0, 255, 0},      // p < 0: pa = pb, a wins
+        {255, 255, 0, 255},  // p > 255
+        {100, 50, 75, 75},   // p = 75: c exact
         {50, 100, 75, 75},
     };
     for (const Case& k : cases) {
@@ -213,8 +205,7 @@ TEST(PngFilters, PaethPicksByDistanceWithTiesToAThenB)
 
 // ---- Score ----
 
-TEST(PngFilters, ScoreFollowsTheHistogramFormula)
-{
+TEST(PngFilters, ScoreFollowsTheHistogramFormula) {
     // 20 bytes: counts 5, 4, 3, 2, 1, 1, 1, 1, 1, 1 over 10 values.
     Bytes line;
     const int counts[] = {5, 4, 3, 2, 1, 1, 1, 1, 1, 1};
@@ -235,8 +226,7 @@ TEST(PngFilters, ScoreFollowsTheHistogramFormula)
     EXPECT_EQ(histogram[1], 0u);
 }
 
-TEST(PngFilters, ScoreIsDecisiveForFewValuesOrOneDominantValue)
-{
+TEST(PngFilters, ScoreIsDecisiveForFewValuesOrOneDominantValue) {
     struct Case {
         Bytes line;
         bool decisive;
@@ -268,8 +258,7 @@ struct PieceSource {
     size_t offset = 0;
     int calls = 0;
 
-    int32_t operator()(TGLDZLIBInfo& info)
-    {
+    int32_t operator()(TGLDZLIBInfo& info) {
         ++calls;
         if (offset >= data.size()) {
             return -1;
@@ -287,8 +276,7 @@ struct EncodedImage {
     Bytes compressed;         // type byte + filtered data per row
 };
 
-EncodedImage MakeImage(std::mt19937& random, int rowCount, int rowBytes, int bpp)
-{
+EncodedImage MakeImage(std::mt19937& random, int rowCount, int rowBytes, int bpp) {
     EncodedImage image;
     Bytes prior(size_t(rowBytes), 0);
     Bytes stream;
@@ -314,8 +302,7 @@ struct DecodeResult {
     int failure = 0;
 };
 
-DecodeResult DecodeRows(PieceSource& source, int rowCount, int rowBytes, int bitsPerPixel)
-{
+DecodeResult DecodeRows(PieceSource& source, int rowCount, int rowBytes, int bitsPerPixel) {
     TVAROVEInfo info;
     info.CallBack = std::ref(source);
     EXPECT_EQ(ZLIBDecodeInit(info), 0);
@@ -340,8 +327,7 @@ DecodeResult DecodeRows(PieceSource& source, int rowCount, int rowBytes, int bit
     return result;
 }
 
-TEST(Gldzlib, RowsDecodeTheSameWhateverTheInputPieceSize)
-{
+TEST(Gldzlib, RowsDecodeTheSameWhateverTheInputPieceSize) {
     std::mt19937 random(5);
     struct Case {
         int bitsPerPixel;
@@ -360,8 +346,7 @@ TEST(Gldzlib, RowsDecodeTheSameWhateverTheInputPieceSize)
     }
 }
 
-TEST(Gldzlib, InputLargerThanTheExchangeBufferArrivesInBufferSizedPieces)
-{
+TEST(Gldzlib, InputLargerThanTheExchangeBufferArrivesInBufferSizedPieces) {
     std::mt19937 random(9);
     const int rowBytes = 3000;
     const EncodedImage image = MakeImage(random, 40, rowBytes, 3);
@@ -372,8 +357,7 @@ TEST(Gldzlib, InputLargerThanTheExchangeBufferArrivesInBufferSizedPieces)
     EXPECT_GE(source.calls, int(image.compressed.size() / TGLDZLIBInfo::kDefaultBufferSize));
 }
 
-TEST(Gldzlib, RowsNeverAskForInputBeyondTheirOwnData)
-{
+TEST(Gldzlib, RowsNeverAskForInputBeyondTheirOwnData) {
     // The stream without its 4-byte Adler-32 trailer: input beyond it is refused, as when the next
     // chunk is not IDAT, so rows that asked for more than they need would fail. Many rows fit the
     // decoder's look-ahead block at once.
@@ -390,8 +374,7 @@ TEST(Gldzlib, RowsNeverAskForInputBeyondTheirOwnData)
     }
 }
 
-TEST(Gldzlib, DamagedInputFailsTheRowInsteadOfLooping)
-{
+TEST(Gldzlib, DamagedInputFailsTheRowInsteadOfLooping) {
     std::mt19937 random(13);
     const int rowBytes = 30;
     const EncodedImage image = MakeImage(random, 10, rowBytes, 3);
@@ -423,8 +406,7 @@ TEST(Gldzlib, DamagedInputFailsTheRowInsteadOfLooping)
     }
 }
 
-TEST(Gldzlib, CallbackResultEndsTheDecode)
-{
+TEST(Gldzlib, CallbackResultEndsTheDecode) {
     TVAROVEInfo info;
     int calls = 0;
     info.CallBack = [&calls](TGLDZLIBInfo&) { return ++calls == 1 ? 0 : 7; };
@@ -435,8 +417,7 @@ TEST(Gldzlib, CallbackResultEndsTheDecode)
     EXPECT_EQ(calls, 2);
 }
 
-TEST(Gldzlib, InitOnAnOpenRecordClosesItFirst)
-{
+TEST(Gldzlib, InitOnAnOpenRecordClosesItFirst) {
     TVAROVEInfo info;
     ASSERT_EQ(ZLIBDecodeInit(info), 0);
     ASSERT_EQ(ZLIBDecodeInit(info), 0);
@@ -451,13 +432,11 @@ TEST(Gldzlib, InitOnAnOpenRecordClosesItFirst)
 
 struct ChunkSink {
     std::vector<Bytes> chunks;
-    int32_t operator()(TGLDZLIBInfo& info)
-    {
+    int32_t operator()(TGLDZLIBInfo& info) {
         chunks.emplace_back(info.Buffer.get(), info.Buffer.get() + ZLIBOutputBytes(info));
         return 0;
     }
-    Bytes Joined() const
-    {
+    Bytes Joined() const {
         Bytes all;
         for (const Bytes& chunk : chunks) {
             all.insert(all.end(), chunk.begin(), chunk.end());
@@ -466,14 +445,18 @@ struct ChunkSink {
     }
 };
 
-TEST(Gldzlib, EncodeBufferSizeIsClamped)
-{
+TEST(Gldzlib, EncodeBufferSizeIsClamped) {
     struct Case {
         int requested;
         int used;
     };
-    const Case cases[] = {{300000, 0x6000}, {100000, 100000}, {0x3FFFF, 0x3FFFF}, {0x40000, 0x6000},
-                          {0, 0x6000},      {-5, 0x6000},     {1, 1}};
+    const Case cases[] = {{300000, 0x6000},
+                          {100000, 100000},
+                          {0x3FFFF, 0x3FFFF},
+                          {0x40000, 0x6000},
+                          {0, 0x6000},
+                          {-5, 0x6000},
+                          {1, 1}};
     for (const Case& k : cases) {
         TGLDZLIBInfo info;
         ASSERT_EQ(ZLIBEncodeInit(info, 6, k.requested), 0);
@@ -483,16 +466,14 @@ TEST(Gldzlib, EncodeBufferSizeIsClamped)
     }
 }
 
-TEST(Gldzlib, EncodeInitRejectsAnInvalidLevel)
-{
+TEST(Gldzlib, EncodeInitRejectsAnInvalidLevel) {
     TGLDZLIBInfo info;
     EXPECT_EQ(ZLIBEncodeInit(info, 10, 1000), -1);
     EXPECT_EQ(info.Buffer, nullptr);
 }
 
 // Compresses data in pieces through the bridge; returns the output pieces.
-std::vector<Bytes> EncodeThroughBridge(const Bytes& data, int level, int bufferSize)
-{
+std::vector<Bytes> EncodeThroughBridge(const Bytes& data, int level, int bufferSize) {
     TGLDZLIBInfo info;
     ChunkSink sink;
     info.CallBack = std::ref(sink);
@@ -506,8 +487,7 @@ std::vector<Bytes> EncodeThroughBridge(const Bytes& data, int level, int bufferS
     return sink.chunks;
 }
 
-TEST(Gldzlib, OutputLeavesInFullBuffersAndOneShorterRest)
-{
+TEST(Gldzlib, OutputLeavesInFullBuffersAndOneShorterRest) {
     std::mt19937 random(17);
     Bytes data = RandomBytes(random, 50000);
     for (int level : {0, 1, -1, 9}) {
@@ -524,8 +504,7 @@ TEST(Gldzlib, OutputLeavesInFullBuffersAndOneShorterRest)
     }
 }
 
-TEST(Gldzlib, OutputOfExactlyWholeBuffersHasNoEmptyPiece)
-{
+TEST(Gldzlib, OutputOfExactlyWholeBuffersHasNoEmptyPiece) {
     // Stored blocks make the output size predictable; find data whose output splits evenly.
     std::mt19937 random(19);
     for (size_t size = 3000;; ++size) {
@@ -542,8 +521,7 @@ TEST(Gldzlib, OutputOfExactlyWholeBuffersHasNoEmptyPiece)
     }
 }
 
-TEST(Gldzlib, EncoderIsReusableAfterFlush)
-{
+TEST(Gldzlib, EncoderIsReusableAfterFlush) {
     const Bytes data(5000, 42);
     TGLDZLIBInfo info;
     ChunkSink sink;
@@ -557,8 +535,7 @@ TEST(Gldzlib, EncoderIsReusableAfterFlush)
     }
 }
 
-TEST(Gldzlib, OutputCallbackResultStopsTheEncoder)
-{
+TEST(Gldzlib, OutputCallbackResultStopsTheEncoder) {
     std::mt19937 random(23);
     const Bytes data = RandomBytes(random, 300000);
     TGLDZLIBInfo info;
@@ -577,9 +554,10 @@ struct WriteLineFixture {
     uint32_t histogram[256] = {};
 
     WriteLineFixture(int rowBytes, int bitsPerPixel, int filterType, int sourceBitCount)
-        : current(size_t(rowBytes)), previous(size_t(rowBytes), 0), chosen(size_t(rowBytes) + 1),
-          candidate(size_t(rowBytes) + 1)
-    {
+        : current(size_t(rowBytes)),
+          previous(size_t(rowBytes), 0),
+          chosen(size_t(rowBytes) + 1),
+          candidate(size_t(rowBytes) + 1) {
         info.CallBack = std::ref(sink);
         EXPECT_EQ(ZLIBEncodeInit(info, -1, 1 << 16), 0);
         info.RowLength = rowBytes + 1;
@@ -594,8 +572,7 @@ struct WriteLineFixture {
     }
 
     // Writes raw as the next row; returns the line that was compressed.
-    Bytes Write(const Bytes& raw)
-    {
+    Bytes Write(const Bytes& raw) {
         std::copy(raw.begin(), raw.end(), current.begin());
         EXPECT_EQ(png_write_line(info), Z_OK);
         Bytes line(info.ChosenLine, info.ChosenLine + info.RowLength);
@@ -604,8 +581,7 @@ struct WriteLineFixture {
     }
 };
 
-TEST(Gldzlib, FixedFilterTypesWriteTheirFilter)
-{
+TEST(Gldzlib, FixedFilterTypesWriteTheirFilter) {
     std::mt19937 random(29);
     const int bpp = 3;
     const Bytes prior = RandomBytes(random, 60);
@@ -614,7 +590,8 @@ TEST(Gldzlib, FixedFilterTypesWriteTheirFilter)
         int filterType;
         int rowFilter;
     };
-    const Case cases[] = {{gpfNone, 0}, {gpfSub, 1}, {gpfUp, 2}, {gpfAvg, 3}, {gpfPaeth, 4}, {6, 0}, {0x105, 4}};
+    const Case cases[] = {{gpfNone, 0},  {gpfSub, 1}, {gpfUp, 2}, {gpfAvg, 3},
+                          {gpfPaeth, 4}, {6, 0},      {0x105, 4}};
     for (const Case& k : cases) {
         WriteLineFixture fixture(60, 24, k.filterType, 24);
         fixture.previous = prior;
@@ -624,15 +601,15 @@ TEST(Gldzlib, FixedFilterTypesWriteTheirFilter)
     }
 }
 
-TEST(Gldzlib, AdaptiveChoiceMatchesTheReferenceScore)
-{
+TEST(Gldzlib, AdaptiveChoiceMatchesTheReferenceScore) {
     std::mt19937 random(31);
     struct Case {
         int bitsPerPixel;
         int sourceBitCount;
         int rowBytes;
     };
-    const Case cases[] = {{1, 1, 40}, {4, 4, 40}, {8, 8, 64}, {8, 24, 64}, {24, 24, 90}, {32, 32, 120}, {16, 24, 80}};
+    const Case cases[] = {{1, 1, 40},   {4, 4, 40},    {8, 8, 64},  {8, 24, 64},
+                          {24, 24, 90}, {32, 32, 120}, {16, 24, 80}};
     std::map<int, int> typesSeen;
     for (const Case& k : cases) {
         WriteLineFixture fixture(k.rowBytes, k.bitsPerPixel, gpfJust, k.sourceBitCount);
@@ -650,9 +627,11 @@ TEST(Gldzlib, AdaptiveChoiceMatchesTheReferenceScore)
                     raw[size_t(i)] = uint8_t(fixture.previous[size_t(i)] + i % 2);
                 }
             }
-            const Bytes expected = RefAdaptiveLine(raw, fixture.previous, bpp, k.bitsPerPixel, k.sourceBitCount);
+            const Bytes expected =
+                RefAdaptiveLine(raw, fixture.previous, bpp, k.bitsPerPixel, k.sourceBitCount);
             const Bytes actual = fixture.Write(raw);
-            ASSERT_EQ(actual, expected) << "bits " << k.bitsPerPixel << " source " << k.sourceBitCount << " row " << y;
+            ASSERT_EQ(actual, expected)
+                << "bits " << k.bitsPerPixel << " source " << k.sourceBitCount << " row " << y;
             ++typesSeen[actual[0]];
             rows.insert(rows.end(), actual.begin(), actual.end());
         }
@@ -662,8 +641,7 @@ TEST(Gldzlib, AdaptiveChoiceMatchesTheReferenceScore)
     EXPECT_EQ(typesSeen.size(), 5u) << "every filter type should win somewhere";
 }
 
-TEST(Gldzlib, AdaptiveChoiceEdgeCases)
-{
+TEST(Gldzlib, AdaptiveChoiceEdgeCases) {
     // Previous row zero: Paeth degenerates to Sub, so their lines differ only in the type byte and
     // score the same; the earlier filter (Sub) keeps the row.
     Bytes tie(60);

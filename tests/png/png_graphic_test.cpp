@@ -1,18 +1,19 @@
-#include "Bitmap.h"
-#include "Exception.h"
-#include "Gldgfileobject.h"
-#include "MemoryStream.h"
-#include "PictureRegistry.h"
-#include "Varove.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Bitmap.h"
+#include "Exception.h"
+#include "Gldgfileobject.h"
+#include "MemoryStream.h"
+#include "PictureRegistry.h"
+#include "Varove.h"
 
 namespace {
 

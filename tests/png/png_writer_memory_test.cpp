@@ -2,16 +2,15 @@
 // block allocated per image, and compressed data leaves in IDAT chunks as soon as it is ready.
 // This program counts the allocations of the C++ free store around one save.
 
-#include "PngWriterTestSupport.h"
-
-#include "Bitmap.h"
-#include "VarovestreamWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+
+#include "Bitmap.h"
+#include "PngWriterTestSupport.h"
+#include "VarovestreamWriter.h"
 
 namespace {
 bool counting = false;
@@ -19,8 +18,7 @@ size_t allocationCount = 0;
 size_t allocatedBytes = 0;
 size_t largestAllocation = 0;
 
-void* CountedAllocateOrNull(size_t size) noexcept
-{
+void* CountedAllocateOrNull(size_t size) noexcept {
     if (counting) {
         ++allocationCount;
         allocatedBytes += size;
@@ -29,8 +27,7 @@ void* CountedAllocateOrNull(size_t size) noexcept
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void* CountedAllocate(size_t size)
-{
+void* CountedAllocate(size_t size) {
     if (void* p = CountedAllocateOrNull(size)) {
         return p;
     }
@@ -55,8 +52,7 @@ namespace {
 class TCountingStream : public TStream {
 public:
     int64_t Read(void*, int64_t) override { return 0; }
-    int64_t Write(const void*, int64_t count) override
-    {
+    int64_t Write(const void*, int64_t count) override {
         size_ += count;
         return count;
     }
@@ -74,8 +70,7 @@ struct TAllocations {
     int64_t FileSize = 0;
 };
 
-TAllocations CountSave(const TBitmap& picture, const TBitmap& alpha, TPNGInterlaceType interlace)
-{
+TAllocations CountSave(const TBitmap& picture, const TBitmap& alpha, TPNGInterlaceType interlace) {
     TVAROVEWriteStream writer;
     writer.InterlaceType = interlace;
     writer.FilterType = gpfJust;
@@ -90,8 +85,7 @@ TAllocations CountSave(const TBitmap& picture, const TBitmap& alpha, TPNGInterla
     return TAllocations{allocationCount, allocatedBytes, largestAllocation, stream.Size()};
 }
 
-TEST(PngWriterMemory, AllocationsDoNotGrowWithThePictureHeight)
-{
+TEST(PngWriterMemory, AllocationsDoNotGrowWithThePictureHeight) {
     constexpr int kWidth = 64;
     for (const TPNGInterlaceType interlace : {gptNone, gptAdam7}) {
         const TBitmap low = writer_test::MakeNoisePicture(kWidth, 8, pf24bit, 1);

@@ -1,14 +1,4 @@
-#include "PngWriterTestSupport.h"
-
-#include "Bitmap.h"
-#include "GldPixelFormat.h"
-#include "MemoryStream.h"
-#include "PixelAccess.h"
-#include "PngTypes.h"
-#include "VarovestreamWriter.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +10,14 @@
 #include <tuple>
 #include <vector>
 
+#include "Bitmap.h"
+#include "GldPixelFormat.h"
+#include "MemoryStream.h"
+#include "PixelAccess.h"
+#include "PngTypes.h"
+#include "PngWriterTestSupport.h"
+#include "VarovestreamWriter.h"
+
 using namespace writer_test;
 
 namespace {
@@ -28,8 +26,7 @@ using TBytes = std::vector<uint8_t>;
 
 TBytes Text(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
-uint8_t Luminance(TColor color)
-{
+uint8_t Luminance(TColor color) {
     return uint8_t((77 * GetRValue(color) + 150 * GetGValue(color) + 29 * GetBValue(color)) >> 8);
 }
 
@@ -38,14 +35,12 @@ struct TRGBA {
     friend bool operator==(const TRGBA&, const TRGBA&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const TRGBA& p)
-{
+std::ostream& operator<<(std::ostream& out, const TRGBA& p) {
     return out << '(' << int(p.R) << ',' << int(p.G) << ',' << int(p.B) << ',' << int(p.A) << ')';
 }
 
 // The colour a reference decoder must see for a source pixel, written with the given options.
-TRGBA ExpectedPixel(const TBitmap& picture, int x, int y, bool gray, const TBitmap* alpha)
-{
+TRGBA ExpectedPixel(const TBitmap& picture, int x, int y, bool gray, const TBitmap* alpha) {
     const int bits = picture.PixelFormat() == pfCustom ? 24 : RAVBitCount(picture.PixelFormat());
     const TColor color = picture.Pixel(x, y);
     TRGBA pixel{GetRValue(color), GetGValue(color), GetBValue(color), 255};
@@ -53,7 +48,8 @@ TRGBA ExpectedPixel(const TBitmap& picture, int x, int y, bool gray, const TBitm
         uint8_t level = Luminance(color);
         if (bits == 1) {
             const TPaletteEntries& palette = picture.Palette();
-            const bool inverted = Luminance(PaletteEntryColor(palette[0])) > Luminance(PaletteEntryColor(palette[1]));
+            const bool inverted =
+                Luminance(PaletteEntryColor(palette[0])) > Luminance(PaletteEntryColor(palette[1]));
             const bool index = picture.ScanLine(y)[x / 8] & (0x80 >> (x % 8));
             level = (index != inverted) ? 255 : 0;
         } else if (bits == 4) {
@@ -70,8 +66,7 @@ TRGBA ExpectedPixel(const TBitmap& picture, int x, int y, bool gray, const TBitm
 
 // Compares every decoded pixel with the source; reports the first difference only.
 void ExpectSamePixels(const TDecoded& decoded, const TBitmap& picture, bool gray, const TBitmap* alpha,
-                      const std::string& what)
-{
+                      const std::string& what) {
     ASSERT_TRUE(decoded.Error.empty()) << what << ": libpng: " << decoded.Error;
     ASSERT_EQ(decoded.Width, picture.Width()) << what;
     ASSERT_EQ(decoded.Height, picture.Height()) << what;
@@ -89,8 +84,7 @@ void ExpectSamePixels(const TDecoded& decoded, const TBitmap& picture, bool gray
     }
 }
 
-std::filesystem::path MakeTempFolder(const std::string& name)
-{
+std::filesystem::path MakeTempFolder(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
                                          ("tessard_png_writer_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
@@ -98,15 +92,13 @@ std::filesystem::path MakeTempFolder(const std::string& name)
     return folder;
 }
 
-void SaveFile(const std::filesystem::path& path, const TBytes& bytes)
-{
+void SaveFile(const std::filesystem::path& path, const TBytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Runs pngcheck quietly over every PNG file of the folder; returns its exit status and what it printed.
-std::pair<int, std::string> RunPngcheck(const std::filesystem::path& folder)
-{
+std::pair<int, std::string> RunPngcheck(const std::filesystem::path& folder) {
     const std::string command = "find '" + folder.string() + "' -name '*.png' -exec pngcheck -q {} + 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -120,9 +112,9 @@ std::pair<int, std::string> RunPngcheck(const std::filesystem::path& folder)
     return {pclose(pipe), output};
 }
 
-void ExpectPngcheckPasses(const std::filesystem::path& folder)
-{
-    const auto files = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+void ExpectPngcheckPasses(const std::filesystem::path& folder) {
+    const auto files =
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
     ASSERT_GT(files, 0) << "nothing to check in " << folder;
     const auto [status, output] = RunPngcheck(folder);
     EXPECT_EQ(status, 0) << output;
@@ -138,8 +130,7 @@ struct TSize {
 
 class PngWriterMatrix : public ::testing::TestWithParam<TPixelFormat> {};
 
-TEST_P(PngWriterMatrix, EveryOptionGivesAValidFileWithTheSourcePixels)
-{
+TEST_P(PngWriterMatrix, EveryOptionGivesAValidFileWithTheSourcePixels) {
     const TPixelFormat format = GetParam();
     const std::filesystem::path folder = MakeTempFolder("matrix_" + std::to_string(int(format)));
     constexpr std::array<TSize, 3> kSizes{{{1, 1}, {13, 9}, {37, 21}}};
@@ -161,13 +152,14 @@ TEST_P(PngWriterMatrix, EveryOptionGivesAValidFileWithTheSourcePixels)
                             writer.FilterType = filter;
                             writer.CompressLevel = level;
                             const TBytes png = Encode(writer, picture);
-                            const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height) +
-                                                     "_g" + std::to_string(gray) + "_a" + std::to_string(alpha) +
-                                                     "_i" + std::to_string(int(interlace)) + "_f" +
-                                                     std::to_string(int(filter)) + "_l" + std::to_string(int(level));
+                            const std::string name =
+                                std::to_string(size.Width) + "x" + std::to_string(size.Height) + "_g" +
+                                std::to_string(gray) + "_a" + std::to_string(alpha) + "_i" +
+                                std::to_string(int(interlace)) + "_f" + std::to_string(int(filter)) + "_l" +
+                                std::to_string(int(level));
                             SaveFile(folder / (name + ".png"), png);
-                            ExpectSamePixels(DecodeWithLibpng(png), picture, gray, alpha ? &alphaBitmap : nullptr,
-                                             name);
+                            ExpectSamePixels(DecodeWithLibpng(png), picture, gray,
+                                             alpha ? &alphaBitmap : nullptr, name);
                         }
                     }
                 }
@@ -178,22 +170,20 @@ TEST_P(PngWriterMatrix, EveryOptionGivesAValidFileWithTheSourcePixels)
     std::filesystem::remove_all(folder);
 }
 
-std::string FormatName(const ::testing::TestParamInfo<TPixelFormat>& info)
-{
+std::string FormatName(const ::testing::TestParamInfo<TPixelFormat>& info) {
     constexpr std::array<const char*, 9> kNames{"Device", "Bits1",  "Bits4",  "Bits8", "Bits15",
                                                 "Bits16", "Bits24", "Bits32", "Custom"};
     return kNames[size_t(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(SourceFormats, PngWriterMatrix,
-                         ::testing::Values(pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice,
-                                           pfCustom),
+                         ::testing::Values(pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
+                                           pfDevice, pfCustom),
                          FormatName);
 
 // ---- Chunk order and contents. ----
 
-TEST(PngWriterChunks, RgbPictureWithDefaultsWritesTheMinimalChunkSet)
-{
+TEST(PngWriterChunks, RgbPictureWithDefaultsWritesTheMinimalChunkSet) {
     const TBitmap picture(5, 3, pf24bit);
     TVAROVEWriteStream writer;
     const TPNGTime before = SystemPNGTime();
@@ -204,7 +194,9 @@ TEST(PngWriterChunks, RgbPictureWithDefaultsWritesTheMinimalChunkSet)
     ASSERT_EQ(chunks.size(), 6u);
     EXPECT_EQ(chunks[0].Data, (TBytes{0, 0, 0, 5, 0, 0, 0, 3, 8, 2, 0, 0, 0}));
     ASSERT_EQ(chunks[1].Data.size(), 7u);
-    const auto asTuple = [](const TPNGTime& t) { return std::tuple(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second); };
+    const auto asTuple = [](const TPNGTime& t) {
+        return std::tuple(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+    };
     const TBytes& t = chunks[1].Data;
     const TPNGTime written = PNGTime(uint16_t(t[0] << 8 | t[1]), t[2], t[3], t[4], t[5], t[6]);
     EXPECT_LE(asTuple(before), asTuple(written));
@@ -214,10 +206,10 @@ TEST(PngWriterChunks, RgbPictureWithDefaultsWritesTheMinimalChunkSet)
     EXPECT_TRUE(chunks[5].Data.empty());
 }
 
-TEST(PngWriterChunks, EveryOptionalChunkInItsPlaceWithItsContents)
-{
+TEST(PngWriterChunks, EveryOptionalChunkInItsPlaceWithItsContents) {
     TBitmap picture(6, 4, pf8bit);
-    picture.SetPalette({TRGBQuad{0, 0, 0, 0}, TRGBQuad{0, 0, 255, 0}, TRGBQuad{0, 200, 0, 0}, TRGBQuad{255, 0, 0, 0}});
+    picture.SetPalette(
+        {TRGBQuad{0, 0, 0, 0}, TRGBQuad{0, 0, 255, 0}, TRGBQuad{0, 200, 0, 0}, TRGBQuad{255, 0, 0, 0}});
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
             picture.ScanLine(y)[x] = uint8_t((x + y) % 4);
@@ -283,8 +275,7 @@ struct THeaderCase {
 
 class PngWriterHeader : public ::testing::TestWithParam<THeaderCase> {};
 
-TEST_P(PngWriterHeader, ColourTypeBitDepthPaletteAndSignificantBitsFollowTheSource)
-{
+TEST_P(PngWriterHeader, ColourTypeBitDepthPaletteAndSignificantBitsFollowTheSource) {
     const THeaderCase& c = GetParam();
     const TBitmap picture = MakeNoisePicture(9, 5, c.Format, 7);
     const TBitmap alpha(9, 5, pf8bit);
@@ -307,20 +298,20 @@ TEST_P(PngWriterHeader, ColourTypeBitDepthPaletteAndSignificantBitsFollowTheSour
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PngWriterHeader,
-    ::testing::Values(THeaderCase{pf1bit, false, true, 1, 3, {}}, THeaderCase{pf1bit, true, true, 1, 0, {}},
-                      THeaderCase{pf4bit, false, false, 4, 3, {}}, THeaderCase{pf4bit, true, true, 4, 0, {}},
-                      THeaderCase{pf8bit, false, true, 8, 3, {}}, THeaderCase{pf8bit, true, false, 8, 0, {}},
-                      THeaderCase{pf8bit, true, true, 8, 4, {}}, THeaderCase{pf15bit, false, false, 8, 2, {5, 5, 5}},
-                      THeaderCase{pf15bit, false, true, 8, 6, {5, 5, 5, 8}},
-                      THeaderCase{pf16bit, false, false, 8, 2, {5, 6, 5}},
-                      THeaderCase{pf16bit, false, true, 8, 6, {5, 6, 5, 8}}, THeaderCase{pf16bit, true, true, 8, 4, {}},
-                      THeaderCase{pf24bit, false, false, 8, 2, {}}, THeaderCase{pf24bit, false, true, 8, 6, {}},
-                      THeaderCase{pf24bit, true, false, 8, 0, {}}, THeaderCase{pf24bit, true, true, 8, 4, {}},
-                      THeaderCase{pf32bit, false, false, 8, 2, {}}, THeaderCase{pf32bit, false, true, 8, 6, {}},
-                      THeaderCase{pfDevice, false, false, 8, 2, {}}, THeaderCase{pfCustom, false, false, 8, 2, {}}));
+    ::testing::Values(
+        THeaderCase{pf1bit, false, true, 1, 3, {}}, THeaderCase{pf1bit, true, true, 1, 0, {}},
+        THeaderCase{pf4bit, false, false, 4, 3, {}}, THeaderCase{pf4bit, true, true, 4, 0, {}},
+        THeaderCase{pf8bit, false, true, 8, 3, {}}, THeaderCase{pf8bit, true, false, 8, 0, {}},
+        THeaderCase{pf8bit, true, true, 8, 4, {}}, THeaderCase{pf15bit, false, false, 8, 2, {5, 5, 5}},
+        THeaderCase{pf15bit, false, true, 8, 6, {5, 5, 5, 8}},
+        THeaderCase{pf16bit, false, false, 8, 2, {5, 6, 5}},
+        THeaderCase{pf16bit, false, true, 8, 6, {5, 6, 5, 8}}, THeaderCase{pf16bit, true, true, 8, 4, {}},
+        THeaderCase{pf24bit, false, false, 8, 2, {}}, THeaderCase{pf24bit, false, true, 8, 6, {}},
+        THeaderCase{pf24bit, true, false, 8, 0, {}}, THeaderCase{pf24bit, true, true, 8, 4, {}},
+        THeaderCase{pf32bit, false, false, 8, 2, {}}, THeaderCase{pf32bit, false, true, 8, 6, {}},
+        THeaderCase{pfDevice, false, false, 8, 2, {}}, THeaderCase{pfCustom, false, false, 8, 2, {}}));
 
-TEST(PngWriterAlpha, AnAlphaBitmapThatDoesNotFitIsIgnored)
-{
+TEST(PngWriterAlpha, AnAlphaBitmapThatDoesNotFitIsIgnored) {
     const TBitmap picture = MakeNoisePicture(8, 6, pf24bit, 3);
     const TBitmap wrongWidth(9, 6, pf8bit);
     const TBitmap wrongHeight(8, 5, pf8bit);
@@ -343,8 +334,7 @@ TEST(PngWriterAlpha, AnAlphaBitmapThatDoesNotFitIsIgnored)
     }
 }
 
-TEST(PngWriterAlpha, AlphaBitmapPixelsAreWrittenInverted)
-{
+TEST(PngWriterAlpha, AlphaBitmapPixelsAreWrittenInverted) {
     TBitmap picture(4, 1, pf32bit);
     TBitmap alpha(4, 1, pf8bit);
     const std::array<uint8_t, 4> inverted{0, 1, 128, 255};
@@ -359,8 +349,7 @@ TEST(PngWriterAlpha, AlphaBitmapPixelsAreWrittenInverted)
     }
 }
 
-TEST(PngWriterGray, OneBitGreyFollowsThePaletteDirection)
-{
+TEST(PngWriterGray, OneBitGreyFollowsThePaletteDirection) {
     const TColor white = clWhite;
     for (const bool whiteFirst : {true, false}) {
         TBitmap picture(10, 2, pf1bit);
@@ -378,7 +367,8 @@ TEST(PngWriterGray, OneBitGreyFollowsThePaletteDirection)
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 10; ++x) {
                 const uint8_t grey = decoded.RGBA[(size_t(y) * 10 + size_t(x)) * 4];
-                EXPECT_EQ(grey, picture.Pixel(x, y) == white ? 255 : 0) << x << "," << y << " white first " << whiteFirst;
+                EXPECT_EQ(grey, picture.Pixel(x, y) == white ? 255 : 0)
+                    << x << "," << y << " white first " << whiteFirst;
             }
         }
     }
@@ -401,8 +391,7 @@ struct TColourChunkCase {
 
 class PngWriterColourChunks : public ::testing::TestWithParam<TColourChunkCase> {};
 
-TEST_P(PngWriterColourChunks, BackgroundAndTransparencyMatchTheOutputForm)
-{
+TEST_P(PngWriterColourChunks, BackgroundAndTransparencyMatchTheOutputForm) {
     const TColourChunkCase& c = GetParam();
     TBitmap picture(3, 2, c.Format);
     if (c.Format == pf4bit) {
@@ -434,20 +423,57 @@ TEST_P(PngWriterColourChunks, BackgroundAndTransparencyMatchTheOutputForm)
 INSTANTIATE_TEST_SUITE_P(
     Table, PngWriterColourChunks,
     ::testing::Values(
-        TColourChunkCase{"Rgb", pf24bit, false, RGBColor(1, 2, 3), RGBColor(255, 128, 0), clNone, false,
-                         {0, 1, 0, 2, 0, 3}, {0, 255, 0, 128, 0, 0}},
-        TColourChunkCase{"PaletteNearest", pf4bit, false, clWhite, RGBColor(52, 52, 52), clNone, false, {15},
+        TColourChunkCase{"Rgb",
+                         pf24bit,
+                         false,
+                         RGBColor(1, 2, 3),
+                         RGBColor(255, 128, 0),
+                         clNone,
+                         false,
+                         {0, 1, 0, 2, 0, 3},
+                         {0, 255, 0, 128, 0, 0}},
+        TColourChunkCase{"PaletteNearest",
+                         pf4bit,
+                         false,
+                         clWhite,
+                         RGBColor(52, 52, 52),
+                         clNone,
+                         false,
+                         {15},
                          {255, 255, 255, 0}},
         TColourChunkCase{"PaletteFirstEntry", pf4bit, false, clBlack, clBlack, clNone, false, {0}, {0}},
-        TColourChunkCase{"GreyOneBit", pf1bit, true, clWhite, RGBColor(100, 100, 100), clNone, false, {0, 1}, {0, 0}},
-        TColourChunkCase{"GreyFourBit", pf4bit, true, RGBColor(200, 200, 200), clWhite, clNone, false, {0, 12},
-                         {0, 15}},
-        TColourChunkCase{"GreyEightBit", pf24bit, true, RGBColor(10, 20, 30), clNone, clNone, false, {0, 18}, {}},
-        TColourChunkCase{"SourceTransparencyWins", pf24bit, false, clNone, RGBColor(1, 1, 1), RGBColor(9, 8, 7),
-                         false, {}, {0, 9, 0, 8, 0, 7}},
-        TColourChunkCase{"TransColorWhenSourceIsOpaque", pf24bit, false, clNone, RGBColor(1, 1, 1), clNone, false, {},
+        TColourChunkCase{
+            "GreyOneBit", pf1bit, true, clWhite, RGBColor(100, 100, 100), clNone, false, {0, 1}, {0, 0}},
+        TColourChunkCase{
+            "GreyFourBit", pf4bit, true, RGBColor(200, 200, 200), clWhite, clNone, false, {0, 12}, {0, 15}},
+        TColourChunkCase{
+            "GreyEightBit", pf24bit, true, RGBColor(10, 20, 30), clNone, clNone, false, {0, 18}, {}},
+        TColourChunkCase{"SourceTransparencyWins",
+                         pf24bit,
+                         false,
+                         clNone,
+                         RGBColor(1, 1, 1),
+                         RGBColor(9, 8, 7),
+                         false,
+                         {},
+                         {0, 9, 0, 8, 0, 7}},
+        TColourChunkCase{"TransColorWhenSourceIsOpaque",
+                         pf24bit,
+                         false,
+                         clNone,
+                         RGBColor(1, 1, 1),
+                         clNone,
+                         false,
+                         {},
                          {0, 1, 0, 1, 0, 1}},
-        TColourChunkCase{"AlphaChannelMeansNoTrns", pf24bit, false, clBlack, clWhite, clNone, true, {0, 0, 0, 0, 0, 0},
+        TColourChunkCase{"AlphaChannelMeansNoTrns",
+                         pf24bit,
+                         false,
+                         clBlack,
+                         clWhite,
+                         clNone,
+                         true,
+                         {0, 0, 0, 0, 0, 0},
                          {}},
         TColourChunkCase{"NoColours", pf16bit, false, clNone, clNone, clNone, false, {}, {}}),
     [](const ::testing::TestParamInfo<TColourChunkCase>& info) { return std::string(info.param.Name); });
@@ -474,8 +500,7 @@ const TPNGGIFExtension kGifDelayOnly{0, 0, {0, 1}};
 
 class PngWriterAncillary : public ::testing::TestWithParam<TAncillaryCase> {};
 
-TEST_P(PngWriterAncillary, ChunkIsWrittenOnlyWithValidData)
-{
+TEST_P(PngWriterAncillary, ChunkIsWrittenOnlyWithValidData) {
     const TAncillaryCase& c = GetParam();
     TVAROVEWriteStream writer;
     c.Configure(writer);
@@ -490,53 +515,120 @@ TEST_P(PngWriterAncillary, ChunkIsWrittenOnlyWithValidData)
 INSTANTIATE_TEST_SUITE_P(
     Table, PngWriterAncillary,
     ::testing::Values(
-        TAncillaryCase{"TimeLeapSecond", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; w.Time = &kLeapSecond; },
-                       "tIME", {0x07, 0xD1, 12, 31, 23, 59, 60}, true},
-        TAncillaryCase{"TimeMonth13", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; w.Time = &kMonth13; },
-                       "tIME", {}, false},
-        TAncillaryCase{"TimeSecond61", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; w.Time = &kSecond61; },
-                       "tIME", {}, false},
-        TAncillaryCase{"TimeDay0", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; w.Time = &kDay0; }, "tIME",
-                       {}, false},
-        TAncillaryCase{"TimeYear0", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; w.Time = &kYear0; }, "tIME",
-                       {}, false},
-        TAncillaryCase{"TimeHour24", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; w.Time = &kHour24; },
-                       "tIME", {}, false},
-        TAncillaryCase{"TimeMissing", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; }, "tIME", {}, false},
-        TAncillaryCase{"GammaHalf", [](TVAROVEWriteStream& w) { w.Gamma = 0.5; }, "gAMA", {0, 0, 0xC3, 0x50}, true},
-        TAncillaryCase{"GammaTruncatedToZero", [](TVAROVEWriteStream& w) { w.Gamma = 0.000009; }, "gAMA", {}, false},
+        TAncillaryCase{"TimeLeapSecond",
+                       [](TVAROVEWriteStream& w) {
+                           w.UseSystemTime = false;
+                           w.Time = &kLeapSecond;
+                       },
+                       "tIME",
+                       {0x07, 0xD1, 12, 31, 23, 59, 60},
+                       true},
+        TAncillaryCase{"TimeMonth13",
+                       [](TVAROVEWriteStream& w) {
+                           w.UseSystemTime = false;
+                           w.Time = &kMonth13;
+                       },
+                       "tIME",
+                       {},
+                       false},
+        TAncillaryCase{"TimeSecond61",
+                       [](TVAROVEWriteStream& w) {
+                           w.UseSystemTime = false;
+                           w.Time = &kSecond61;
+                       },
+                       "tIME",
+                       {},
+                       false},
+        TAncillaryCase{"TimeDay0",
+                       [](TVAROVEWriteStream& w) {
+                           w.UseSystemTime = false;
+                           w.Time = &kDay0;
+                       },
+                       "tIME",
+                       {},
+                       false},
+        TAncillaryCase{"TimeYear0",
+                       [](TVAROVEWriteStream& w) {
+                           w.UseSystemTime = false;
+                           w.Time = &kYear0;
+                       },
+                       "tIME",
+                       {},
+                       false},
+        TAncillaryCase{"TimeHour24",
+                       [](TVAROVEWriteStream& w) {
+                           w.UseSystemTime = false;
+                           w.Time = &kHour24;
+                       },
+                       "tIME",
+                       {},
+                       false},
+        TAncillaryCase{
+            "TimeMissing", [](TVAROVEWriteStream& w) { w.UseSystemTime = false; }, "tIME", {}, false},
+        TAncillaryCase{
+            "GammaHalf", [](TVAROVEWriteStream& w) { w.Gamma = 0.5; }, "gAMA", {0, 0, 0xC3, 0x50}, true},
+        TAncillaryCase{
+            "GammaTruncatedToZero", [](TVAROVEWriteStream& w) { w.Gamma = 0.000009; }, "gAMA", {}, false},
         TAncillaryCase{"GammaNegative", [](TVAROVEWriteStream& w) { w.Gamma = -1; }, "gAMA", {}, false},
         TAncillaryCase{"GammaTooLarge", [](TVAROVEWriteStream& w) { w.Gamma = 1e9; }, "gAMA", {}, false},
-        TAncillaryCase{"ChrmWhiteYZero", [](TVAROVEWriteStream& w) { w.Chrm = &kWhiteYZero; }, "cHRM", {}, false},
-        TAncillaryCase{"GifAllZero", [](TVAROVEWriteStream& w) { w.GIFExt = &kGifAllZero; }, "gIFg", {}, false},
-        TAncillaryCase{"GifDelayOnly", [](TVAROVEWriteStream& w) { w.GIFExt = &kGifDelayOnly; }, "gIFg",
-                       {0, 0, 0, 1}, true},
+        TAncillaryCase{
+            "ChrmWhiteYZero", [](TVAROVEWriteStream& w) { w.Chrm = &kWhiteYZero; }, "cHRM", {}, false},
+        TAncillaryCase{
+            "GifAllZero", [](TVAROVEWriteStream& w) { w.GIFExt = &kGifAllZero; }, "gIFg", {}, false},
+        TAncillaryCase{"GifDelayOnly",
+                       [](TVAROVEWriteStream& w) { w.GIFExt = &kGifDelayOnly; },
+                       "gIFg",
+                       {0, 0, 0, 1},
+                       true},
         TAncillaryCase{"PhysAspect",
-                       [](TVAROVEWriteStream& w) { w.PixelsPerUnitX = 3; w.PixelsPerUnitY = 2; }, "pHYs",
-                       {0, 0, 0, 3, 0, 0, 0, 2, 0}, true},
+                       [](TVAROVEWriteStream& w) {
+                           w.PixelsPerUnitX = 3;
+                           w.PixelsPerUnitY = 2;
+                       },
+                       "pHYs",
+                       {0, 0, 0, 3, 0, 0, 0, 2, 0},
+                       true},
         TAncillaryCase{"PhysInch",
                        [](TVAROVEWriteStream& w) {
                            w.UnitSpecifier = gpuInch;
                            w.PixelsPerUnitX = 72;
                            w.PixelsPerUnitY = 96;
                        },
-                       "pHYs", {0, 0, 0x0B, 0x12, 0, 0, 0x0E, 0xC3, 1}, true},
+                       "pHYs",
+                       {0, 0, 0x0B, 0x12, 0, 0, 0x0E, 0xC3, 1},
+                       true},
         TAncillaryCase{"PhysZeroX", [](TVAROVEWriteStream& w) { w.PixelsPerUnitY = 2; }, "pHYs", {}, false},
         TAncillaryCase{"PhysNegativeY",
-                       [](TVAROVEWriteStream& w) { w.PixelsPerUnitX = 2; w.PixelsPerUnitY = -2; }, "pHYs", {}, false},
-        TAncillaryCase{"SignificantBitsGiven", [](TVAROVEWriteStream& w) { w.SignificantBits = 0x08070605; }, "sBIT",
-                       {5, 6, 7}, true},
-        TAncillaryCase{"SignificantBitsOutOfRange", [](TVAROVEWriteStream& w) { w.SignificantBits = 0x090909; },
-                       "sBIT", {}, false},
+                       [](TVAROVEWriteStream& w) {
+                           w.PixelsPerUnitX = 2;
+                           w.PixelsPerUnitY = -2;
+                       },
+                       "pHYs",
+                       {},
+                       false},
+        TAncillaryCase{"SignificantBitsGiven",
+                       [](TVAROVEWriteStream& w) { w.SignificantBits = 0x08070605; },
+                       "sBIT",
+                       {5, 6, 7},
+                       true},
+        TAncillaryCase{"SignificantBitsOutOfRange",
+                       [](TVAROVEWriteStream& w) { w.SignificantBits = 0x090909; },
+                       "sBIT",
+                       {},
+                       false},
         TAncillaryCase{"SignificantBitsGrey",
-                       [](TVAROVEWriteStream& w) { w.SignificantBits = 0x080808; w.GrayScale = true; }, "sBIT", {},
+                       [](TVAROVEWriteStream& w) {
+                           w.SignificantBits = 0x080808;
+                           w.GrayScale = true;
+                       },
+                       "sBIT",
+                       {},
                        false},
         TAncillaryCase{"EmptyComment", [](TVAROVEWriteStream& w) { w.Comment.clear(); }, "tEXt",
                        Text(std::string("Software") + '\0' + "VAROVE ver 3.3"), true}),
     [](const ::testing::TestParamInfo<TAncillaryCase>& info) { return std::string(info.param.Name); });
 
-TEST(PngWriterText, KeywordOfUpTo79CharactersAndANonEmptyText)
-{
+TEST(PngWriterText, KeywordOfUpTo79CharactersAndANonEmptyText) {
     const struct {
         std::string Keyword;
         std::string Text;
@@ -559,23 +651,21 @@ TEST(PngWriterText, KeywordOfUpTo79CharactersAndANonEmptyText)
 
 // ---- The private chunk. ----
 
-TEST(PngWriterPrivateChunk, LayerFormCarriesTheRecordBigEndian)
-{
+TEST(PngWriterPrivateChunk, LayerFormCarriesTheRecordBigEndian) {
     const TVAROVELayerData layer{"ab", {1, -2, 0x01020304, 7}, {-1, 258}};
     TVAROVEWriteStream writer;
     writer.LayerData = &layer;
     const std::vector<TChunk> chunks = ParseChunks(Encode(writer, TBitmap(1, 1, pf24bit)));
     const TChunk* chunk = FindChunk(chunks, "tpNg");
     ASSERT_NE(chunk, nullptr);
-    TBytes expected{'R', 'A', 'V', '3', 0, 0, 0, 3, 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE,
-                    1, 2, 3, 4, 0, 0, 0, 7, 0xFF, 0xFF, 1, 2};
+    TBytes expected{'R', 'A',  'V',  '3',  0,    0, 0, 3, 0, 0, 0, 2, 'a', 'b',  0,    0, 0,
+                    1,   0xFF, 0xFF, 0xFF, 0xFE, 1, 2, 3, 4, 0, 0, 0, 7,   0xFF, 0xFF, 1, 2};
     expected.resize(expected.size() + 32, 0);
     EXPECT_EQ(chunk->Data, expected);
     EXPECT_EQ(chunk->Data.size(), layer.Name.size() + 64);
 }
 
-TEST(PngWriterPrivateChunk, PlainFormFlagsEncodedRowsOnlyWithPasswordAndHandler)
-{
+TEST(PngWriterPrivateChunk, PlainFormFlagsEncodedRowsOnlyWithPasswordAndHandler) {
     const TVAROVELayerData unnamed{"", {1, 2, 3, 4}, {5, 6}};
     const TPNGDECodeEvent handler = [](TGLDObject&, uint8_t*, int, int, const std::string&) {};
     const struct {
@@ -591,7 +681,7 @@ TEST(PngWriterPrivateChunk, PlainFormFlagsEncodedRowsOnlyWithPasswordAndHandler)
             writer.OnEncode = handler;
         }
         const std::vector<TChunk> chunks = ParseChunks(Encode(writer, TBitmap(1, 1, pf24bit)));
-    const TChunk* chunk = FindChunk(chunks, "tpNg");
+        const TChunk* chunk = FindChunk(chunks, "tpNg");
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->Data, (TBytes{'R', 'A', 'V', '3', c.Flag, 0, 0, 0}));
     }
@@ -599,8 +689,7 @@ TEST(PngWriterPrivateChunk, PlainFormFlagsEncodedRowsOnlyWithPasswordAndHandler)
 
 // ---- Image data. ----
 
-std::vector<size_t> IDATSizes(const std::vector<TChunk>& chunks)
-{
+std::vector<size_t> IDATSizes(const std::vector<TChunk>& chunks) {
     std::vector<size_t> sizes;
     for (const TChunk& chunk : chunks) {
         if (chunk.Type == "IDAT") {
@@ -610,8 +699,7 @@ std::vector<size_t> IDATSizes(const std::vector<TChunk>& chunks)
     return sizes;
 }
 
-TEST(PngWriterImageData, EveryIDATButTheLastHoldsIDATSizeBytes)
-{
+TEST(PngWriterImageData, EveryIDATButTheLastHoldsIDATSizeBytes) {
     const TBitmap picture = MakeNoisePicture(300, 200, pf24bit, 11);
     for (const int idatSize : {256, 1000, 32768, 100000}) {
         TVAROVEWriteStream writer;
@@ -628,8 +716,7 @@ TEST(PngWriterImageData, EveryIDATButTheLastHoldsIDATSizeBytes)
     }
 }
 
-TEST(PngWriterImageData, ExactMultipleOfIDATSizeGivesNoEmptyChunk)
-{
+TEST(PngWriterImageData, ExactMultipleOfIDATSizeGivesNoEmptyChunk) {
     // Stored deflate output has a size we can steer with the picture's height.
     for (int height = 1; height < 64; ++height) {
         const TBitmap picture = MakeNoisePicture(100, height, pf24bit, 5);
@@ -655,8 +742,7 @@ TEST(PngWriterImageData, ExactMultipleOfIDATSizeGivesNoEmptyChunk)
     FAIL() << "no picture height gave a stream size with a divisor in the IDAT size range";
 }
 
-TEST(PngWriterImageData, SetIDATSizeAcceptsOnlyItsRange)
-{
+TEST(PngWriterImageData, SetIDATSizeAcceptsOnlyItsRange) {
     TVAROVEWriteStream writer;
     for (const int bad : {255, 100001, 0, -1}) {
         try {
@@ -673,8 +759,7 @@ TEST(PngWriterImageData, SetIDATSizeAcceptsOnlyItsRange)
     EXPECT_EQ(writer.IDATSize(), 100000);
 }
 
-TEST(PngWriterImageData, EmptyPictureIsRefused)
-{
+TEST(PngWriterImageData, EmptyPictureIsRefused) {
     TVAROVEWriteStream writer;
     TMemoryStream stream;
     EXPECT_THROW(writer.SaveToStream(TBitmap(), stream), EVAROVE);
@@ -690,14 +775,12 @@ struct TEncodeCall {
     friend bool operator==(const TEncodeCall&, const TEncodeCall&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const TEncodeCall& c)
-{
+std::ostream& operator<<(std::ostream& out, const TEncodeCall& c) {
     return out << '{' << c.Length << ", " << c.LineNumber << '}';
 }
 
 // Row lengths of the Adam7 passes of a 24-bit picture, pass by pass.
-std::vector<TEncodeCall> ExpectedAdam7Calls(int width, int height)
-{
+std::vector<TEncodeCall> ExpectedAdam7Calls(int width, int height) {
     constexpr int kPasses[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
                                    {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
     std::vector<TEncodeCall> calls;
@@ -711,8 +794,7 @@ std::vector<TEncodeCall> ExpectedAdam7Calls(int width, int height)
     return calls;
 }
 
-TEST(PngWriterEncodeHook, EveryRowPassesThroughTheHookInWritingOrder)
-{
+TEST(PngWriterEncodeHook, EveryRowPassesThroughTheHookInWritingOrder) {
     for (const TSize size : {TSize{1, 1}, TSize{10, 10}, TSize{3, 7}}) {
         const TBitmap picture = MakeNoisePicture(size.Width, size.Height, pf24bit, 9);
         TVAROVEWriteStream writer;
@@ -747,14 +829,12 @@ TEST(PngWriterEncodeHook, EveryRowPassesThroughTheHookInWritingOrder)
 
 // ---- Progress and the stop flag. ----
 
-TEST(PngWriterProgress, ReportsRiseFromStartToEndAtMostEveryFourthRow)
-{
+TEST(PngWriterProgress, ReportsRiseFromStartToEndAtMostEveryFourthRow) {
     for (const int height : {2, 3, 40, 101}) {
         TBitmap picture = MakeNoisePicture(7, height, pf24bit, 2);
         std::vector<std::pair<TProgressStage, int>> reports;
-        picture.OnProgress = [&](TGraphic&, TProgressStage stage, int percent, bool, const TRect&, const std::string&) {
-            reports.emplace_back(stage, percent);
-        };
+        picture.OnProgress = [&](TGraphic&, TProgressStage stage, int percent, bool, const TRect&,
+                                 const std::string&) { reports.emplace_back(stage, percent); };
         TVAROVEWriteStream writer;
         Encode(writer, picture);
         ASSERT_GE(reports.size(), 2u);
@@ -775,8 +855,7 @@ TEST(PngWriterProgress, ReportsRiseFromStartToEndAtMostEveryFourthRow)
 class TStoppingWriter : public TVAROVEWriteStream {
 public:
     explicit TStoppingWriter(int stopPercent) : stopPercent_(stopPercent) {}
-    bool CallBackProc(int percent) override
-    {
+    bool CallBackProc(int percent) override {
         TVAROVEWriteStream::CallBackProc(percent);
         return percent >= stopPercent_ && percent < 100;
     }
@@ -785,8 +864,7 @@ private:
     int stopPercent_;
 };
 
-TEST(PngWriterStop, StopFlagEndsTheFileQuietlyWhereItIsSet)
-{
+TEST(PngWriterStop, StopFlagEndsTheFileQuietlyWhereItIsSet) {
     const TBitmap picture = MakeNoisePicture(200, 120, pf24bit, 8);
     const struct {
         int StopPercent;
@@ -805,8 +883,7 @@ TEST(PngWriterStop, StopFlagEndsTheFileQuietlyWhereItIsSet)
 
 // ---- Failing output. ----
 
-TEST(PngWriterFailure, FullDiskPassesTheStreamErrorOnAndLeavesTheWriterClean)
-{
+TEST(PngWriterFailure, FullDiskPassesTheStreamErrorOnAndLeavesTheWriterClean) {
     const TBitmap picture = MakeNoisePicture(300, 200, pf24bit, 12);
     for (const TPNGInterlaceType interlace : {gptNone, gptAdam7}) {
         for (const int64_t capacity : {0, 20, 100, 5000, 40000, 70000, 150000}) {

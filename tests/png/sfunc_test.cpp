@@ -1,8 +1,6 @@
-#include "PngTypes.h"
 #include "Sfunc.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "PngTypes.h"
+
 namespace {
 
-TEST(Sfunc, LineSizeIsPaddedToFourBytes)
-{
+TEST(Sfunc, LineSizeIsPaddedToFourBytes) {
     struct Case {
         int width, bits, bytes;
     };
-    const Case cases[] = {{1, 1, 4},  {33, 1, 8},  {3, 24, 12}, {0, 24, 0},  {0, 1, 0},   {5, 4, 4},
-                          {9, 4, 8},  {4, 8, 4},   {5, 8, 8},   {1, 32, 4},  {3, 16, 8},  {32, 1, 4}};
+    const Case cases[] = {{1, 1, 4}, {33, 1, 8}, {3, 24, 12}, {0, 24, 0}, {0, 1, 0},  {5, 4, 4},
+                          {9, 4, 8}, {4, 8, 4},  {5, 8, 8},   {1, 32, 4}, {3, 16, 8}, {32, 1, 4}};
     for (const Case& k : cases) {
         EXPECT_EQ(GetLineSize(k.width, k.bits), k.bytes) << k.width << " x " << k.bits;
         EXPECT_EQ(CheckedLineSize(k.width, k.bits), k.bytes);
@@ -28,16 +27,14 @@ TEST(Sfunc, LineSizeIsPaddedToFourBytes)
     EXPECT_EQ(GetDIBMemLen(3, 5, 24), 60);
 }
 
-TEST(Sfunc, CheckedLineSizeRejectsSizesThatDoNotFit)
-{
+TEST(Sfunc, CheckedLineSizeRejectsSizesThatDoNotFit) {
     EXPECT_FALSE(CheckedLineSize(-1, 8).has_value());
     EXPECT_FALSE(CheckedLineSize(int64_t(1) << 31, 8).has_value());
     EXPECT_FALSE(CheckedLineSize(0x7FFFFFFF, 64).has_value());
     EXPECT_EQ(CheckedLineSize(1 << 24, 32), 1 << 26);
 }
 
-TEST(Sfunc, GrayScalePalettes)
-{
+TEST(Sfunc, GrayScalePalettes) {
     struct Case {
         int bits, count, step;
     };
@@ -53,8 +50,7 @@ TEST(Sfunc, GrayScalePalettes)
     }
 }
 
-TEST(Sfunc, NearestColourTakesTheLowestIndexAmongEquals)
-{
+TEST(Sfunc, NearestColourTakesTheLowestIndexAmongEquals) {
     std::vector<TGLDPalRGB> table(10, TGLDPalRGB{0, 0, 0, 0});
     table[3] = TGLDPalRGB{0, 0, 255, 0};  // pure red (blue, green, red order)
     table[7] = TGLDPalRGB{0, 0, 255, 0};
@@ -66,10 +62,9 @@ TEST(Sfunc, NearestColourTakesTheLowestIndexAmongEquals)
         int index;
     };
     const Case cases[] = {
-        {RGBColor(255, 0, 0), 3},        // exact, twice in the table
-        {RGBColor(110, 110, 110), 1},    // halfway between entries 1 and 2
-        {RGBColor(119, 119, 119), 2},
-        {RGBColor(250, 10, 0), 3},       // nearest, not exact
+        {RGBColor(255, 0, 0), 3},                                 // exact, twice in the table
+        {RGBColor(110, 110, 110), 1},                             // halfway between entries 1 and 2
+        {RGBColor(119, 119, 119), 2}, {RGBColor(250, 10, 0), 3},  // nearest, not exact
         {RGBColor(0, 0, 0), 0},
     };
     for (const Case& k : cases) {
@@ -81,8 +76,7 @@ TEST(Sfunc, NearestColourTakesTheLowestIndexAmongEquals)
     EXPECT_EQ(GetNearestColorTableIndex(table.data(), clWhite, 0), 0);
 }
 
-TEST(Sfunc, PaletteWithoutEntriesReadsAsNoPalette)
-{
+TEST(Sfunc, PaletteWithoutEntriesReadsAsNoPalette) {
     const TPaletteHandle empty;
     TGLDPalRGB table[1] = {{1, 2, 3, 4}};
     EXPECT_EQ(GetPaletteColorTable(empty, table), 0);
@@ -92,8 +86,7 @@ TEST(Sfunc, PaletteWithoutEntriesReadsAsNoPalette)
     EXPECT_EQ(GetPaletteColor(empty, 0), clNone);
 }
 
-TEST(Sfunc, PaletteHandleRoundTrips)
-{
+TEST(Sfunc, PaletteHandleRoundTrips) {
     TPaletteEntries entries;
     for (int i = 0; i < 300; ++i) {
         entries.push_back(TRGBQuad{uint8_t(i), uint8_t(i * 3), uint8_t(i * 7), 9});
@@ -114,8 +107,7 @@ TEST(Sfunc, PaletteHandleRoundTrips)
     EXPECT_EQ(CreatePaletteHandle(table, -3).Count(), 0);
 }
 
-TEST(Sfunc, BitTables)
-{
+TEST(Sfunc, BitTables) {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             ASSERT_EQ(abs256tbl[(a - b) & 0x1FF], std::abs(a - b));
@@ -131,8 +123,7 @@ TEST(Sfunc, BitTables)
     EXPECT_EQ(BitBAnd[7], 0x7Fu);
 }
 
-TEST(Sfunc, CopyPixelLineRepacksFromAnyPixel)
-{
+TEST(Sfunc, CopyPixelLineRepacksFromAnyPixel) {
     const std::vector<uint8_t> bits1 = {0b10110010, 0b01111000};
     const std::vector<uint8_t> nibbles = {0x12, 0x34, 0x56};
     const std::vector<uint8_t> wide = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -159,8 +150,7 @@ TEST(Sfunc, CopyPixelLineRepacksFromAnyPixel)
     }
 }
 
-TEST(Sfunc, SmallArithmetic)
-{
+TEST(Sfunc, SmallArithmetic) {
     EXPECT_EQ(ConvertInchToMeter(72), 2834);
     EXPECT_EQ(ConvertInchToMeter(96), 3779);
     EXPECT_EQ(GetMaskShift(0xF800), 8);
@@ -181,21 +171,20 @@ TEST(Sfunc, SmallArithmetic)
     EXPECT_EQ(GetMaxColor(TGLDBitmapInfoHeader{8, 17}), 17);
 }
 
-TEST(Sfunc, CheckRectCountsTouchingAsOverlapping)
-{
+TEST(Sfunc, CheckRectCountsTouchingAsOverlapping) {
     struct Case {
         int x2, y2, w2, h2;
         bool overlap;
     };
-    const Case cases[] = {{10, 10, 5, 5, true},  {11, 0, 5, 5, false}, {-5, 0, 5, 5, true}, {-6, 0, 5, 5, false},
-                          {0, 11, 5, 5, false},  {0, -6, 5, 5, false}, {2, 2, 1, 1, true},  {-10, -10, 30, 30, true}};
+    const Case cases[] = {{10, 10, 5, 5, true}, {11, 0, 5, 5, false},    {-5, 0, 5, 5, true},
+                          {-6, 0, 5, 5, false}, {0, 11, 5, 5, false},    {0, -6, 5, 5, false},
+                          {2, 2, 1, 1, true},   {-10, -10, 30, 30, true}};
     for (const Case& k : cases) {
         EXPECT_EQ(CheckRect(0, 0, 10, 10, k.x2, k.y2, k.w2, k.h2), k.overlap) << k.x2 << "," << k.y2;
     }
 }
 
-TEST(Sfunc, LongFileNameIsTheFirstMatchInItsFolder)
-{
+TEST(Sfunc, LongFileNameIsTheFirstMatchInItsFolder) {
     char pattern[] = "/tmp/sfunc_testXXXXXX";
     const std::string folder = mkdtemp(pattern);
     std::ofstream(folder + "/Beta.png") << "x";
@@ -205,11 +194,9 @@ TEST(Sfunc, LongFileNameIsTheFirstMatchInItsFolder)
         std::string path, expected;
     };
     const Case cases[] = {
-        {folder + "/Beta.png", folder + "/Beta.png"},
-        {folder + "/*.png", folder + "/Beta.png"},
+        {folder + "/Beta.png", folder + "/Beta.png"}, {folder + "/*.png", folder + "/Beta.png"},
         {folder + "/*", folder + "/.hidden"},  // hidden files match too; sorted by byte value
-        {folder + "/[a-z]*", folder + "/alpha.bmp"},
-        {folder + "/missing.png", folder + "/"},
+        {folder + "/[a-z]*", folder + "/alpha.bmp"},  {folder + "/missing.png", folder + "/"},
         {folder + "/.hid*", folder + "/.hidden"},
     };
     for (const Case& k : cases) {
@@ -221,8 +208,7 @@ TEST(Sfunc, LongFileNameIsTheFirstMatchInItsFolder)
     rmdir(folder.c_str());
 }
 
-TEST(SystemInfo, ScreenComesFromTheApplicationHook)
-{
+TEST(SystemInfo, ScreenComesFromTheApplicationHook) {
     SetScreenMetricsHook(nullptr);
     {
         TGLDSystemInfo info;
@@ -246,8 +232,7 @@ TEST(SystemInfo, ScreenComesFromTheApplicationHook)
     SetScreenMetricsHook(nullptr);
 }
 
-TEST(PngTypes, TimesAndLevels)
-{
+TEST(PngTypes, TimesAndLevels) {
     EXPECT_EQ(PNGTime(2024, 2, 29, 23, 59, 60), (TPNGTime{2024, 2, 29, 23, 59, 60}));
     const TPNGTime now = SystemPNGTime();
     EXPECT_GE(now.Year, 2024);
