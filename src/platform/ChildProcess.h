@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+
+// A program could not be started; ErrorNumber is the system's reason (an errno value).
+class EProcessStart : public Exception {
+public:
+    EProcessStart(const std::string& message, int errorNumber)
+        : Exception(message), ErrorNumber(errorNumber) {}
+    int ErrorNumber;
+};
+
+// A program started without a shell: every argument reaches it as it stands, blanks included. It
+// runs in this process's current folder with its environment.
+class TChildProcess {
+public:
+    // program: a path, or a bare name looked up in PATH. Raises EProcessStart when the program
+    // cannot be run (missing, not executable, not a program).
+    TChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    // A process that has not ended yet is left running; the system reaps it once this one ends.
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    // Whether the process has ended; never blocks.
+    bool HasEnded();
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};

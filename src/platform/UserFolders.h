@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// The folders a desktop session names for per-user files, without a trailing '/'.
+
+// $XDG_CONFIG_HOME, or ~/.config when it is not set.
+std::string UserConfigHome();
+
+// $TMPDIR, or /tmp when it is not set.
+std::string SystemTempFolder();

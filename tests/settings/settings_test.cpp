@@ -1,0 +1,200 @@
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ExchangeFile.h"
+#include "IniFile.h"
+#include "SettingsPlace.h"
+#include "SoftSlots.h"
+#include "TestFolder.h"
+
+namespace {
+
+std::string Repeated(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+TEST(SettingsTest, FirstRunReadsDefaultsAndWritesEveryKey) {
+    TTestFolder folder;
+    const std::string path = folder.PathOf("Tessard.ini");
+    TSettings settings;
+    settings.TempDir = "/opt/tessard/";
+    settings.SpiDir = "";
+    ReadSettings(TIniFile(path), settings);
+    for (const TSoftSlotSettings& slot : settings.Slots) {
+        EXPECT_FALSE(slot.Enabled);
+        EXPECT_EQ(slot.Name, "未登録");
+        EXPECT_EQ(slot.File, "*.exe");
+    }
+    EXPECT_EQ(settings.TempDir, "/opt/tessard/");
+    EXPECT_EQ(settings.SpiDir, "");
+
+    TIniFile ini(path);
+    WriteSettings(ini, settings);
+    ini.UpdateFile();
+    std::string expected;
+    for (int slot = 0; slot < kSoftSlotCount; ++slot) {
+        expected += "[Soft" + std::to_string(slot) + "]\nEnabled=0\nName=未登録\nFile=*.exe\n";
+    }
+    expected += "[Path]\nTemp=/opt/tessard/\n";
+    EXPECT_EQ(TTestFolder::Contents(path), expected);
+}
+
+// Keys are replaced in place; unknown keys and sections stay; "Enabled" 2 comes back as 1; a name is
+// cut to 255 characters; an empty plug-in folder removes its key only.
+TEST(SettingsTest, ReadsAndWritesBackAHandEditedFile) {
+    TTestFolder folder;
+    const std::string path = folder.PathOf("Tessard.ini");
+    const std::string longName = Repeated("名", 300);
+    TTestFolder::WriteText(path,
+                           "[Path]\n"
+                           "Susie=/opt/spi\n"
+                           "Temp=/var/exchange\n"
+                           "Extra=kept\n"
+                           "[Soft3]\n"
+                           "Enabled=2\n"
+                           "Name=" +
+                               longName +
+                               "\n"
+                               "File=/usr/bin/edit tool\n"
+                               "Shortcut=kept too\n"
+                               "[Soft1]\n"
+                               "Enabled=0x1\n"
+                               "Name=Paint&Co\n"
+                               "[Window]\n"
+                               "Left=10\n");
+    TSettings settings;
+    settings.TempDir = "/default/";
+    settings.SpiDir = "/from/the/store/";
+    ReadSettings(TIniFile(path), settings);
+    EXPECT_EQ(settings.TempDir, "/var/exchange");
+    EXPECT_EQ(settings.SpiDir, "/opt/spi");
+    EXPECT_TRUE(settings.Slots[3].Enabled);
+    EXPECT_EQ(settings.Slots[3].Name, longName);
+    EXPECT_EQ(settings.Slots[3].File, "/usr/bin/edit tool");
+    EXPECT_TRUE(settings.Slots[1].Enabled);
+    EXPECT_EQ(settings.Slots[1].Name, "Paint&Co");
+    EXPECT_EQ(settings.Slots[1].File, "*.exe");
+    EXPECT_FALSE(settings.Slots[0].Enabled);
+
+    settings.SpiDir.clear();
+    TIniFile ini(path);
+    WriteSettings(ini, settings);
+    ini.UpdateFile();
+    EXPECT_EQ(TTestFolder::Contents(path),
+              "[Path]\n"
+              "Temp=/var/exchange\n"
+              "Extra=kept\n"
+              "[Soft3]\n"
+              "Enabled=1\n"
+              "Name=" +
+                  Repeated("名", 255) +
+                  "\n"
+                  "File=/usr/bin/edit tool\n"
+                  "Shortcut=kept too\n"
+                  "[Soft1]\n"
+                  "Enabled=1\n"
+                  "Name=Paint&Co\n"
+                  "File=*.exe\n"
+                  "[Window]\n"
+                  "Left=10\n"
+                  "[Soft0]\nEnabled=0\nName=未登録\nFile=*.exe\n"
+                  "[Soft2]\nEnabled=0\nName=未登録\nFile=*.exe\n"
+                  "[Soft4]\nEnabled=0\nName=未登録\nFile=*.exe\n");
+}
+
+TEST(SettingsTest, CaptionsAndNamesOfSlots) {
+    EXPECT_EQ(SlotCaption(0, "未登録"), "&1 未登録");
+    EXPECT_EQ(SlotCaption(4, "Paint&Co"), "&5 Paint&Co");
+    struct Case {
+        std::string caption;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"&1 未登録", "未登録"},
+        {"&5 Paint&Co", "Paint&Co"},
+        {"&2 ", ""},
+        {"&3 " + Repeated("a", 300), Repeated("a", 255)},
+        {"&4 " + Repeated("ü", 256), Repeated("ü", 255)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SlotNameFromCaption(c.caption), c.name) << c.caption;
+    }
+    struct Program {
+        const char* path;
+        const char* name;
+        const char* fileName;
+    };
+    const Program programs[] = {
+        {"/usr/bin/edit-tool", "edit-tool", "edit-tool"},
+        {"/opt/paint/paint.exe", "paint", "paint.exe"},
+        {"/opt/my.tools/gimp-2.10", "gimp-2", "gimp-2.10"},
+        {"/home/me/.local/bin/.hidden", "", ".hidden"},
+        {"krita", "krita", "krita"},
+    };
+    for (const Program& p : programs) {
+        EXPECT_EQ(SlotNameForProgram(p.path), p.name) << p.path;
+        EXPECT_EQ(ProgramFileName(p.path), p.fileName) << p.path;
+    }
+}
+
+class SettingsPlaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "TMPDIR"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SettingsPlaceTest, BesideTheProgramOrInTheUsersConfiguration) {
+    setenv("XDG_CONFIG_HOME", "/home/me/.cfg/", 1);
+    setenv("HOME", "/home/me", 1);
+    setenv("TMPDIR", "/var/tmp/me", 1);
+    TSettingsPlace place = SettingsPlaceFor("/opt/tessard/", true);
+    EXPECT_EQ(place.File, "/opt/tessard/Tessard.ini");
+    EXPECT_EQ(place.DefaultTempDir, "/opt/tessard/");
+    place = SettingsPlaceFor("/usr/bin/", false);
+    EXPECT_EQ(place.File, "/home/me/.cfg/tessard/Tessard.ini");
+    EXPECT_EQ(place.DefaultTempDir, "/var/tmp/me/");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("TMPDIR");
+    place = SettingsPlaceFor("/usr/bin/", false);
+    EXPECT_EQ(place.File, "/home/me/.config/tessard/Tessard.ini");
+    EXPECT_EQ(place.DefaultTempDir, "/tmp/");
+
+    TTestFolder folder;
+    EXPECT_EQ(SettingsPlaceFor(folder.Prefix()).File, folder.PathOf("Tessard.ini"));
+}
+
+TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {
+    TTestFolder folder;
+    EXPECT_EQ(ExchangeFileName(folder.Prefix()), folder.PathOf("Tmp0000a.bmp"));
+    TTestFolder::WriteText(folder.PathOf("Tmp0000a.bmp"), "");
+    TTestFolder::WriteText(folder.PathOf("Tmp0000b.bmp"), "");
+    EXPECT_EQ(ExchangeFileName(folder.Prefix()), folder.PathOf("Tmp0000c.bmp"));
+    // A folder without its trailing '/' is glued to the name, as a plain prefix.
+    EXPECT_EQ(ExchangeFileName(folder.PathOf("work")), folder.PathOf("workTmp0000a.bmp"));
+    const std::string created = CreateExchangeFile(folder.PathOf("work"));
+    EXPECT_EQ(created, folder.PathOf("workTmp0000a.bmp"));
+    EXPECT_EQ(TTestFolder::Contents(created), "");
+}
+
+}  // namespace
