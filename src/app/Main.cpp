@@ -5,7 +5,9 @@
 #include <QShowEvent>
 
 #include "FileNames.h"
+#include "Option.h"
 #include "SaveQuestion.h"
+#include "SettingsPlace.h"
 #include "UserStore.h"
 
 namespace {
@@ -27,9 +29,10 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateClientArea();
     CreateDialogs();
+    fmOption = new TfmOption(*this, prompt_);
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
-    TempDir = ExeDir;
+    TempDir = QString::fromStdString(SettingsPlaceFor(ExeDir.toStdString()).DefaultTempDir);
     if (const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue)) {
         SpiDir = QString::fromStdString(*folder);
     }
@@ -71,7 +74,12 @@ void TfmMain::FormCloseQuery(bool& CanClose) {
     CanClose = MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); });
 }
 
-void TfmMain::FormDestroy() { SaveSettings(); }
+// A window that was never shown has not read the settings: writing its defaults would lose them.
+void TfmMain::FormDestroy() {
+    if (formShown_) {
+        RunCommand([this] { SaveSettings(); });
+    }
+}
 
 void TfmMain::mnEndClick() { close(); }
 

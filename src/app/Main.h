@@ -18,6 +18,7 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
+class TfmOption;
 struct TDisplaySize;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
@@ -99,6 +100,9 @@ public:
     TFileDialog dlgOpen;
     TFileDialog dlgOpenSpi;
     TFileDialog dlgSave;
+
+    // The options dialog, created with the window and shown by mnSoftRegistClick.
+    TfmOption* fmOption = nullptr;
 
     // View and selection.
     void UpdateView(bool fit);

@@ -1,7 +1,7 @@
 #include "Main.h"
 
-// The editing, canvas-size, external-program, plug-in folder and settings features are not part of
-// this build yet: their menu items are in place and these commands do nothing.
+// The editing, canvas-size and plug-in folder features are not part of this build yet: their menu
+// items are in place and these commands do nothing.
 
 void TfmMain::mnEditClick() {}
 
@@ -15,12 +15,4 @@ void TfmMain::mnPasteFromFileClick() {}
 
 void TfmMain::mnResizeClick() {}
 
-void TfmMain::mnSoftRegistClick() {}
-
-void TfmMain::mnSoftsClick(QAction*) {}
-
 void TfmMain::mnSusieClick() {}
-
-void TfmMain::LoadSettings() {}
-
-void TfmMain::SaveSettings() {}

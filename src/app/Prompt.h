@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
-enum class TMessageButtons { Ok, YesNoCancel };
+enum class TMessageButtons { Ok, YesNo, YesNoCancel };
 enum class TMessageIcon { None, Question, Stop, Information };
 enum class TMessageAnswer { Ok, Yes, No, Cancel };
 
 // A file dialog's settings, kept between runs the way a dialog component keeps its properties.
 struct TFileDialog {
-    enum class TKind { Open, Save };
+    // Folder: the user chooses a folder, FileName receives its path.
+    enum class TKind { Open, Save, Folder };
     TKind Kind = TKind::Open;
+    // An open dialog accepts only files that exist.
+    bool MustExist = false;
     // Empty: the system's default title.
     QString Title;
     // Pairs of description and patterns, all separated by '|'; patterns separated by ';'.
@@ -31,4 +35,8 @@ public:
                                    TMessageButtons buttons, TMessageIcon icon) = 0;
     // True, with dialog.FileName set, when the user confirmed a file.
     virtual bool Execute(QWidget* parent, TFileDialog& dialog) = 0;
+    // Shows note in a modal window while the windows keep painting, until ended() returns true;
+    // ended is asked every few milliseconds. stoppable offers the user to stop waiting: false then.
+    virtual bool Wait(QWidget* parent, const QString& note, bool stoppable,
+                      const std::function<bool()>& ended) = 0;
 };

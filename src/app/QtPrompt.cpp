@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "FileNames.h"
+#include "WaitNote.h"
 
 namespace {
 
@@ -23,6 +24,21 @@ QMessageBox::Icon QtIcon(TMessageIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+QMessageBox::StandardButtons QtButtons(TMessageButtons buttons) {
+    switch (buttons) {
+        case TMessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case TMessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case TMessageButtons::Ok:
+            break;
+    }
+    return QMessageBox::Ok;
+}
+
+// A pattern proposed as the file name would only filter the list; the dialog starts without one.
+bool IsPattern(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
 
 TMessageAnswer AnswerOf(int button) {
     switch (button) {
@@ -51,11 +67,7 @@ QStringList QtNameFilters(const QString& filter) {
 
 TMessageAnswer TQtPrompt::Message(QWidget* parent, const QString& caption, const QString& text,
                                   TMessageButtons buttons, TMessageIcon icon) {
-    QMessageBox box(QtIcon(icon), caption, text,
-                    buttons == TMessageButtons::YesNoCancel
-                        ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
-                        : QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QtIcon(icon), caption, text, QtButtons(buttons), parent);
     return AnswerOf(box.exec());
 }
 
@@ -63,8 +75,14 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
     QFileDialog box(parent, dialog.Title, dialog.InitialDir);
     const bool saving = dialog.Kind == TFileDialog::TKind::Save;
     box.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // Like the system's dialogs these replace files without asking and open names not yet existing.
-    box.setFileMode(QFileDialog::AnyFile);
+    if (dialog.Kind == TFileDialog::TKind::Folder) {
+        box.setFileMode(QFileDialog::Directory);
+        box.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        // Like the system's dialogs these open names not yet existing unless told otherwise...
+        box.setFileMode(dialog.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    // ...and replace files without asking.
     box.setOption(QFileDialog::DontConfirmOverwrite);
     // The descriptions already list their patterns.
     box.setOption(QFileDialog::HideNameFilterDetails);
@@ -75,11 +93,19 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
         if (!folder.isEmpty()) {
             box.setDirectory(folder);
         }
-        box.selectFile(ExtractFileName(dialog.FileName));
+        if (!IsPattern(dialog.FileName)) {
+            box.selectFile(ExtractFileName(dialog.FileName));
+        }
     }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
         return false;
     }
     dialog.FileName = box.selectedFiles().constFirst();
     return true;
+}
+
+bool TQtPrompt::Wait(QWidget* parent, const QString& note, bool stoppable,
+                     const std::function<bool()>& ended) {
+    TWaitNote box(parent, note, stoppable, ended);
+    return box.Run();
 }

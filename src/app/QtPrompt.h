@@ -10,6 +10,8 @@ public:
     TMessageAnswer Message(QWidget* parent, const QString& caption, const QString& text,
                            TMessageButtons buttons, TMessageIcon icon) override;
     bool Execute(QWidget* parent, TFileDialog& dialog) override;
+    bool Wait(QWidget* parent, const QString& note, bool stoppable,
+              const std::function<bool()>& ended) override;
 };
 
 // Qt name filters for a dialog filter "description|patterns|...": each description is followed by

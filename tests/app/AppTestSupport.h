@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -28,6 +30,10 @@ public:
     std::vector<TShownMessage> Messages;
     // Each dialog as it was shown (before the answer).
     std::vector<TFileDialog> Dialogs;
+    // The notes of waits, in order.
+    std::vector<QString> Notes;
+    // A wait the user may stop is stopped after this many milliseconds.
+    int StopWaitingAfter = 10000;
     int Unexpected = 0;
 
     TMessageAnswer Message(QWidget*, const QString& caption, const QString& text, TMessageButtons buttons,
@@ -59,6 +65,19 @@ public:
         dialog.FileName = *file;
         return true;
     }
+
+    bool Wait(QWidget*, const QString& note, bool stoppable, const std::function<bool()>& ended) override {
+        Notes.push_back(note);
+        QElapsedTimer clock;
+        clock.start();
+        while (!ended()) {
+            if (stoppable && clock.elapsed() >= StopWaitingAfter) {
+                return false;
+            }
+            QTest::qWait(5);
+        }
+        return true;
+    }
 };
 
 // Keeps the tests away from the user's own per-user store.
@@ -78,9 +97,18 @@ inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24b
     return picture;
 }
 
-// A shown main window, ready for input.
+// A program folder of the test's own, so windows never read or write settings beside the test.
+inline QString PrivateProgramFolder() {
+    static const QTemporaryDir folder;
+    return folder.path() + '/';
+}
+
+// A shown main window, ready for input; it starts as on a first run, without a settings file.
 inline std::unique_ptr<TfmMain> ShowMainWindow(TPrompt& prompt, const QStringList& arguments = {}) {
     auto window = std::make_unique<TfmMain>(prompt, arguments);
+    window->ExeDir = PrivateProgramFolder();
+    window->TempDir = window->ExeDir;
+    QFile::remove(window->ExeDir + "Tessard.ini");
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         return nullptr;

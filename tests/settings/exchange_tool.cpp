@@ -1,6 +1,6 @@
 // Does to an exchange file what an external paint program might: exchange_tool MODE FILE...
 //   flip FILE       turn the picture upside down
-//   double FILE     scale the picture to twice its width and height
+//   grow FILE       turn it upside down and scale it to twice its width and height
 //   garbage FILE    overwrite the file with bytes that are no picture
 //   delete FILE     remove the file
 //   args LOG ARG... write the argument count and each argument on a line of its own to LOG
@@ -9,27 +9,16 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "FlippedPicture.h"
 
 namespace {
 
-void Flip(const std::string& path) {
+void Edit(const std::string& path, int scale) {
     TBitmap picture;
     picture.LoadFromFile(path);
-    TBitmap flipped(picture.Width(), picture.Height(), pf24bit);
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            flipped.SetPixel(x, picture.Height() - 1 - y, picture.Pixel(x, y));
-        }
-    }
-    flipped.SaveToFile(path);
-}
-
-void Double(const std::string& path) {
-    TBitmap picture;
-    picture.LoadFromFile(path);
-    TBitmap doubled(picture.Width() * 2, picture.Height() * 2, pf24bit);
-    doubled.StretchDraw(Rect(0, 0, doubled.Width(), doubled.Height()), picture);
-    doubled.SaveToFile(path);
+    TBitmap edited(picture.Width() * scale, picture.Height() * scale, pf24bit);
+    edited.StretchDraw(Rect(0, 0, edited.Width(), edited.Height()), Flipped(picture));
+    edited.SaveToFile(path);
 }
 
 }  // namespace
@@ -42,9 +31,9 @@ int main(int argc, char* argv[]) {
     const std::string path = argv[2];
     try {
         if (mode == "flip") {
-            Flip(path);
-        } else if (mode == "double") {
-            Double(path);
+            Edit(path, 1);
+        } else if (mode == "grow") {
+            Edit(path, 2);
         } else if (mode == "garbage") {
             std::ofstream(path, std::ios::binary) << "this is no picture";
         } else if (mode == "delete") {

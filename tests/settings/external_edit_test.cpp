@@ -11,6 +11,7 @@
 #include "Exception.h"
 #include "ExternalEdit.h"
 #include "FileSettleWatch.h"
+#include "FlippedPicture.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -81,16 +82,6 @@ TBitmap Pattern(int width, int height) {
     return picture;
 }
 
-TBitmap Flipped(const TBitmap& picture) {
-    TBitmap flipped(picture.Width(), picture.Height(), pf24bit);
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            flipped.SetPixel(x, picture.Height() - 1 - y, picture.Pixel(x, y));
-        }
-    }
-    return flipped;
-}
-
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) {
         return false;
@@ -155,7 +146,7 @@ TEST_F(ExternalEditTest, EditedPiecesComeBackAndTheExchangeFileGoes) {
         int height;
         bool flipped;
     };
-    const Case cases[] = {{"flip", 7, 5, true}, {"double", 14, 10, false}};
+    const Case cases[] = {{"flip", 7, 5, true}, {"grow", 14, 10, false}};
     for (const Case& c : cases) {
         host_ = TPictureHost();
         host_.Picture = Pattern(7, 5);

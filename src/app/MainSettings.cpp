@@ -1,0 +1,56 @@
+#include <QAction>
+
+#include "Exception.h"
+#include "FileOps.h"
+#include "IniFile.h"
+#include "Main.h"
+#include "Option.h"
+#include "Settings.h"
+#include "SettingsPlace.h"
+#include "SlotItems.h"
+
+static_assert(TfmMain::kExternalProgramSlots == kSoftSlotCount);
+
+namespace {
+
+std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/')); }
+
+}  // namespace
+
+void TfmMain::LoadSettings() {
+    TSettings settings;
+    settings.TempDir = TempDir.toStdString();
+    settings.SpiDir = SpiDir.toStdString();
+    ReadSettings(TIniFile(SettingsPlaceFor(ExeDir.toStdString()).File), settings);
+    for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
+        const TSoftSlotSettings& read = settings.Slots[size_t(slot)];
+        SetSlotItems(mnSoft[size_t(slot)], mnpSoft[size_t(slot)], slot, read.Enabled,
+                     QString::fromStdString(read.Name), QString::fromStdString(read.File));
+    }
+    TempDir = QString::fromStdString(settings.TempDir);
+    SpiDir = QString::fromStdString(settings.SpiDir);
+}
+
+void TfmMain::SaveSettings() {
+    TSettings settings;
+    for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
+        const QAction* item = mnSoft[size_t(slot)];
+        TSoftSlotSettings& written = settings.Slots[size_t(slot)];
+        written.Enabled = item->isEnabled();
+        written.Name = SlotName(item).toStdString();
+        written.File = SlotHint(item).toStdString();
+    }
+    settings.TempDir = TempDir.toStdString();
+    settings.SpiDir = SpiDir.toStdString();
+    const std::string file = SettingsPlaceFor(ExeDir.toStdString()).File;
+    try {
+        ForceDirectories(FolderOf(file));
+        TIniFile ini(file);
+        WriteSettings(ini, settings);
+        ini.UpdateFile();
+    } catch (const std::exception& error) {
+        throw Exception("設定ファイル " + file + " に書き込めません。\n" + error.what());
+    }
+}
+
+void TfmMain::mnSoftRegistClick() { fmOption->exec(); }

@@ -1,0 +1,94 @@
+#include <QAction>
+#include <QScreen>
+
+#include "ExternalEdit.h"
+#include "Main.h"
+#include "SlotItems.h"
+
+namespace {
+
+constexpr const char* kAppCaption = "Tessard";
+constexpr const char* kErrorCaption = "エラー";
+
+// The edit cycle's view of the main window: the piece goes out from the selection (or the whole
+// picture) and comes back stretched into the selection (or as the whole picture).
+class TMainExternalEditHost : public TExternalEditHost {
+public:
+    TMainExternalEditHost(TfmMain& main, TPrompt& prompt) : main_(main), prompt_(prompt) {}
+
+    void WritePiece(const std::string& path) override { OutgoingPiece().SaveToFile(path); }
+
+    bool ReadPiece(const std::string& path) override {
+        // The loader asks no save question and leaves the open dialog's folder where the user left it.
+        const bool wasModified = main_.Modified;
+        const QString openFolder = main_.dlgOpen.InitialDir;
+        main_.Modified = false;
+        TBitmap piece;
+        main_.LoadImageFile(QString::fromStdString(path), piece);
+        main_.dlgOpen.InitialDir = openFolder;
+        if (piece.Empty()) {
+            main_.Modified = wasModified;
+            return false;
+        }
+        PutBack(piece);
+        main_.Modified = true;
+        return true;
+    }
+
+    void ShowError(const std::string& text) override {
+        prompt_.Message(&main_, kErrorCaption, QString::fromStdString(text), TMessageButtons::Ok,
+                        TMessageIcon::Stop);
+    }
+
+    bool Ask(const std::string& text) override {
+        return prompt_.Message(&main_, kAppCaption, QString::fromStdString(text), TMessageButtons::YesNo,
+                               TMessageIcon::Question) == TMessageAnswer::Yes;
+    }
+
+    bool WaitUntil(const std::string& note, bool stoppable, const std::function<bool()>& ended) override {
+        return prompt_.Wait(&main_, QString::fromStdString(note), stoppable, ended);
+    }
+
+private:
+    TRect SelectionRect() const {
+        return Rect(main_.SelX, main_.SelY, main_.SelX + main_.SelWd, main_.SelY + main_.SelHt);
+    }
+
+    // The selection as a picture of its own size (white where it lies outside the picture), or a
+    // copy of the whole picture in its own pixel format.
+    TBitmap OutgoingPiece() const {
+        if (main_.SelX < 0) {
+            return main_.Bmp;
+        }
+        TBitmap piece(main_.SelWd, main_.SelHt);
+        piece.CopyRect(Rect(0, 0, main_.SelWd, main_.SelHt), main_.Bmp, SelectionRect());
+        return piece;
+    }
+
+    // The piece stretched into the selection, or as the whole picture, which then takes its size;
+    // the document keeps its file name and caption.
+    void PutBack(TBitmap& piece) {
+        if (main_.SelX >= 0) {
+            main_.Bmp.StretchDraw(SelectionRect(), piece);
+        } else {
+            main_.Bmp = std::move(piece);
+            main_.SelWd = main_.Bmp.Width();
+            main_.SelHt = main_.Bmp.Height();
+            const QSize screenSize = main_.screen()->size();
+            if (main_.Bmp.Width() >= screenSize.width() || main_.Bmp.Height() >= screenSize.height()) {
+                main_.setWindowState(main_.windowState() | Qt::WindowMaximized);
+            }
+        }
+        main_.UpdateView(true);
+    }
+
+    TfmMain& main_;
+    TPrompt& prompt_;
+};
+
+}  // namespace
+
+void TfmMain::mnSoftsClick(QAction* Sender) {
+    TMainExternalEditHost host(*this, prompt_);
+    RunExternalEdit(SlotHint(Sender).toStdString(), TempDir.toStdString(), host);
+}

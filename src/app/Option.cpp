@@ -1,0 +1,161 @@
+#include "Option.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "FileNames.h"
+#include "Main.h"
+#include "SettingsPlace.h"
+#include "SlotItems.h"
+#include "SoftSlots.h"
+
+namespace {
+
+constexpr int kClientWidth = 337;
+constexpr int kClientHeight = 281;
+constexpr int kNameEditWidth = 72;
+constexpr int kBrowseButtonWidth = 44;
+constexpr const char* kCaption = "オプション";
+constexpr const char* kBrowseCaption = "参照";
+// Any file may be a program here: programs carry no extension of their own.
+constexpr const char* kProgramFilter = "すべてのファイル (*)|*";
+
+QPushButton* BrowseButton(QWidget* parent, const QString& name) {
+    auto* button = new QPushButton(kBrowseCaption, parent);
+    button->setObjectName(name);
+    button->setFixedWidth(kBrowseButtonWidth);
+    return button;
+}
+
+}  // namespace
+
+TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(main), prompt_(prompt) {
+    setObjectName("fmOption");
+    setWindowTitle(kCaption);
+    setModal(true);
+
+    PageCtrl = new QTabWidget(this);
+    PageCtrl->setObjectName("PageCtrl");
+    tsSofts = new QWidget;
+    tsSofts->setObjectName("tsSofts");
+    PageCtrl->addTab(tsSofts, "外部ソフト");
+
+    auto* grid = new QGridLayout(tsSofts);
+    Label1 = new QLabel("名前", tsSofts);
+    Label1->setObjectName("Label1");
+    Label2 = new QLabel("ファイル", tsSofts);
+    Label2->setObjectName("Label2");
+    grid->addWidget(Label1, 0, 1);
+    grid->addWidget(Label2, 0, 2);
+    CreateSlotRows(grid);
+
+    Label3 = new QLabel("一時ファイルのフォルダ", tsSofts);
+    Label3->setObjectName("Label3");
+    edTemp = new QLineEdit(".", tsSofts);
+    edTemp->setObjectName("edTemp");
+    btnTemp = BrowseButton(tsSofts, "btnTemp");
+    const int tempRow = kSlots + 1;
+    grid->addWidget(Label3, tempRow, 0, 1, 3);
+    grid->addWidget(edTemp, tempRow + 1, 0, 1, 3);
+    grid->addWidget(btnTemp, tempRow + 1, 3);
+    grid->setRowStretch(tempRow + 2, 1);
+    connect(btnTemp, &QPushButton::clicked, this, [this] { btnTempClick(); });
+
+    btnOK = new QPushButton("OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton("キャンセル", this);
+    btnCancel->setObjectName("btnCancel");
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(PageCtrl);
+    column->addLayout(buttons);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    dlgOpen.Kind = TFileDialog::TKind::Open;
+    dlgOpen.MustExist = true;
+    dlgOpen.Filter = kProgramFilter;
+    dlgTemp.Kind = TFileDialog::TKind::Folder;
+}
+
+void TfmOption::CreateSlotRows(QGridLayout* grid) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QString suffix = QString::number(slot);
+        const size_t i = size_t(slot);
+        cb[i] = new QCheckBox(QString::number(slot + 1), tsSofts);
+        cb[i]->setObjectName("cb" + suffix);
+        edName[i] = new QLineEdit(kUnregisteredName, tsSofts);
+        edName[i]->setObjectName("edName" + suffix);
+        edName[i]->setFixedWidth(kNameEditWidth);
+        edPath[i] = new QLineEdit(kNoProgramFile, tsSofts);
+        edPath[i]->setObjectName("edPath" + suffix);
+        rb[i] = BrowseButton(tsSofts, "rb" + suffix);
+        const int row = slot + 1;
+        grid->addWidget(cb[i], row, 0);
+        grid->addWidget(edName[i], row, 1);
+        grid->addWidget(edPath[i], row, 2);
+        grid->addWidget(rb[i], row, 3);
+        connect(rb[i], &QPushButton::clicked, this, [this, slot] { rbClick(slot); });
+    }
+}
+
+void TfmOption::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfmOption::FormShow() {
+    for (size_t i = 0; i < size_t(kSlots); ++i) {
+        const QAction* item = main_.mnSoft[i];
+        cb[i]->setChecked(item->isEnabled());
+        edName[i]->setText(SlotName(item));
+        edPath[i]->setText(SlotHint(item));
+    }
+    edTemp->setText(main_.TempDir);
+}
+
+void TfmOption::rbClick(int slot) {
+    const size_t i = size_t(slot);
+    dlgOpen.FileName = edPath[i]->text();
+    if (!prompt_.Execute(this, dlgOpen)) {
+        return;
+    }
+    edPath[i]->setText(dlgOpen.FileName);
+    edName[i]->setText(QString::fromStdString(SlotNameForProgram(dlgOpen.FileName.toStdString())));
+    cb[i]->setChecked(true);
+}
+
+void TfmOption::btnTempClick() {
+    dlgTemp.InitialDir = edTemp->text();
+    if (!prompt_.Execute(this, dlgTemp)) {
+        return;
+    }
+    edTemp->setText(IncludeTrailingSeparator(dlgTemp.FileName));
+}
+
+void TfmOption::btnOKClick() {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const size_t i = size_t(slot);
+        SetSlotItems(main_.mnSoft[i], main_.mnpSoft[i], slot, cb[i]->isChecked(), edName[i]->text(),
+                     edPath[i]->text());
+    }
+    // An empty entry means the folder the exchange files use by default.
+    const QString folder = edTemp->text();
+    main_.TempDir = folder.isEmpty()
+                        ? QString::fromStdString(SettingsPlaceFor(main_.ExeDir.toStdString()).DefaultTempDir)
+                        : IncludeTrailingSeparator(folder);
+    accept();
+}

@@ -1,0 +1,23 @@
+#include "SlotItems.h"
+
+#include <QAction>
+
+#include "SoftSlots.h"
+
+QString SlotHint(const QAction* item) { return item->toolTip(); }
+
+QString SlotName(const QAction* item) {
+    return QString::fromStdString(SlotNameFromCaption(item->text().toStdString()));
+}
+
+void SetSlotItems(QAction* item, QAction* popupTwin, int slot, bool enabled, const QString& name,
+                  const QString& file) {
+    const QString caption = QString::fromStdString(SlotCaption(slot, name.toStdString()));
+    for (QAction* target : {item, popupTwin}) {
+        target->setText(caption);
+        target->setToolTip(file);
+        target->setStatusTip(file);
+    }
+    item->setEnabled(enabled);
+    popupTwin->setVisible(enabled);
+}

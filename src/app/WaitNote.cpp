@@ -1,0 +1,61 @@
+#include "WaitNote.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPollMilliseconds = 20;
+constexpr int kNoteMinimumWidth = 280;
+constexpr const char* kCaption = "Tessard";
+constexpr const char* kStopCaption = "待つのをやめる";
+
+}  // namespace
+
+TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::function<bool()> ended)
+    : QDialog(parent), ended_(std::move(ended)), stoppable_(stoppable), timer_(new QTimer(this)) {
+    setObjectName("WaitNote");
+    setWindowTitle(kCaption);
+    setModal(true);
+    setMinimumWidth(kNoteMinimumWidth);
+    // Only a stoppable wait has a way to close the note.
+    if (!stoppable_) {
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+    auto* column = new QVBoxLayout(this);
+    auto* label = new QLabel(note, this);
+    label->setObjectName("lbNote");
+    label->setWordWrap(true);
+    column->addWidget(label);
+    if (stoppable_) {
+        auto* stop = new QPushButton(kStopCaption, this);
+        stop->setObjectName("btnStopWaiting");
+        column->addWidget(stop, 0, Qt::AlignHCenter);
+        connect(stop, &QPushButton::clicked, this, &TWaitNote::reject);
+    }
+    connect(timer_, &QTimer::timeout, this, &TWaitNote::Poll);
+}
+
+bool TWaitNote::Run() {
+    if (ended_()) {
+        return true;
+    }
+    timer_->start(kPollMilliseconds);
+    const bool ended = exec() == QDialog::Accepted;
+    timer_->stop();
+    return ended;
+}
+
+void TWaitNote::reject() {
+    if (stoppable_) {
+        QDialog::reject();
+    }
+}
+
+void TWaitNote::Poll() {
+    if (ended_()) {
+        accept();
+    }
+}

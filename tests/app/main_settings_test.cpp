@@ -1,0 +1,285 @@
+// The settings file of the main window and the options dialog.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "Option.h"
+
+namespace {
+
+QString Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void WriteText(const QString& path, const QString& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+struct TSlotState {
+    bool Enabled;
+    QString Caption;
+    QString Hint;
+    bool PopupVisible;
+    QString PopupCaption;
+    QString PopupHint;
+    friend bool operator==(const TSlotState&, const TSlotState&) = default;
+};
+
+TSlotState SlotOf(const TfmMain& window, int slot) {
+    const QAction* item = window.mnSoft[size_t(slot)];
+    const QAction* twin = window.mnpSoft[size_t(slot)];
+    return {item->isEnabled(), item->text(), item->toolTip(),
+            twin->isVisible(), twin->text(), twin->toolTip()};
+}
+
+TSlotState Unregistered(int slot) {
+    const QString caption = QStringLiteral("&%1 未登録").arg(slot + 1);
+    return {false, caption, "*.exe", false, caption, "*.exe"};
+}
+
+// Shows the options dialog through its menu command, runs action on it and makes sure it closes.
+void WhileOptionsShown(TfmMain& window, const std::function<void(TfmOption&)>& action) {
+    QTimer::singleShot(0, &window, [&window, action] {
+        TfmOption& dialog = *window.fmOption;
+        if (QTest::qWaitFor([&] { return dialog.isVisible(); })) {
+            action(dialog);
+        }
+        if (dialog.isVisible()) {
+            dialog.reject();
+        }
+    });
+    window.mnSoftRegist->trigger();
+}
+
+}  // namespace
+
+class MainSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UsePrivateConfigFolder(configFolder_); }
+
+    void init() {
+        program_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(program_->isValid());
+        iniPath_ = program_->filePath("Tessard.ini");
+    }
+
+    // Settings read at start, written at the end: the defaults and every key on a first run.
+    void firstRunStartsWithDefaultsAndWritesEveryKey() {
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        for (int slot = 0; slot < TfmMain::kExternalProgramSlots; ++slot) {
+            QCOMPARE(SlotOf(*window, slot), Unregistered(slot));
+        }
+        QCOMPARE(window->TempDir, ProgramFolder());
+        QVERIFY(window->SpiDir.isEmpty());
+        window.reset();
+        QString expected;
+        for (int slot = 0; slot < 5; ++slot) {
+            expected += QStringLiteral("[Soft%1]\nEnabled=0\nName=未登録\nFile=*.exe\n").arg(slot);
+        }
+        expected += "[Path]\nTemp=" + ProgramFolder() + "\n";
+        QCOMPARE(Contents(iniPath_), expected);
+        QCOMPARE(prompt.Messages.size(), size_t(0));
+    }
+
+    void readsAHandEditedFileAndWritesItBackInPlace() {
+        WriteText(iniPath_,
+                  "[Path]\nSusie=/opt/spi\nTemp=/var/exchange\nExtra=kept\n"
+                  "[Soft3]\nEnabled=2\nName=edit&tool\nFile=/usr/bin/edit tool\n"
+                  "[Window]\nLeft=10\n");
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        QCOMPARE(SlotOf(*window, 3), (TSlotState{true, "&4 edit&tool", "/usr/bin/edit tool", true,
+                                                 "&4 edit&tool", "/usr/bin/edit tool"}));
+        QCOMPARE(SlotOf(*window, 2), Unregistered(2));
+        QCOMPARE(window->TempDir, QString("/var/exchange"));
+        QCOMPARE(window->SpiDir, QString("/opt/spi"));
+        window->SpiDir.clear();
+        window.reset();
+        const QString text = Contents(iniPath_);
+        QVERIFY2(text.startsWith("[Path]\nTemp=/var/exchange\nExtra=kept\n"
+                                 "[Soft3]\nEnabled=1\nName=edit&tool\nFile=/usr/bin/edit tool\n"
+                                 "[Window]\nLeft=10\n[Soft0]\n"),
+                 qPrintable(text));
+    }
+
+    void aFailedWriteNamesTheFile() {
+        // A folder in the file's place cannot be replaced, whoever runs the test.
+        QVERIFY(QDir(program_->path()).mkdir("Tessard.ini"));
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        window.reset();
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QCOMPARE(prompt.Messages[0].Caption, QString("Tessard"));
+        QVERIFY2(prompt.Messages[0].Text.startsWith("設定ファイル " + iniPath_ + " に書き込めません。"),
+                 qPrintable(prompt.Messages[0].Text));
+    }
+
+    void aWindowNeverShownWritesNothing() {
+        TScriptedPrompt prompt;
+        {
+            TfmMain window(prompt, {});
+            window.ExeDir = ProgramFolder();
+        }
+        QVERIFY(!QFile::exists(iniPath_));
+    }
+
+    void optionsShowTheCurrentSettings() {
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        bool checked = false;
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            QCOMPARE(dialog.windowTitle(), QString("オプション"));
+            QCOMPARE(dialog.size(), QSize(337, 281));
+            QCOMPARE(dialog.PageCtrl->tabText(0), QString("外部ソフト"));
+            QCOMPARE(dialog.Label1->text(), QString("名前"));
+            QCOMPARE(dialog.Label2->text(), QString("ファイル"));
+            QCOMPARE(dialog.Label3->text(), QString("一時ファイルのフォルダ"));
+            for (int slot = 0; slot < TfmOption::kSlots; ++slot) {
+                QCOMPARE(dialog.cb[size_t(slot)]->text(), QString::number(slot + 1));
+                QVERIFY(!dialog.cb[size_t(slot)]->isChecked());
+                QCOMPARE(dialog.edName[size_t(slot)]->text(), QString("未登録"));
+                QCOMPARE(dialog.edPath[size_t(slot)]->text(), QString("*.exe"));
+                QCOMPARE(dialog.rb[size_t(slot)]->text(), QString("参照"));
+            }
+            QCOMPARE(dialog.edTemp->text(), ProgramFolder());
+            checked = true;
+        });
+        QVERIFY(checked);
+    }
+
+    // Browsing in the row of slot 3 sets its path and name and ticks it; OK puts it in the menus
+    // and the settings file.
+    void browsingRegistersAProgram() {
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        prompt.Files.push_back(QString("/usr/bin/edit-tool"));
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            QTest::mouseClick(dialog.rb[3], Qt::LeftButton);
+            QCOMPARE(dialog.edPath[3]->text(), QString("/usr/bin/edit-tool"));
+            QCOMPARE(dialog.edName[3]->text(), QString("edit-tool"));
+            QVERIFY(dialog.cb[3]->isChecked());
+            for (int slot : {0, 1, 2, 4}) {
+                QVERIFY(!dialog.cb[size_t(slot)]->isChecked());
+                QCOMPARE(dialog.edName[size_t(slot)]->text(), QString("未登録"));
+                QCOMPARE(dialog.edPath[size_t(slot)]->text(), QString("*.exe"));
+            }
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(prompt.Dialogs.size(), size_t(1));
+        QCOMPARE(prompt.Dialogs[0].FileName, QString("*.exe"));
+        QCOMPARE(prompt.Dialogs[0].Kind, TFileDialog::TKind::Open);
+        QVERIFY(prompt.Dialogs[0].MustExist);
+        QCOMPARE(SlotOf(*window, 3), (TSlotState{true, "&4 edit-tool", "/usr/bin/edit-tool", true,
+                                                 "&4 edit-tool", "/usr/bin/edit-tool"}));
+        QCOMPARE(SlotOf(*window, 2), Unregistered(2));
+
+        // Unticking keeps the name and the path.
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            QVERIFY(dialog.cb[3]->isChecked());
+            dialog.cb[3]->setChecked(false);
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(SlotOf(*window, 3), (TSlotState{false, "&4 edit-tool", "/usr/bin/edit-tool", false,
+                                                 "&4 edit-tool", "/usr/bin/edit-tool"}));
+        window.reset();
+        QVERIFY(Contents(iniPath_).contains("[Soft3]\nEnabled=0\nName=edit-tool\nFile=/usr/bin/edit-tool\n"));
+    }
+
+    void cancelChangesNothing() {
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        prompt.Files.push_back(std::nullopt);
+        prompt.Files.push_back(std::nullopt);
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            // Cancelled file and folder dialogs change nothing either.
+            QTest::mouseClick(dialog.rb[0], Qt::LeftButton);
+            QTest::mouseClick(dialog.btnTemp, Qt::LeftButton);
+            QCOMPARE(dialog.edPath[0]->text(), QString("*.exe"));
+            QVERIFY(!dialog.cb[0]->isChecked());
+            QCOMPARE(dialog.edTemp->text(), ProgramFolder());
+            dialog.cb[1]->setChecked(true);
+            dialog.edName[1]->setText("changed");
+            dialog.edTemp->setText("/elsewhere/");
+            QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(SlotOf(*window, 1), Unregistered(1));
+        QCOMPARE(window->TempDir, ProgramFolder());
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            QCOMPARE(dialog.edName[1]->text(), QString("未登録"));
+            QVERIFY(!dialog.cb[1]->isChecked());
+        });
+    }
+
+    void theFolderEndsWithASeparator() {
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        struct Case {
+            QString typed;
+            QString stored;
+        };
+        const Case cases[] = {
+            {"/data/exchange", "/data/exchange/"},
+            {"/data/exchange/", "/data/exchange/"},
+            {"/data/ü", "/data/ü/"},
+            {"", ProgramFolder()},
+        };
+        for (const Case& c : cases) {
+            WhileOptionsShown(*window, [&](TfmOption& dialog) {
+                dialog.edTemp->setText(c.typed);
+                QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+            });
+            QCOMPARE(window->TempDir, c.stored);
+        }
+
+        prompt.Files.push_back(QString("/srv/exchange"));
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            dialog.edTemp->setText("/start/here/");
+            QTest::mouseClick(dialog.btnTemp, Qt::LeftButton);
+            QCOMPARE(dialog.edTemp->text(), QString("/srv/exchange/"));
+        });
+        QCOMPARE(prompt.Dialogs.back().Kind, TFileDialog::TKind::Folder);
+        QCOMPARE(prompt.Dialogs.back().InitialDir, QString("/start/here/"));
+    }
+
+private:
+    QString ProgramFolder() const { return program_->path() + '/'; }
+
+    // A window whose program folder, and so its settings file, is the test's own.
+    std::unique_ptr<TfmMain> Show(TPrompt& prompt) {
+        auto window = std::make_unique<TfmMain>(prompt, QStringList());
+        window->ExeDir = ProgramFolder();
+        window->TempDir = window->ExeDir;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            return nullptr;
+        }
+        return window;
+    }
+
+    QTemporaryDir configFolder_;
+    std::unique_ptr<QTemporaryDir> program_;
+    QString iniPath_;
+};
+
+QTEST_MAIN(MainSettingsTest)
+#include "main_settings_test.moc"

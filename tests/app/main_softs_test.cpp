@@ -1,0 +1,215 @@
+// Handing the selection or the whole picture to an external program and taking it back.
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include "AppTestSupport.h"
+#include "FlippedPicture.h"
+#include "SlotItems.h"
+
+namespace {
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+        return false;
+    }
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.Pixel(x, y) != b.Pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TBitmap Piece(const TBitmap& picture, int x, int y, int width, int height) {
+    TBitmap piece(width, height, pf24bit);
+    piece.CopyRect(Rect(0, 0, width, height), picture, Rect(x, y, x + width, y + height));
+    return piece;
+}
+
+}  // namespace
+
+class MainSoftsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        UsePrivateConfigFolder(configFolder_);
+        // Blanks in both paths: the program and the exchange file reach exec as they stand.
+        QVERIFY(QDir(folder_.path()).mkpath("my programs"));
+        QVERIFY(QDir(folder_.path()).mkpath("exchange folder"));
+        exchange_ = folder_.filePath("exchange folder") + '/';
+    }
+
+    void init() {
+        window_ = ShowMainWindow(prompt_);
+        QVERIFY(window_);
+        window_->TempDir = exchange_;
+        window_->Bmp = PatternPicture(200, 100);
+        window_->UpdateView(true);
+    }
+
+    void cleanup() {
+        window_.reset();
+        prompt_ = TScriptedPrompt();
+        QVERIFY(QDir(exchange_).isEmpty());
+    }
+
+    // A 64 x 32 piece edited to 128 x 64 comes back scaled into the selection.
+    void theSelectionComesBackScaledIntoPlace() {
+        Register(0, Tool("grow tool", "grow"));
+        Select(32, 32, 64, 32);
+        const TBitmap before = window_->Bmp;
+        window_->mnSoft[0]->trigger();
+        QCOMPARE(window_->Bmp.Width(), 200);
+        QCOMPARE(window_->Bmp.Height(), 100);
+        QVERIFY(SamePixels(Piece(window_->Bmp, 32, 32, 64, 32), Flipped(Piece(before, 32, 32, 64, 32))));
+        QVERIFY(SamePixels(Piece(window_->Bmp, 0, 0, 200, 32), Piece(before, 0, 0, 200, 32)));
+        QVERIFY(SamePixels(Piece(window_->Bmp, 0, 64, 200, 36), Piece(before, 0, 64, 200, 36)));
+        QVERIFY(window_->Modified);
+        QCOMPARE(window_->SelX, 32);
+        QCOMPARE(window_->SelWd, 64);
+        QCOMPARE(prompt_.Notes, std::vector<QString>{"「grow tool」の終了を待っています…"});
+        QCOMPARE(prompt_.Messages.size(), size_t(0));
+    }
+
+    // Without a selection the picture takes the new size and keeps its file name and caption; the
+    // pop-up item runs the same program.
+    void theWholePictureTakesTheNewSize() {
+        Register(2, Tool("grow", "grow"));
+        window_->FileName = "/pictures/sheet.png";
+        window_->setWindowTitle("sheet.png");
+        const TBitmap before = window_->Bmp;
+        window_->mnpSoft[2]->trigger();
+        QCOMPARE(window_->Bmp.Width(), 400);
+        QCOMPARE(window_->Bmp.Height(), 200);
+        TBitmap expected(400, 200, pf24bit);
+        expected.StretchDraw(Rect(0, 0, 400, 200), Flipped(before));
+        QVERIFY(SamePixels(window_->Bmp, expected));
+        QCOMPARE(window_->SelWd, 400);
+        QCOMPARE(window_->SelHt, 200);
+        QCOMPARE(window_->SelX, -1);
+        QCOMPARE(window_->FileName, QString("/pictures/sheet.png"));
+        QCOMPARE(window_->windowTitle(), QString("sheet.png"));
+        QVERIFY(window_->Modified);
+    }
+
+    void anUntitledPictureKeepsItsCaption() {
+        Register(0, Tool("flip", "flip"));
+        window_->mnSoft[0]->trigger();
+        QCOMPARE(window_->windowTitle(), QString("Tessard"));
+        QVERIFY(window_->FileName.isEmpty());
+        QVERIFY(window_->Modified);
+    }
+
+    // A program that cannot be started, or a result that cannot be read: a message, and the picture
+    // and its modified flag as they were.
+    void failuresLeaveThePicture() {
+        const QString garbage = Tool("garbage", "garbage");
+        struct Case {
+            QString program;
+            QString caption;
+            QString text;
+        };
+        const Case cases[] = {
+            {"*.exe", "エラー", "外部ソフト *.exe を起動できません。\nファイルが見つかりません。"},
+            {folder_.filePath("my programs/missing"), "エラー",
+             "外部ソフト " + folder_.filePath("my programs/missing") +
+                 " を起動できません。\nファイルが見つかりません。"},
+            {garbage, "エラー", "画像ファイル " + exchange_ + "Tmp0000a.bmp は開けません。"},
+        };
+        for (const Case& c : cases) {
+            for (bool modified : {false, true}) {
+                prompt_ = TScriptedPrompt();
+                Register(1, c.program);
+                window_->Modified = modified;
+                Select(32, 0, 32, 32);
+                const TBitmap before = window_->Bmp;
+                window_->mnSoft[1]->trigger();
+                QVERIFY(SamePixels(window_->Bmp, before));
+                QCOMPARE(window_->Modified, modified);
+                QCOMPARE(prompt_.Messages.size(), size_t(1));
+                QCOMPARE(prompt_.Messages[0].Caption, c.caption);
+                QCOMPARE(prompt_.Messages[0].Text, c.text);
+                QCOMPARE(prompt_.Unexpected, 0);
+                QVERIFY(QDir(exchange_).isEmpty());
+            }
+        }
+    }
+
+    void aMissingExchangeFolderStartsNothing() {
+        const QString log = folder_.filePath("arguments.log");
+        Register(0, Script("show args", "exec '" EXCHANGE_TOOL "' args '" + log + "' \"$@\""));
+        window_->TempDir = folder_.filePath("missing") + '/';
+        window_->mnSoft[0]->trigger();
+        QCOMPARE(prompt_.Messages.size(), size_t(1));
+        QCOMPARE(prompt_.Messages[0].Caption, QString("Tessard"));
+        QVERIFY(prompt_.Messages[0].Text.contains(folder_.filePath("missing") + "/Tmp0000a.bmp"));
+        QVERIFY(!QFile::exists(log));
+        QVERIFY(!window_->Modified);
+    }
+
+    // A program that hands the file on and ends at once: the user waits for the file to change.
+    void aQuickExitAsksToWaitForTheFile() {
+        Register(0, Script("hand over", "( sleep 1; '" EXCHANGE_TOOL "' flip \"$1\" ) >/dev/null 2>&1 &"));
+        const TBitmap before = window_->Bmp;
+        prompt_.Answers.push_back(TMessageAnswer::Yes);
+        window_->mnSoft[0]->trigger();
+        QCOMPARE(prompt_.Messages.size(), size_t(1));
+        QCOMPARE(prompt_.Messages[0].Caption, QString("Tessard"));
+        QCOMPARE(prompt_.Messages[0].Buttons, TMessageButtons::YesNo);
+        QCOMPARE(prompt_.Messages[0].Icon, TMessageIcon::Question);
+        QCOMPARE(prompt_.Notes, (std::vector<QString>{"「hand over」の終了を待っています…",
+                                                      "「hand over」で画像が保存されるのを待っています…"}));
+        QVERIFY(SamePixels(window_->Bmp, Flipped(before)));
+        QVERIFY(window_->Modified);
+    }
+
+    void aQuickExitWithoutChangeChangesNothing() {
+        Register(0, Script("nothing", "exit 0"));
+        const TBitmap before = window_->Bmp;
+        prompt_.Answers.push_back(TMessageAnswer::No);
+        window_->mnSoft[0]->trigger();
+        QCOMPARE(prompt_.Messages.size(), size_t(1));
+        QVERIFY(SamePixels(window_->Bmp, before));
+        QVERIFY(!window_->Modified);
+    }
+
+private:
+    QString Script(const QString& name, const QString& body) {
+        const QString path = folder_.filePath("my programs/" + name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        }
+        file.close();
+        chmod(QFile::encodeName(path).constData(), 0755);
+        return path;
+    }
+    QString Tool(const QString& name, const QString& mode) {
+        return Script(name, "exec '" EXCHANGE_TOOL "' " + mode + " \"$1\"");
+    }
+    void Register(int slot, const QString& program) {
+        SetSlotItems(window_->mnSoft[size_t(slot)], window_->mnpSoft[size_t(slot)], slot, true, "tool",
+                     program);
+    }
+    void Select(int x, int y, int width, int height) {
+        window_->SelX = x;
+        window_->SelY = y;
+        window_->SelWd = width;
+        window_->SelHt = height;
+    }
+
+    QTemporaryDir configFolder_;
+    QTemporaryDir folder_;
+    QString exchange_;
+    TScriptedPrompt prompt_;
+    std::unique_ptr<TfmMain> window_;
+};
+
+QTEST_MAIN(MainSoftsTest)
+#include "main_softs_test.moc"

@@ -1,0 +1,58 @@
+// The modal note shown while the program waits for another program or a file.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "QtPrompt.h"
+#include "WaitNote.h"
+
+class WaitNoteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void closesWhenTheWaitEnds() {
+        QElapsedTimer clock;
+        clock.start();
+        QString shownNote;
+        bool escapeIgnored = false;
+        QTimer::singleShot(50, [&] {
+            auto* note = qobject_cast<TWaitNote*>(QApplication::activeModalWidget());
+            if (note != nullptr) {
+                shownNote = note->findChild<QLabel*>("lbNote")->text();
+                QTest::keyClick(note, Qt::Key_Escape);
+                escapeIgnored = note->isVisible() && note->findChild<QPushButton*>() == nullptr;
+            }
+        });
+        TQtPrompt prompt;
+        QVERIFY(prompt.Wait(nullptr, "「paint」の終了を待っています…", false,
+                            [&] { return clock.elapsed() >= 200; }));
+        QCOMPARE(shownNote, QString("「paint」の終了を待っています…"));
+        QVERIFY(escapeIgnored);
+    }
+
+    void theUserCanStopAStoppableWait() {
+        QString button;
+        QTimer::singleShot(50, [&] {
+            if (auto* note = qobject_cast<TWaitNote*>(QApplication::activeModalWidget())) {
+                auto* stop = note->findChild<QPushButton*>("btnStopWaiting");
+                button = stop->text();
+                QTest::mouseClick(stop, Qt::LeftButton);
+            }
+        });
+        TQtPrompt prompt;
+        QVERIFY(!prompt.Wait(nullptr, "note", true, [] { return false; }));
+        QCOMPARE(button, QString("待つのをやめる"));
+    }
+
+    void anEndedWaitShowsNothing() {
+        TQtPrompt prompt;
+        int asked = 0;
+        QVERIFY(prompt.Wait(nullptr, "note", true, [&] { return ++asked > 0; }));
+        QCOMPARE(asked, 1);
+    }
+};
+
+QTEST_MAIN(WaitNoteTest)
+#include "wait_note_test.moc"
