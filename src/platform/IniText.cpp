@@ -103,7 +103,7 @@ std::string TIniText::Text() const {
 std::optional<TIniText::TSectionLines> TIniText::FindSection(std::string_view section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         const auto name = SectionName(lines_[i]);
-        if (name && SameName(*name, section)) {
+        if (name && SameName(*name, Trimmed(section))) {
             size_t end = i + 1;
             while (end < lines_.size() && !SectionName(lines_[end])) {
                 ++end;
@@ -117,7 +117,7 @@ std::optional<TIniText::TSectionLines> TIniText::FindSection(std::string_view se
 std::optional<size_t> TIniText::FindKey(const TSectionLines& lines, std::string_view key) const {
     for (size_t i = lines.Header + 1; i < lines.End; ++i) {
         const auto name = KeyName(lines_[i]);
-        if (name && SameName(*name, key)) {
+        if (name && SameName(*name, Trimmed(key))) {
             return i;
         }
     }
@@ -140,9 +140,9 @@ void TIniText::Write(std::string_view section, std::string_view key, std::string
         // A file that ends without a line break gets one before the new section.
         finalLineBreak_ = true;
         std::string header(1, kSectionOpen);
-        header.append(section).push_back(kSectionClose);
+        header.append(Trimmed(section)).push_back(kSectionClose);
         lines_.push_back(std::move(header));
-        lines_.push_back(EntryLine(key, value));
+        lines_.push_back(EntryLine(Trimmed(key), value));
         return;
     }
     if (const auto entry = FindKey(*lines, key)) {
@@ -158,7 +158,7 @@ void TIniText::Write(std::string_view section, std::string_view key, std::string
     if (at == lines_.size()) {
         finalLineBreak_ = true;
     }
-    lines_.insert(lines_.begin() + std::ptrdiff_t(at), EntryLine(key, value));
+    lines_.insert(lines_.begin() + std::ptrdiff_t(at), EntryLine(Trimmed(key), value));
 }
 
 void TIniText::Delete(std::string_view section, std::string_view key) {
