@@ -6,24 +6,10 @@
 #include <QFile>
 
 #include "AppTestSupport.h"
-#include "FlippedPicture.h"
+#include "PictureTestSupport.h"
 #include "SlotItems.h"
 
 namespace {
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return false;
-    }
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            if (a.Pixel(x, y) != b.Pixel(x, y)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 TBitmap Piece(const TBitmap& picture, int x, int y, int width, int height) {
     TBitmap piece(width, height, pf24bit);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Bitmap.h"
-#include "FlippedPicture.h"
+#include "PictureTestSupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Exception.h"
 #include "ExternalEdit.h"
 #include "FileSettleWatch.h"
-#include "FlippedPicture.h"
+#include "PictureTestSupport.h"
 #include "TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -80,20 +80,6 @@ TBitmap Pattern(int width, int height) {
         }
     }
     return picture;
-}
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return false;
-    }
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            if (a.Pixel(x, y) != b.Pixel(x, y)) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
