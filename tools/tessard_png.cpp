@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "Exception.h"
+#include "PictureFileKind.h"
 #include "TessardPngOptions.h"
 #include "Varove.h"
 
@@ -27,15 +28,6 @@ void WithFileName(const std::string& path, const std::function<void()>& action) 
     } catch (const Exception& error) {
         throw Exception(path + ": " + error.what());
     }
-}
-
-bool HasPngExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "png";
 }
 
 std::string Hex(uint32_t value, int digits) {
@@ -172,7 +164,7 @@ void RunEncode(const TToolOptions& options) {
     }
     TBitmap source;
     TBitmap alpha;
-    if (HasPngExtension(options.Input)) {
+    if (PictureFileKindOf(options.Input) == TPictureFileKind::Png) {
         WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
     } else {
         WithFileName(options.Input, [&] { source.LoadFromFile(options.Input); });
