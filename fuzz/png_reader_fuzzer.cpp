@@ -10,6 +10,7 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "MemoryStream.h"
+#include "PngChunkNames.h"
 #include "VarovestreamReader.h"
 
 namespace {
@@ -28,7 +29,7 @@ uint32_t BigEndian32(const uint8_t* p) {
 bool DeclaresHugePicture(const uint8_t* data, size_t size) {
     constexpr size_t kNameAndSize = 4 + 8;
     for (size_t at = 0; at + kNameAndSize <= size; ++at) {
-        if (std::memcmp(data + at, "IHDR", 4) != 0) {
+        if (BigEndian32(data + at) != kChunkIHDR) {
             continue;
         }
         const uint64_t width = std::max<uint32_t>(BigEndian32(data + at + 4), 1);

@@ -12,11 +12,13 @@
 
 namespace {
 constexpr int kRowAlignment = 4;
-
-int64_t RowSize(int64_t width, int bits) {
-    return ((width * bits + 7) / 8 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-}
+constexpr int kBitsPerByte = 8;
 }  // namespace
+
+int64_t DibRowBytes(int64_t width, int bits) {
+    const int64_t usedBytes = (width * bits + kBitsPerByte - 1) / kBitsPerByte;
+    return (usedBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+}
 
 int PixelFormatBits(TPixelFormat format) {
     switch (format) {
@@ -97,16 +99,16 @@ void TBitmap::CheckSize(int width, int height) {
     if (width < 0 || height < 0) {
         throw EInvalidGraphic("Invalid bitmap size " + size + ": width and height must not be negative");
     }
-    if (int64_t(width) * int64_t(height) > kMaxBitmapPixels || width > kMaxBitmapPixels ||
-        height > kMaxBitmapPixels) {
+    if (int64_t(width) * int64_t(height) > kMaxPicturePixels || width > kMaxPicturePixels ||
+        height > kMaxPicturePixels) {
         throw EInvalidGraphic("Bitmap size " + size + " is too large: the limit is " +
-                              std::to_string(kMaxBitmapPixels) + " pixels");
+                              std::to_string(kMaxPicturePixels) + " pixels");
     }
 }
 
 void TBitmap::Allocate(int width, int height) {
     const int bits = BitCount();
-    const int64_t rowBytes = RowSize(width, bits);
+    const int64_t rowBytes = DibRowBytes(width, bits);
     std::vector<uint8_t> pixels(size_t(rowBytes * height), 0);
     if (width > 0 && height > 0) {
         FillRawSpan(pixels.data(), bits, 0, width, WhiteValue());

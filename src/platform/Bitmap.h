@@ -25,8 +25,12 @@ int PixelFormatBits(TPixelFormat format);
 
 using TPaletteEntries = std::vector<TRGBQuad>;
 
-// Largest bitmap in pixels (width x height); larger sizes raise EInvalidGraphic.
-constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
+// Largest picture in pixels (width x height) that a bitmap holds and a reader accepts; larger
+// sizes raise before anything is allocated.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
+
+// Bytes of one bitmap row of width pixels of bits each, padded to a multiple of 4 bytes.
+int64_t DibRowBytes(int64_t width, int bits);
 
 // Device-independent bitmap: rows padded to a multiple of 4 bytes, row 0 at the top.
 // 1-, 4- and 8-bit pixels are palette indices, most significant bits first in a byte;
@@ -96,7 +100,7 @@ public:
     void SaveToStream(TStream& stream) const override;
 
 private:
-    // Raises when the size is negative or too large; see kMaxBitmapPixels.
+    // Raises when the size is negative or too large; see kMaxPicturePixels.
     static void CheckSize(int width, int height);
     // Replaces the pixels by a white picture of the given size.
     void Allocate(int width, int height);

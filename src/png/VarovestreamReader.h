@@ -31,8 +31,6 @@ private:
 // LoadFromStream(bitmap, stream, 0) once and reads the results.
 class TVAROVEReadStream : public TGLDCustomGraphicReadStream {
 public:
-    // Pictures above this many pixels are refused before anything is allocated.
-    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
     // Colour value with this bit set: a palette index in the low byte, resolved when the bitmap is made.
     static constexpr TColor kPaletteIndexFlag = 0x1000000;
     // Transparent colour while a palette tRNS table waits to be resolved.
