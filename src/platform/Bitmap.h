@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Graphic.h"
+#include "PixelMemory.h"
 #include "Types.h"
 
 // pfDevice is the display's format, stored as 24-bit blue-green-red on this platform.
@@ -54,6 +55,15 @@ public:
     void SetWidth(int width) override;
     void SetHeight(int height) override;
     void SetSize(int width, int height);
+    // Sizes the bitmap like SetSize, but with its pixels not yet written: all bytes zero, and memory
+    // committed only for the rows that are touched. A decoder fills what the file delivers and
+    // whitens the rest with WhitenRows and WhitenPixels once it is done, so a file that declares a
+    // huge picture costs memory only for the rows it holds.
+    void SetSizeUnfilled(int width, int height);
+    // Sets rows first to end - 1 to white.
+    void WhitenRows(int first, int end);
+    // Sets the pixels first, first + step, ... before end of row y to white.
+    void WhitenPixels(int y, int first, int end, int step = 1);
 
     TPixelFormat PixelFormat() const { return format_; }
     // Converts the pixels; to a palette format they take the nearest palette colour
@@ -104,6 +114,8 @@ private:
     static void CheckSize(int width, int height);
     // Replaces the pixels by a white picture of the given size.
     void Allocate(int width, int height);
+    // Replaces the pixels by zero bytes, touched only when written.
+    void AllocateZeroed(int width, int height);
     // Raw pixel value of the palette entry or colour nearest to white.
     uint32_t WhiteValue() const;
     void Resize(int width, int height);
@@ -116,5 +128,5 @@ private:
     int rowBytes_ = 0;
     TColor transparentColor_ = clNone;
     TPaletteEntries palette_;
-    std::vector<uint8_t> pixels_;
+    TPixelMemory pixels_;
 };

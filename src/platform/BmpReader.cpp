@@ -275,7 +275,7 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
     stream.SetPosition(start + pixelStart);
     const int64_t pixelBytes = fileBytes - pixelStart;
     if (header.rle()) {
-        decoded.SetSize(int(header.width), int(header.height));
+        decoded.SetSizeUnfilled(int(header.width), int(header.height));
         std::vector<uint8_t> data(static_cast<size_t>(pixelBytes));
         ReadPart(stream, data.data(), pixelBytes, "RLE data");
         DecodeBmpRle(data, header.bits, header.topDown, decoded);

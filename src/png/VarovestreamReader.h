@@ -118,6 +118,9 @@ private:
     void GetBufMem(const TPNGImageFormat& format);
     void FreeBufMem();
     void DecodePasses(const TPNGImageFormat& format);
+    // Whitens the picture's and the alpha's pixels from row `row` of pass `pass` on, which the file
+    // did not deliver (pass 0 is the whole image without interlacing).
+    void WhitenUndecoded(int pass, int row);
     // wholeLine: the row covers the scan line pixel for pixel, so it is converted straight into it.
     void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
                    const TRowPlacement& alpha, bool wholeLine);
