@@ -82,6 +82,16 @@ TEST(MemoryStreamTest, ReadWriteSeekAndSize) {
     EXPECT_EQ(stream.Position(), 0);
 }
 
+TEST(MemoryStreamTest, TheGapBehindAShrunkStreamIsZeroedWhenWrittenPastItsEnd) {
+    // The memory behind the end still holds the old bytes: a write past the end must not show them.
+    TMemoryStream stream;
+    stream.WriteBuffer("0123456789", 10);
+    stream.SetSize(2);
+    stream.Seek(6, TSeekOrigin::soBeginning);
+    stream.WriteBuffer("x", 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), 7), std::string("01\0\0\0\0x", 7));
+}
+
 TEST(MemoryStreamTest, ShortReadsAndBadSeeksRaise) {
     TMemoryStream stream;
     stream.WriteBuffer("abc", 3);
