@@ -108,7 +108,7 @@ bool TfmMain::WritePicture() {
             Bmp.SaveToFile(LocalPath(FileName));
         }
     } catch (const std::exception& error) {
-        ShowFailure(QStringLiteral("\"%1\" could not be saved: %2")
+        ShowFailure(QStringLiteral("画像ファイル %1 は保存できません。\n%2")
                         .arg(FileName, QString::fromStdString(error.what())));
         return false;
     }

@@ -273,7 +273,7 @@ private slots:
             QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
             QCOMPARE(window->Modified, true);
             QVERIFY(QFileInfo(path).isDir());
-            QCOMPARE(QDir(folder_.path()).entryList({"a-folder.*.tmp*"}), QStringList());
+            QCOMPARE(QDir(folder_.path()).entryList({".tsd*"}, QDir::Files | QDir::Hidden), QStringList());
         }
     }
 
