@@ -3,8 +3,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "FileNames.h"
+#include "MainPendingCommands.h"
+#include "OuterWidthFit.h"
 #include "SaveQuestion.h"
 #include "UserStore.h"
 
@@ -23,10 +26,12 @@ constexpr int kBlankPictureHeight = 315;
 TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), prompt_(prompt), arguments_(arguments) {
     setWindowTitle(kAppTitle);
+    outerWidthFit_ = new TOuterWidthFit(this);
     CreateToolBar();
     CreateMenus();
     CreateClientArea();
     CreateDialogs();
+    DisableUnbuiltCommands(*this);
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
     TempDir = ExeDir;
@@ -41,7 +46,9 @@ void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!formShown_) {
         formShown_ = true;
-        RunCommand([this] { FormShow(); });
+        // Once the window is on the screen, so that a message about the command-line picture
+        // appears over it.
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { FormShow(); }); });
     }
 }
 

@@ -18,6 +18,7 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
+class TOuterWidthFit;
 struct TDisplaySize;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
@@ -169,5 +170,6 @@ private:
 
     TPrompt& prompt_;
     QStringList arguments_;
+    TOuterWidthFit* outerWidthFit_ = nullptr;
     bool formShown_ = false;
 };

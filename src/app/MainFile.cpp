@@ -87,7 +87,13 @@ bool TfmMain::mnSaveAsClick() {
             dlgSave.FileName = kUntitledName;
         } else if (KindOf(FileName) == TPictureFileKind::Other) {
             dlgSave.FileName = ChangeFileExt(FileName, kBmpExt);
+        } else if (!dlgSave.FileName.isEmpty() && !ExtractFileDir(FileName).isEmpty()) {
+            // The name shown last, in the picture's folder.
+            dlgSave.FileName =
+                IncludeTrailingSeparator(ExtractFileDir(FileName)) + ExtractFileName(dlgSave.FileName);
         }
+        // The dialog starts in the picture's folder.
+        dlgSave.InitialDir = ExtractFileDir(FileName);
         if (!prompt_.Execute(this, dlgSave)) {
             return false;
         }

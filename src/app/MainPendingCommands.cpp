@@ -1,7 +1,23 @@
+#include "MainPendingCommands.h"
+
+#include <QAction>
+
 #include "Main.h"
 
 // The editing, canvas-size, external-program, plug-in folder and settings features are not part of
-// this build yet: their menu items are in place and these commands do nothing.
+// this build yet: their menu items are in place, disabled, and these commands do nothing.
+
+void DisableUnbuiltCommands(TfmMain& window) {
+    QAction* const unbuilt[] = {
+        window.mnCut,        window.mnCopy,          window.mnPaste,          window.mnResize,
+        window.mnCopyToFile, window.mnPasteFromFile, window.mnpCut,           window.mnpCopy,
+        window.mnpPaste,     window.mnpCopyToFile,   window.mnpPasteFromFile, window.mnSoftRegist,
+        window.mnSusie,
+    };
+    for (QAction* item : unbuilt) {
+        item->setEnabled(false);
+    }
+}
 
 void TfmMain::mnEditClick() {}
 

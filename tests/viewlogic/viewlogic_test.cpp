@@ -135,6 +135,55 @@ TEST(ViewGeometryTest, DisplaySizeStopsWhereTheViewCannotReach) {
     EXPECT_EQ(ShowableZoomExp(-40, 10, 10), -32.0f);
 }
 
+TEST(ViewGeometryTest, ZoomIsReachableOnlyWhereTheViewCanShowThePicture) {
+    EXPECT_TRUE(ZoomReachable(0, 420, 315));
+    EXPECT_TRUE(ZoomReachable(11.5f, 1, 4096));
+    EXPECT_FALSE(ZoomReachable(12, 1, 4096));
+    EXPECT_TRUE(ZoomReachable(-32, 420, 315));
+    EXPECT_FALSE(ZoomReachable(-32.5f, 420, 315));
+    // Equal numbers of steps in and out, each one reachable, come back to exactly 1:1.
+    float zoomExp = 0;
+    int steps = 0;
+    while (ZoomReachable(zoomExp + kZoomStep, 300, 200)) {
+        zoomExp += kZoomStep;
+        ++steps;
+    }
+    EXPECT_GT(steps, 20);
+    while (steps-- > 0) {
+        zoomExp -= kZoomStep;
+    }
+    EXPECT_EQ(zoomExp, 0.0f);
+}
+
+TEST(ViewGeometryTest, ZoomingKeepsThePicturePointAtTheMiddleOfTheView) {
+    struct Case {
+        const char* name;
+        int64_t scroll;
+        int view;
+        int64_t display;
+        double oldScale, newScale;
+        int64_t newDisplay;
+        int newView;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        // Middle at display 300 = picture 300; at scale 2 it lies at 600, so the view starts at 550.
+        {"in, scrolled", 250, 100, 1000, 1, 2, 2000, 100, 550},
+        {"out, scrolled", 550, 100, 2000, 2, 1, 1000, 100, 250},
+        {"in, whole picture in view: its middle stays in the middle", 0, 500, 400, 1, 2, 800, 500, 150},
+        {"near the end: held by the scroll range", 900, 100, 1000, 1, 2, 2000, 100, 1850},
+        {"out to a display smaller than the view", 550, 100, 2000, 2, 0.5, 500, 100, 100},
+        {"out to less than the view: no scrolling", 100, 300, 1000, 1, 0.25, 250, 300, 0},
+        {"a view that grows with the zoom", 250, 100, 1000, 1, 2, 2000, 300, 450},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            ScrollKeepingCentre(c.scroll, c.view, c.display, c.oldScale, c.newScale, c.newDisplay, c.newView),
+            c.expected)
+            << c.name;
+    }
+}
+
 TEST(ViewGeometryTest, OutlineInvertsEachPixelOnceAndIsItsOwnUndo) {
     struct Case {
         int64_t x, y, w, h;
