@@ -13,12 +13,13 @@
 #include "PngChunkNames.h"
 #include "VarovestreamReader.h"
 
+#ifdef TESSARD_LIBFUZZER
 namespace {
 
-// Pictures up to the reader's limit of 2^28 pixels take a gigabyte and seconds to fill; the fuzzer
-// keeps to small ones so that it stays fast and within its memory limit. The unit tests cover the
-// limit itself.
-constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 22;
+// Under libFuzzer: pictures commit memory only for the rows their data delivers, so large ones are fuzzed
+// too; only those near the reader's limit of 2^28 pixels are left out, since whitening one that ends early
+// takes a gigabyte and seconds. The unit tests and tests/crashers cover the limit itself.
+constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 26;
 
 uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -42,11 +43,14 @@ bool DeclaresHugePicture(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef TESSARD_LIBFUZZER
     if (DeclaresHugePicture(data, size)) {
         return 0;
     }
+#endif
     TMemoryStream stream;
     stream.Write(data, int64_t(size));
     stream.SetPosition(0);
