@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "FileNames.h"
 #include "MainPendingCommands.h"
@@ -20,6 +22,9 @@ constexpr const char* kSusieFolderValue = "Path";
 constexpr const char* kAboutCaption = "バージョン情報";
 constexpr int kBlankPictureWidth = 420;
 constexpr int kBlankPictureHeight = 315;
+// How long start-up waits for the window system to put the window on the screen.
+constexpr int kExposeWaitMs = 2000;
+constexpr int kExposeWaitStepMs = 20;
 
 }  // namespace
 
@@ -48,7 +53,10 @@ void TfmMain::showEvent(QShowEvent* event) {
         formShown_ = true;
         // Once the window is on the screen, so that a message about the command-line picture
         // appears over it.
-        QTimer::singleShot(0, this, [this] { RunCommand([this] { FormShow(); }); });
+        QTimer::singleShot(0, this, [this] {
+            WaitUntilExposed();
+            RunCommand([this] { FormShow(); });
+        });
     }
 }
 
@@ -59,6 +67,14 @@ void TfmMain::closeEvent(QCloseEvent* event) {
         event->accept();
     } else {
         event->ignore();
+    }
+}
+
+void TfmMain::WaitUntilExposed() {
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kExposeWaitStepMs);
     }
 }
 

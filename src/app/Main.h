@@ -167,6 +167,7 @@ private:
     bool WritePicture();
     void ShowFailure(const QString& text);
     void SetCaption(const QString& fileName);
+    void WaitUntilExposed();
 
     TPrompt& prompt_;
     QStringList arguments_;

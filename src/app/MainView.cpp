@@ -49,12 +49,8 @@ void TfmMain::UpdateView(bool fit) {
 
 void TfmMain::FitWindow(const TDisplaySize& display) {
     const QSize frame = frameGeometry().size() - size();
-    int clientWidth = display.Width;
-    if (display.Width <= kNarrowDisplayWidth) {
-        clientWidth = outerWidthFit_->ClientWidthFor(kFittedOuterWidth);
-    } else {
-        outerWidthFit_->Forget();
-    }
+    const bool narrow = display.Width <= kNarrowDisplayWidth;
+    int clientWidth = narrow ? kFittedOuterWidth - frame.width() : display.Width;
     int clientHeight = display.Height + bvButtons->height();
     // Larger than the screen the window could not be seen whole; the scroll box shows the rest.
     const QSize screenRoom = screen()->availableGeometry().size() - frame;
@@ -64,7 +60,13 @@ void TfmMain::FitWindow(const TDisplaySize& display) {
         menuHeight = menuBar()->sizeHint().height();
     }
     clientHeight = std::min(clientHeight, screenRoom.height() - menuHeight);
-    resize(clientWidth, clientHeight + menuHeight);
+    if (narrow) {
+        // The outer width holds also once the window manager's frame is known.
+        outerWidthFit_->Fit(kFittedOuterWidth, clientHeight + menuHeight);
+    } else {
+        outerWidthFit_->Forget();
+        resize(clientWidth, clientHeight + menuHeight);
+    }
 }
 
 void TfmMain::DrawSelection() {

@@ -3,32 +3,38 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace {
+
+// Enough for the window manager's late answers; a user's own resize is not fought for long.
+constexpr int kMaxCorrections = 4;
+
+}  // namespace
+
 TOuterWidthFit::TOuterWidthFit(QWidget* window) : QObject(window), window_(window) {
     window_->installEventFilter(this);
 }
 
-int TOuterWidthFit::FrameWidth() const { return window_->frameGeometry().width() - window_->width(); }
+void TOuterWidthFit::Fit(int outerWidth, int clientHeight) {
+    wanted_ = QSize(outerWidth, clientHeight);
+    corrections_ = 0;
+    Apply();
+}
 
-int TOuterWidthFit::ClientWidthFor(int outerWidth) {
-    wanted_ = outerWidth;
-    frameWidthUsed_ = FrameWidth();
-    return outerWidth - frameWidthUsed_;
+void TOuterWidthFit::Apply() {
+    const int frameWidth = window_->frameGeometry().width() - window_->width();
+    window_->resize(wanted_->width() - frameWidth, wanted_->height());
 }
 
 bool TOuterWidthFit::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == window_ && wanted_ &&
-        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
-        const int frame = FrameWidth();
-        if (frame != frameWidthUsed_) {
-            // The frame changed since the width was set: set it again, once.
-            frameWidthUsed_ = frame;
-            const int outer = *wanted_;
-            wanted_.reset();
-            if (!(window_->windowState() &
-                  (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-                window_->resize(outer - frame, window_->height());
-            }
+    if (watched == window_ && wanted_ && (type == QEvent::Move || type == QEvent::Resize)) {
+        const bool normalState =
+            !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        const bool fitted =
+            window_->frameGeometry().width() == wanted_->width() && window_->height() == wanted_->height();
+        if (normalState && !fitted && corrections_ < kMaxCorrections) {
+            ++corrections_;
+            Apply();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -1,32 +1,32 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <optional>
 
 class QWidget;
 
-// Keeps a window's outer width, frame included, at a wanted value while the window manager's frame
-// is not yet known: the frame arrives only after the window is shown, so the width is set again
-// when it does.
+// Fits a window to an outer (frame) width and a client height. The window manager's frame is known
+// only once the window is framed, and its answers to earlier resizes may arrive after that, so the
+// size is set again (a few times at most) whenever the window reports a different one.
 class TOuterWidthFit : public QObject {
     Q_OBJECT
 
 public:
     explicit TOuterWidthFit(QWidget* window);
 
-    // The client width that gives outerWidth with the frame known now; remembered so that a frame
-    // arriving later is allowed for.
-    int ClientWidthFor(int outerWidth);
-    // The window's width is no longer fitted.
+    void Fit(int outerWidth, int clientHeight);
+    // The window's size is no longer fitted here.
     void Forget() { wanted_.reset(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int FrameWidth() const;
+    void Apply();
 
     QWidget* window_;
-    std::optional<int> wanted_;
-    int frameWidthUsed_ = 0;
+    // Outer width, client height.
+    std::optional<QSize> wanted_;
+    int corrections_ = 0;
 };
