@@ -192,10 +192,11 @@ private:
             // Short, so that a target whose name is near the system's limit still has room beside it.
             const std::string candidate =
                 folder + "/.tsd" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+            // Known to the signal handler before it exists: the name is this process's own.
+            slot_ = RegisterTemporary(candidate);
             const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
             if (fd >= 0) {
                 temporary_ = candidate;
-                slot_ = RegisterTemporary(candidate);
                 std::FILE* file = fdopen(fd, "w+b");
                 if (file == nullptr) {
                     error = errno;
@@ -207,6 +208,8 @@ private:
                 return;
             }
             error = errno;
+            UnregisterTemporary(slot_);
+            slot_ = -1;
             if (error != EEXIST) {
                 break;
             }
