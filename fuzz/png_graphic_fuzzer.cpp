@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "MemoryStream.h"
+#include "RowCodingHooks.h"
 #include "Varove.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,12 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if ((options & 16) != 0) {
         png.Password = "fuzz";
-        png.OnPassword = [](TGLDObject&, std::string& password) { password += "!"; };
-        png.OnDecode = [](TGLDObject&, uint8_t* row, int length, int, const std::string&) {
-            for (int i = 0; i < length; ++i) {
-                row[i] ^= 0x5A;
-            }
-        };
+        png.OnPassword = FuzzPasswordHook();
+        png.OnDecode = FuzzRowDecoder();
     }
     try {
         png.LoadFromStream(stream);

@@ -11,6 +11,7 @@
 #include "Exception.h"
 #include "MemoryStream.h"
 #include "PngChunkNames.h"
+#include "RowCodingHooks.h"
 #include "VarovestreamReader.h"
 
 #ifdef TESSARD_LIBFUZZER
@@ -70,12 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file's length picks the 16-bit option, so both paths are explored.
     reader.KeepHighColor = (size & 1) != 0;
     reader.Password = "fuzz";
-    reader.OnPassword = [](TGLDObject&, std::string& password) { password += "!"; };
-    reader.OnDecode = [](TGLDObject&, uint8_t* row, int length, int, const std::string&) {
-        for (int i = 0; i < length; ++i) {
-            row[i] ^= 0x5A;
-        }
-    };
+    reader.OnPassword = FuzzPasswordHook();
+    reader.OnDecode = FuzzRowDecoder();
     try {
         reader.LoadFromStream(bitmap, stream, 0);
     } catch (const Exception&) {
