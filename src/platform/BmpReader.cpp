@@ -281,7 +281,8 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
         DecodeBmpRle(data, header.bits, header.topDown, decoded);
     } else if (header.width > 0 && header.height > 0) {
         CheckPixelDataSize(header, pixelBytes);
-        decoded.SetSize(int(header.width), int(header.height));
+        // Every row is read in full below.
+        decoded.SetSizeUnfilled(int(header.width), int(header.height));
         ReadRows(stream, header, plan, decoded);
     } else {
         decoded.SetSize(int(header.width), int(header.height));
