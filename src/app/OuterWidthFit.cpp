@@ -32,7 +32,11 @@ bool TOuterWidthFit::eventFilter(QObject* watched, QEvent* event) {
             !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
         const bool fitted =
             window_->frameGeometry().width() == wanted_->width() && window_->height() == wanted_->height();
-        if (normalState && !fitted && corrections_ < kMaxCorrections) {
+        const bool framed = window_->frameGeometry() != window_->geometry();
+        if (fitted && framed) {
+            // Done: later sizes are the user's.
+            wanted_.reset();
+        } else if (normalState && !fitted && corrections_ < kMaxCorrections) {
             ++corrections_;
             Apply();
         }

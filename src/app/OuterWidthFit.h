@@ -8,7 +8,8 @@ class QWidget;
 
 // Fits a window to an outer (frame) width and a client height. The window manager's frame is known
 // only once the window is framed, and its answers to earlier resizes may arrive after that, so the
-// size is set again (a few times at most) whenever the window reports a different one.
+// size is set again (a few times at most) whenever the window reports a different one, until the
+// framed window has the size.
 class TOuterWidthFit : public QObject {
     Q_OBJECT
 
