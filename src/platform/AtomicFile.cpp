@@ -113,12 +113,15 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& shown
 
 class TAtomicFile::TImpl {
 public:
-    explicit TImpl(const std::string& path) : shownPath_(path), target_(ResolveLinks(path, path)) {
+    explicit TImpl(const std::string& path) : shownPath_(path), target_(path) {
+        // The system follows every link here, also the ones of /proc that name no path, such as
+        // /dev/stdout on a pipe.
         struct stat status {};
-        if (stat(target_.c_str(), &status) != 0) {
+        if (stat(path.c_str(), &status) != 0) {
             if (errno != ENOENT) {
                 FailWithErrno(shownPath_, errno);
             }
+            target_ = ResolveLinks(path, shownPath_);  // a new file, perhaps behind a dangling link
             OpenTemporary();
             return;
         }
@@ -129,6 +132,7 @@ public:
             how_ = THow::Direct;
             return;
         }
+        target_ = ResolveLinks(path, shownPath_);
         // The owner's write bit counts also for root, whom access() would let through.
         if ((status.st_mode & S_IWUSR) == 0) {
             Fail(shownPath_, "the file is read-only");
@@ -298,7 +302,8 @@ private:
     }
 
     const std::string shownPath_;
-    const std::string target_;
+    // The file that gets the contents: the end of the target's links.
+    std::string target_;
     THow how_ = THow::Replace;
     std::optional<struct stat> existing_;
     std::string temporary_;

@@ -378,6 +378,15 @@ class FailureTest(ToolTestCase):
         self.assertEqual(chunk(long_name, "IHDR")[9], 0, "the linked file got the new picture")
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(["in.bmp", "link.png", os.path.basename(long_name)]))
 
+    def test_standard_output_is_written_directly(self):
+        source = os.path.join(SUITE, "basn2c08.png")
+        self.run_ok("decode", source, self.path("file.bmp"))
+        with open(self.path("file.bmp"), "rb") as f:
+            expected = f.read()
+        piped = subprocess.run([TOOL, "decode", source, "/dev/stdout"], capture_output=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, expected)
+
     def test_an_interrupted_encode_leaves_no_temporary_file(self):
         source = self.path("big.bmp")
         Picture(24, width=3000, height=3000).write(source)
