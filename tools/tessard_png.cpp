@@ -140,7 +140,8 @@ void RunDecode(const TToolOptions& options) {
     png.Password = options.Password;
     LoadPicture(png, options.Input);
     const bool withAlpha = !options.AlphaPath.empty() && png.HasAlpha;
-    // Both files are complete before either takes its name, so a failure leaves neither behind.
+    // Both files are written in full before either takes its name, so a failure to write one leaves
+    // neither behind.
     TAtomicFile picture(options.Output);
     WithFileName(options.Output, [&] { png.GetImage()->SaveToStream(picture.Stream()); });
     std::optional<TAtomicFile> alpha;
