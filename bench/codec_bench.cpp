@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,10 +24,13 @@
 #include "PeakMemory.h"
 #include "Report.h"
 #include "Timing.h"
+#include "Varove.h"
 
 namespace {
 
 constexpr const char* kPeakMemoryMode = "--peak-memory";
+constexpr const char* kHostilePeakMemoryMode = "--hostile-peak-memory";
+constexpr double kBytesPerMiB = 1024.0 * 1024.0;
 // Side of the small twin decoded before a memory measurement, so that the decoder's code and
 // tables are already resident.
 constexpr int kWarmUpSide = 16;
@@ -84,6 +89,40 @@ int MeasurePeakMemory(const std::string& decoder, const std::string& specName, c
     if (!harness->Decode()) return 1;
     std::cout << window.PeakAboveStart() << '\n';
     return 0;
+}
+
+// Child mode: load a hostile file through our graphic object, as the program does, and print the peak
+// resident bytes above the memory before it. Such files are expected to fail.
+int MeasureHostilePeakMemory(const std::string& path) {
+    ReturnLargeBlocksToSystem();
+    ReleaseFreeHeapPages();
+    PeakMemoryWindow window;
+    window.Start();
+    try {
+        TVAROVE png;
+        png.LoadFromFile(path);
+    } catch (const std::exception&) {
+        // The error is the expected outcome; only the memory on the way to it counts.
+    }
+    std::cout << window.PeakAboveStart() << '\n';
+    return 0;
+}
+
+// The crash and slow inputs of the PNG reader: each must cost next to no memory, whatever size its
+// header declares.
+void PrintHostilePeakMemory(std::ostream& out) {
+    const std::filesystem::path folder = TESSARD_PNG_CRASHERS_DIR;
+    if (!std::filesystem::is_directory(folder)) return;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    out << "\nPeak memory of hostile PNG files (tests/crashers/png_reader), loaded through TVAROVE:\n";
+    for (const std::filesystem::path& file : files) {
+        const std::optional<int64_t> peak = RunSelfForNumber({kHostilePeakMemoryMode, file.string()});
+        out << "  " << file.filename().string() << " (" << std::filesystem::file_size(file)
+            << " bytes): " << (peak ? std::to_string(double(*peak) / kBytesPerMiB) + " MiB" : "failed")
+            << '\n';
+    }
 }
 
 // Every selected decoder: a first, unmeasured decode checks it and warms the caches; then the timed
@@ -215,12 +254,15 @@ int main(int argc, char** argv) {
     try {
         if (argc == 5 && std::string(argv[1]) == kPeakMemoryMode)
             return MeasurePeakMemory(argv[2], argv[3], argv[4]);
+        if (argc == 3 && std::string(argv[1]) == kHostilePeakMemoryMode)
+            return MeasureHostilePeakMemory(argv[2]);
         const Options options = ParseOptions(argc, argv);
         std::filesystem::create_directories(options.CorpusDir);
         std::vector<ImageResult> images;
         for (const CorpusSpec& spec : CorpusSpecs())
             if (Selected(options.Images, spec.Name)) images.push_back(MeasureImage(spec, options));
         PrintReport(std::cout, images, options.Runs);
+        PrintHostilePeakMemory(std::cout);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "codec_bench: " << error.what() << '\n';

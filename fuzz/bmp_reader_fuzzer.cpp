@@ -4,6 +4,7 @@
 
 #include "Bitmap.h"
 #include "BmpCodec.h"
+#include "BmpPictureSize.h"
 #include "Exception.h"
 #include "MemoryStream.h"
 
@@ -35,6 +36,10 @@ void TouchPixels(const TBitmap& bitmap) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    constexpr size_t kFileHeaderSize = 14;
+    if (size > kFileHeaderSize && SkipHugeBmp(data + kFileHeaderSize, size - kFileHeaderSize)) {
+        return 0;
+    }
     TMemoryStream stream;
     stream.WriteBuffer(data, int64_t(size));
     stream.SetPosition(0);

@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t choice = size > 0 ? data[0] : 0;
     const std::string_view section = kSections[choice % std::size(kSections)];
     const std::string_view key = kKeys[(choice / std::size(kSections)) % std::size(kKeys)];
-    const std::string value = "v" + std::string(input.substr(0, kValueBytes)) + "v";
+    std::string value = "v";
+    value.append(input.substr(0, kValueBytes));
+    value += 'v';
     text.Write(section, key, value);
     std::string expected = value;
     std::replace_if(

@@ -10,14 +10,17 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "MemoryStream.h"
+#include "PngChunkNames.h"
+#include "RowCodingHooks.h"
 #include "VarovestreamReader.h"
 
+#ifdef TESSARD_LIBFUZZER
 namespace {
 
-// Pictures up to the reader's limit of 2^28 pixels take a gigabyte and seconds to fill; the fuzzer
-// keeps to small ones so that it stays fast and within its memory limit. The unit tests cover the
-// limit itself.
-constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 22;
+// Under libFuzzer: pictures commit memory only for the rows their data delivers, so large ones are fuzzed
+// too; only those near the reader's limit of 2^28 pixels are left out, since whitening one that ends early
+// takes a gigabyte and seconds. The unit tests and tests/crashers cover the limit itself.
+constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 26;
 
 uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -28,7 +31,7 @@ uint32_t BigEndian32(const uint8_t* p) {
 bool DeclaresHugePicture(const uint8_t* data, size_t size) {
     constexpr size_t kNameAndSize = 4 + 8;
     for (size_t at = 0; at + kNameAndSize <= size; ++at) {
-        if (std::memcmp(data + at, "IHDR", 4) != 0) {
+        if (BigEndian32(data + at) != kChunkIHDR) {
             continue;
         }
         const uint64_t width = std::max<uint32_t>(BigEndian32(data + at + 4), 1);
@@ -41,11 +44,14 @@ bool DeclaresHugePicture(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef TESSARD_LIBFUZZER
     if (DeclaresHugePicture(data, size)) {
         return 0;
     }
+#endif
     TMemoryStream stream;
     stream.Write(data, int64_t(size));
     stream.SetPosition(0);
@@ -65,12 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file's length picks the 16-bit option, so both paths are explored.
     reader.KeepHighColor = (size & 1) != 0;
     reader.Password = "fuzz";
-    reader.OnPassword = [](TGLDObject&, std::string& password) { password += "!"; };
-    reader.OnDecode = [](TGLDObject&, uint8_t* row, int length, int, const std::string&) {
-        for (int i = 0; i < length; ++i) {
-            row[i] ^= 0x5A;
-        }
-    };
+    reader.OnPassword = FuzzPasswordHook();
+    reader.OnDecode = FuzzRowDecoder();
     try {
         reader.LoadFromStream(bitmap, stream, 0);
     } catch (const Exception&) {

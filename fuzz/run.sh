@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a fuzzing build for a bounded time over a copy of its seed corpus.
+# Runs every fuzzer of a fuzzing build for a bounded time over a copy of its seed corpus and of the
+# crash and slow inputs kept for it in tests/crashers.
 # Usage: fuzz/run.sh BUILD_DIR SECONDS_PER_FUZZER
 set -euo pipefail
 build=$1
@@ -10,11 +11,14 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
   name=$(basename "$fuzzer" _fuzzer)
   work=$(mktemp -d)
   seeds="$here/corpus/$name"
-  # The PNG reader starts from the PngSuite images of the tests.
-  [[ $name == png_reader ]] && seeds="$here/../tests/data/pngsuite"
+  # The PNG readers start from the PngSuite images of the tests.
+  [[ $name == png_reader || $name == png_graphic ]] && seeds="$here/../tests/data/pngsuite"
   [[ -d "$seeds" ]] && cp -r "$seeds/." "$work/"
+  crashers="$here/../tests/crashers/$name"
+  [[ -d "$crashers" ]] && cp -r "$crashers/." "$work/"
   dict=()
   [[ -f "$here/$name.dict" ]] && dict=(-dict="$here/$name.dict")
+  [[ $name == png_graphic ]] && dict=(-dict="$here/png_reader.dict")
   # Crashing and slow inputs land in their own folder, never in the caller's.
   artifacts=$(mktemp -d)
   echo "Fuzzing $name for ${seconds}s"

@@ -4,11 +4,14 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "Exception.h"
+#include "PictureFileKind.h"
 #include "TessardPngOptions.h"
 #include "Varove.h"
 
@@ -29,13 +32,12 @@ void WithFileName(const std::string& path, const std::function<void()>& action) 
     }
 }
 
-bool HasPngExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "png";
+// A file whose data ended (or stopped) before any image data decodes to nothing: no success.
+void LoadPicture(TVAROVE& png, const std::string& path) {
+    WithFileName(path, [&] { png.LoadFromFile(path); });
+    if (png.Empty()) {
+        throw Exception(path + ": the file holds no picture");
+    }
 }
 
 std::string Hex(uint32_t value, int digits) {
@@ -110,7 +112,7 @@ std::string UnitText(TVAROVEUnitSpecifier unit) {
 
 void RunInfo(const TToolOptions& options) {
     TVAROVE png;
-    WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
+    LoadPicture(png, options.Input);
     const TBitmap& picture = *png.GetImage();
     std::cout << "width: " << picture.Width() << '\n'
               << "height: " << picture.Height() << '\n'
@@ -136,10 +138,20 @@ void RunDecode(const TToolOptions& options) {
     TVAROVE png;
     png.KeepHighColor = options.KeepHighColor;
     png.Password = options.Password;
-    WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
-    WithFileName(options.Output, [&] { png.GetImage()->SaveToFile(options.Output); });
-    if (!options.AlphaPath.empty() && png.HasAlpha) {
-        WithFileName(options.AlphaPath, [&] { png.GetAlphaBitmap()->SaveToFile(options.AlphaPath); });
+    LoadPicture(png, options.Input);
+    const bool withAlpha = !options.AlphaPath.empty() && png.HasAlpha;
+    // Both files are written in full before either takes its name, so a failure to write one leaves
+    // neither behind.
+    TAtomicFile picture(options.Output);
+    WithFileName(options.Output, [&] { png.GetImage()->SaveToStream(picture.Stream()); });
+    std::optional<TAtomicFile> alpha;
+    if (withAlpha) {
+        alpha.emplace(options.AlphaPath);
+        WithFileName(options.AlphaPath, [&] { png.GetAlphaBitmap()->SaveToStream(alpha->Stream()); });
+    }
+    picture.Commit();
+    if (alpha) {
+        alpha->Commit();
     }
 }
 
@@ -161,6 +173,26 @@ void ApplyEncodeOptions(const TEncodeOptions& encode, TVAROVE& png) {
     }
 }
 
+// The writer keeps alpha only beside 15- to 32-bit pictures or grey output, and only from an 8-bit
+// alpha bitmap of the picture's size: anything else would lose the alpha without a word.
+void CheckAlphaIsWritten(const TVAROVE& png, const std::string& alphaSource) {
+    if (!png.HasAlpha) {
+        return;
+    }
+    const TBitmap& picture = *png.GetImage();
+    const TBitmap& alpha = *png.GetAlphaBitmap();
+    if (alpha.PixelFormat() != pf8bit || alpha.Width() != picture.Width() ||
+        alpha.Height() != picture.Height()) {
+        throw Exception(alphaSource + ": the alpha bitmap must be an 8-bit bitmap of the picture's size (" +
+                        std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + ")");
+    }
+    if (picture.BitCount() <= 8 && !png.GrayScale) {
+        throw Exception(alphaSource + ": alpha cannot be written beside a " +
+                        std::to_string(picture.BitCount()) +
+                        "-bit palette picture; convert the picture to 24 bits or write grey levels (--gray)");
+    }
+}
+
 void RunEncode(const TToolOptions& options) {
     TVAROVE png;
     if (options.Encode.IDATSize) {
@@ -172,8 +204,8 @@ void RunEncode(const TToolOptions& options) {
     }
     TBitmap source;
     TBitmap alpha;
-    if (HasPngExtension(options.Input)) {
-        WithFileName(options.Input, [&] { png.LoadFromFile(options.Input); });
+    if (PictureFileKindOf(options.Input) == TPictureFileKind::Png) {
+        LoadPicture(png, options.Input);
     } else {
         WithFileName(options.Input, [&] { source.LoadFromFile(options.Input); });
         png.SetImage(&source);
@@ -184,6 +216,7 @@ void RunEncode(const TToolOptions& options) {
         png.HasAlpha = true;
     }
     ApplyEncodeOptions(options.Encode, png);
+    CheckAlphaIsWritten(png, options.AlphaPath.empty() ? options.Input : options.AlphaPath);
     WithFileName(options.Output, [&] { png.SaveToFile(options.Output); });
 }
 
@@ -219,4 +252,7 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    RemoveTemporaryFilesOnSignals();
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -2,10 +2,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "FileNames.h"
+#include "MainPendingCommands.h"
 #include "Option.h"
+#include "OuterWidthFit.h"
 #include "SaveQuestion.h"
 #include "SettingsPlace.h"
 #include "UserStore.h"
@@ -19,17 +24,22 @@ constexpr const char* kSusieFolderValue = "Path";
 constexpr const char* kAboutCaption = "バージョン情報";
 constexpr int kBlankPictureWidth = 420;
 constexpr int kBlankPictureHeight = 315;
+// How long start-up waits for the window system to put the window on the screen.
+constexpr int kExposeWaitMs = 2000;
+constexpr int kExposeWaitStepMs = 20;
 
 }  // namespace
 
 TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), prompt_(prompt), arguments_(arguments) {
     setWindowTitle(kAppTitle);
+    outerWidthFit_ = new TOuterWidthFit(this);
     CreateToolBar();
     CreateMenus();
     CreateClientArea();
     CreateDialogs();
     fmOption = new TfmOption(*this, prompt_);
+    DisableUnbuiltCommands(*this);
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
     TempDir = QString::fromStdString(SettingsPlaceFor(ExeDir.toStdString()).DefaultTempDir);
@@ -44,7 +54,12 @@ void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!formShown_) {
         formShown_ = true;
-        RunCommand([this] { FormShow(); });
+        // Once the window is on the screen, so that a message about the command-line picture
+        // appears over it.
+        QTimer::singleShot(0, this, [this] {
+            WaitUntilExposed();
+            RunCommand([this] { FormShow(); });
+        });
     }
 }
 
@@ -55,6 +70,14 @@ void TfmMain::closeEvent(QCloseEvent* event) {
         event->accept();
     } else {
         event->ignore();
+    }
+}
+
+void TfmMain::WaitUntilExposed() {
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kExposeWaitStepMs);
     }
 }
 

@@ -18,6 +18,7 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
+class TOuterWidthFit;
 class TfmOption;
 struct TDisplaySize;
 
@@ -170,8 +171,10 @@ private:
     bool WritePicture();
     void ShowFailure(const QString& text);
     void SetCaption(const QString& fileName);
+    void WaitUntilExposed();
 
     TPrompt& prompt_;
     QStringList arguments_;
+    TOuterWidthFit* outerWidthFit_ = nullptr;
     bool formShown_ = false;
 };

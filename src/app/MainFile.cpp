@@ -4,6 +4,7 @@
 #include "DPanel.h"
 #include "FileNames.h"
 #include "Main.h"
+#include "PictureFileKind.h"
 #include "PluginPicture.h"
 #include "PngPicture.h"
 #include "SaveQuestion.h"
@@ -11,14 +12,12 @@
 namespace {
 
 constexpr const char* kBmpExt = ".bmp";
-constexpr const char* kPngExt = ".png";
 constexpr const char* kUntitledName = "無題.bmp";
 constexpr const char* kErrorCaption = "エラー";
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool IsBmp(const QString& ext) { return ext.compare(kBmpExt, Qt::CaseInsensitive) == 0; }
-bool IsPng(const QString& ext) { return ext.compare(kPngExt, Qt::CaseInsensitive) == 0; }
+TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
 }  // namespace
 
@@ -27,11 +26,11 @@ void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
         return;
     }
     dlgOpen.InitialDir = ExtractFileDir(fileName);
-    const QString ext = ExtractFileExt(fileName);
+    const TPictureFileKind kind = KindOf(fileName);
     bool ok = false;
-    if (IsBmp(ext) || IsPng(ext)) {
+    if (kind != TPictureFileKind::Other) {
         try {
-            if (IsBmp(ext)) {
+            if (kind == TPictureFileKind::Bmp) {
                 target.LoadFromFile(LocalPath(fileName));
             } else {
                 LoadPngPicture(LocalPath(fileName), target);
@@ -76,8 +75,7 @@ void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFi
 }
 
 bool TfmMain::mnSaveClick() {
-    const QString ext = ExtractFileExt(FileName).toLower();
-    if (ext != kBmpExt && ext != kPngExt) {
+    if (KindOf(FileName) == TPictureFileKind::Other) {
         return mnSaveAsClick();
     }
     return WritePicture();
@@ -85,19 +83,23 @@ bool TfmMain::mnSaveClick() {
 
 bool TfmMain::mnSaveAsClick() {
     for (;;) {
-        const QString ext = ExtractFileExt(FileName).toLower();
         if (FileName.isEmpty()) {
             dlgSave.FileName = kUntitledName;
-        } else if (ext != kBmpExt && ext != kPngExt) {
+        } else if (KindOf(FileName) == TPictureFileKind::Other) {
             dlgSave.FileName = ChangeFileExt(FileName, kBmpExt);
+        } else if (!dlgSave.FileName.isEmpty() && !ExtractFileDir(FileName).isEmpty()) {
+            // The name shown last, in the picture's folder.
+            dlgSave.FileName =
+                IncludeTrailingSeparator(ExtractFileDir(FileName)) + ExtractFileName(dlgSave.FileName);
         }
+        // The dialog starts in the picture's folder.
+        dlgSave.InitialDir = ExtractFileDir(FileName);
         if (!prompt_.Execute(this, dlgSave)) {
             return false;
         }
         FileName = dlgSave.FileName;
-        const QString chosenExt = ExtractFileExt(FileName).toLower();
         // Only BMP and PNG can be written: any other name brings the dialog back.
-        if (chosenExt == kBmpExt || chosenExt == kPngExt) {
+        if (KindOf(FileName) != TPictureFileKind::Other) {
             return WritePicture();
         }
     }
@@ -106,13 +108,13 @@ bool TfmMain::mnSaveAsClick() {
 bool TfmMain::WritePicture() {
     SetCaption(FileName);
     try {
-        if (ExtractFileExt(FileName).toLower() == kPngExt) {
+        if (KindOf(FileName) == TPictureFileKind::Png) {
             SavePngPicture(Bmp, LocalPath(FileName));
         } else {
             Bmp.SaveToFile(LocalPath(FileName));
         }
     } catch (const std::exception& error) {
-        ShowFailure(QStringLiteral("\"%1\" could not be saved: %2")
+        ShowFailure(QStringLiteral("画像ファイル %1 は保存できません。\n%2")
                         .arg(FileName, QString::fromStdString(error.what())));
         return false;
     }

@@ -15,6 +15,7 @@
 #include "DPanel.h"
 #include "GraphView.h"
 #include "Main.h"
+#include "SpinEdit.h"
 #include "ToolGlyphs.h"
 #include "ViewGeometry.h"
 
@@ -46,7 +47,7 @@ QLineEdit* CellEdit(QWidget* parent, const char* name) {
 }
 
 QSpinBox* OffsetEdit(QWidget* parent, const char* name) {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new TSpinEdit(parent);
     spin->setObjectName(name);
     spin->setRange(-kMaxGridCoordinate, kMaxGridCoordinate);
     spin->setValue(0);

@@ -1,7 +1,22 @@
+#include "MainPendingCommands.h"
+
+#include <QAction>
+
 #include "Main.h"
 
 // The editing, canvas-size and plug-in folder features are not part of this build yet: their menu
-// items are in place and these commands do nothing.
+// items are in place, disabled, and these commands do nothing.
+
+void DisableUnbuiltCommands(TfmMain& window) {
+    QAction* const unbuilt[] = {
+        window.mnCut,        window.mnCopy,          window.mnPaste,          window.mnResize,
+        window.mnCopyToFile, window.mnPasteFromFile, window.mnpCut,           window.mnpCopy,
+        window.mnpPaste,     window.mnpCopyToFile,   window.mnpPasteFromFile, window.mnSusie,
+    };
+    for (QAction* item : unbuilt) {
+        item->setEnabled(false);
+    }
+}
 
 void TfmMain::mnEditClick() {}
 

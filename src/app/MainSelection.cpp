@@ -63,7 +63,7 @@ void TfmMain::DragTo(int px, int py) {
 }
 
 void TfmMain::edWdChange() {
-    if (const auto size = ParseCellSize(edWd->text(), CellHt, Bmp.Width())) {
+    if (const auto size = ParseCellSize(edWd->text().toStdString(), CellHt, Bmp.Width())) {
         CellWd = *size;
     }
     if (edHt->text().isEmpty()) {
@@ -73,7 +73,7 @@ void TfmMain::edWdChange() {
 }
 
 void TfmMain::edHtChange() {
-    if (const auto size = ParseCellSize(edHt->text(), CellWd, Bmp.Height())) {
+    if (const auto size = ParseCellSize(edHt->text().toStdString(), CellWd, Bmp.Height())) {
         CellHt = *size;
     }
     if (edWd->text().isEmpty()) {

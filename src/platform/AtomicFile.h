@@ -1,10 +1,44 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Stream.h"
 
-// Writes a file through a temporary file beside it and renames it over the target only when
-// write() returned normally, so a failed write never damages the previous file.
+// Writes a file so that a failure never leaves a damaged file under its name: the bytes go to a
+// temporary file beside the target, which takes the target's place only when everything was
+// written. Every failure raises EStreamError naming the target, never the temporary file.
+//
+// - A symbolic link stays a link: the file it points to is replaced, in that file's own folder.
+// - A target that its owner may not write (as `chmod a-w` leaves it, also when running as root) or
+//   that the user may not write is refused and left untouched; so is a folder.
+// - A target that is not a regular file (a pipe, a device such as /dev/stdout) is written
+//   directly, never replaced by a regular file.
+// - A target with other hard links is written in place once the temporary file is complete, so
+//   its other names see the new contents.
+// - A new file gets the permissions the user's umask allows; a replaced one keeps its own.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::string& path);
+    // Drops whatever was written unless Commit succeeded.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Where the contents go.
+    TStream& Stream();
+    // Makes the written contents the target's.
+    void Commit();
+
+private:
+    class TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+// One file written through TAtomicFile by write.
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write);
+
+// From now on SIGINT and SIGTERM remove the temporary files of the writes under way before the
+// program ends as the signal would have ended it.
+void RemoveTemporaryFilesOnSignals();

@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,11 +13,13 @@
 
 namespace {
 constexpr int kRowAlignment = 4;
-
-int64_t RowSize(int64_t width, int bits) {
-    return ((width * bits + 7) / 8 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-}
+constexpr int kBitsPerByte = 8;
 }  // namespace
+
+int64_t DibRowBytes(int64_t width, int bits) {
+    const int64_t usedBytes = (width * bits + kBitsPerByte - 1) / kBitsPerByte;
+    return (usedBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+}
 
 int PixelFormatBits(TPixelFormat format) {
     switch (format) {
@@ -89,7 +92,7 @@ void TBitmap::MoveFrom(TBitmap& other) noexcept {
     other.format_ = pfDevice;
     other.rowBytes_ = 0;
     other.palette_.clear();
-    other.pixels_.clear();
+    other.pixels_.Clear();
 }
 
 void TBitmap::CheckSize(int width, int height) {
@@ -97,27 +100,61 @@ void TBitmap::CheckSize(int width, int height) {
     if (width < 0 || height < 0) {
         throw EInvalidGraphic("Invalid bitmap size " + size + ": width and height must not be negative");
     }
-    if (int64_t(width) * int64_t(height) > kMaxBitmapPixels || width > kMaxBitmapPixels ||
-        height > kMaxBitmapPixels) {
+    if (int64_t(width) * int64_t(height) > kMaxPicturePixels || width > kMaxPicturePixels ||
+        height > kMaxPicturePixels) {
         throw EInvalidGraphic("Bitmap size " + size + " is too large: the limit is " +
-                              std::to_string(kMaxBitmapPixels) + " pixels");
+                              std::to_string(kMaxPicturePixels) + " pixels");
     }
 }
 
 void TBitmap::Allocate(int width, int height) {
-    const int bits = BitCount();
-    const int64_t rowBytes = RowSize(width, bits);
-    std::vector<uint8_t> pixels(size_t(rowBytes * height), 0);
-    if (width > 0 && height > 0) {
-        FillRawSpan(pixels.data(), bits, 0, width, WhiteValue());
-        for (int y = 1; y < height; ++y) {
-            std::copy_n(pixels.begin(), rowBytes, pixels.begin() + y * rowBytes);
-        }
-    }
-    pixels_ = std::move(pixels);
+    AllocateZeroed(width, height);
+    WhitenRows(0, height);
+}
+
+void TBitmap::AllocateZeroed(int width, int height) {
+    const int64_t rowBytes = DibRowBytes(width, BitCount());
+    pixels_ = TPixelMemory(size_t(rowBytes * height));
     width_ = width;
     height_ = height;
     rowBytes_ = int(rowBytes);
+}
+
+void TBitmap::SetSizeUnfilled(int width, int height) {
+    CheckSize(width, height);
+    AllocateZeroed(width, height);
+    Changed();
+}
+
+void TBitmap::WhitenRows(int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, height_);
+    const uint32_t white = WhiteValue();
+    if (first >= end || width_ == 0) {
+        return;
+    }
+    uint8_t* pattern = ScanLine(first);
+    FillRawSpan(pattern, BitCount(), 0, width_, white);
+    for (int y = first + 1; y < end; ++y) {
+        std::memcpy(ScanLine(y), pattern, size_t(rowBytes_));
+    }
+}
+
+void TBitmap::WhitenPixels(int y, int first, int end, int step) {
+    if (y < 0 || y >= height_ || step <= 0) {
+        return;
+    }
+    first = std::max(first, 0);
+    end = std::min(end, width_);
+    uint8_t* row = ScanLine(y);
+    const uint32_t white = WhiteValue();
+    if (step == 1) {
+        FillRawSpan(row, BitCount(), first, end - first, white);
+        return;
+    }
+    for (int x = first; x < end; x += step) {
+        SetRawPixel(row, BitCount(), x, white);
+    }
 }
 
 uint32_t TBitmap::WhiteValue() const {
@@ -161,7 +198,7 @@ const uint8_t* TBitmap::ScanLine(int y) const {
         throw EInvalidGraphic("Scan line index " + std::to_string(y) + " out of range (height " +
                               std::to_string(height_) + ")");
     }
-    return pixels_.data() + size_t(y) * size_t(rowBytes_);
+    return pixels_.Data() + size_t(y) * size_t(rowBytes_);
 }
 
 void TBitmap::SetPalette(const TPaletteEntries& palette) {
@@ -201,8 +238,7 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
 }
 
 void TBitmap::Clear() {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels_.Clear();
     width_ = 0;
     height_ = 0;
     rowBytes_ = 0;

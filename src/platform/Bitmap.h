@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Graphic.h"
+#include "PixelMemory.h"
 #include "Types.h"
 
 // pfDevice is the display's format, stored as 24-bit blue-green-red on this platform.
@@ -25,8 +26,12 @@ int PixelFormatBits(TPixelFormat format);
 
 using TPaletteEntries = std::vector<TRGBQuad>;
 
-// Largest bitmap in pixels (width x height); larger sizes raise EInvalidGraphic.
-constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
+// Largest picture in pixels (width x height) that a bitmap holds and a reader accepts; larger
+// sizes raise before anything is allocated.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
+
+// Bytes of one bitmap row of width pixels of bits each, padded to a multiple of 4 bytes.
+int64_t DibRowBytes(int64_t width, int bits);
 
 // Device-independent bitmap: rows padded to a multiple of 4 bytes, row 0 at the top.
 // 1-, 4- and 8-bit pixels are palette indices, most significant bits first in a byte;
@@ -50,6 +55,15 @@ public:
     void SetWidth(int width) override;
     void SetHeight(int height) override;
     void SetSize(int width, int height);
+    // Sizes the bitmap like SetSize, but with its pixels not yet written: all bytes zero, and memory
+    // committed only for the rows that are touched. A decoder fills what the file delivers and
+    // whitens the rest with WhitenRows and WhitenPixels once it is done, so a file that declares a
+    // huge picture costs memory only for the rows it holds.
+    void SetSizeUnfilled(int width, int height);
+    // Sets rows first to end - 1 to white.
+    void WhitenRows(int first, int end);
+    // Sets the pixels first, first + step, ... before end of row y to white.
+    void WhitenPixels(int y, int first, int end, int step = 1);
 
     TPixelFormat PixelFormat() const { return format_; }
     // Converts the pixels; to a palette format they take the nearest palette colour
@@ -96,10 +110,12 @@ public:
     void SaveToStream(TStream& stream) const override;
 
 private:
-    // Raises when the size is negative or too large; see kMaxBitmapPixels.
+    // Raises when the size is negative or too large; see kMaxPicturePixels.
     static void CheckSize(int width, int height);
     // Replaces the pixels by a white picture of the given size.
     void Allocate(int width, int height);
+    // Replaces the pixels by zero bytes, touched only when written.
+    void AllocateZeroed(int width, int height);
     // Raw pixel value of the palette entry or colour nearest to white.
     uint32_t WhiteValue() const;
     void Resize(int width, int height);
@@ -112,5 +128,5 @@ private:
     int rowBytes_ = 0;
     TColor transparentColor_ = clNone;
     TPaletteEntries palette_;
-    std::vector<uint8_t> pixels_;
+    TPixelMemory pixels_;
 };

@@ -14,7 +14,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
             IsPaletteFormat(format_) && palette_.size() <= size_t(PaletteCapacity(format));
         converted.palette_ = paletteFits ? palette_ : DefaultPalette(format);
     }
-    converted.Allocate(width_, height_);
+    // Every pixel is written below.
+    converted.AllocateZeroed(width_, height_);
     if (StorageKind(format) == StorageKind(format_)) {
         converted.pixels_ = pixels_;
     } else {

@@ -5,9 +5,6 @@
 class TBitmap;
 class TStream;
 
-// Largest picture a BMP file may describe; RLE data is small, so the header alone cannot be trusted.
-constexpr int64_t kMaxBmpPixels = int64_t(1) << 28;
-
 // Reads a BMP file (file header and any known info header) into bitmap in its own pixel format.
 // Damaged or unsupported data raises EInvalidGraphic with a message naming the cause; bitmap is
 // left unchanged then.

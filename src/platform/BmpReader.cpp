@@ -94,9 +94,11 @@ void CheckHeader(const TBmpHeader& h) {
     if (h.width < 0) {
         Fail("negative width " + std::to_string(h.width));
     }
-    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels || h.width * h.height > kMaxBmpPixels) {
+    // RLE data is small, so the header alone cannot be trusted with the picture's size.
+    if (h.width > kMaxPicturePixels || h.height > kMaxPicturePixels ||
+        h.width * h.height > kMaxPicturePixels) {
         Fail("picture size " + std::to_string(h.width) + " x " + std::to_string(h.height) +
-             " exceeds the limit of " + std::to_string(kMaxBmpPixels) + " pixels");
+             " exceeds the limit of " + std::to_string(kMaxPicturePixels) + " pixels");
     }
     switch (h.bits) {
         case 1:
@@ -202,7 +204,7 @@ void ConvertMaskedRow(const uint8_t* source, int bits, const std::array<TBmpChan
 
 // Bytes of one file row without and with its fill bytes.
 int64_t UsedRowBytes(const TBmpHeader& h) { return (h.width * h.bits + 7) / 8; }
-int64_t PaddedRowBytes(const TBmpHeader& h) { return (UsedRowBytes(h) + 3) / 4 * 4; }
+int64_t PaddedRowBytes(const TBmpHeader& h) { return DibRowBytes(h.width, h.bits); }
 
 // The last row's fill bytes are often left out; everything before them must be in the file.
 void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes) {
@@ -273,13 +275,14 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
     stream.SetPosition(start + pixelStart);
     const int64_t pixelBytes = fileBytes - pixelStart;
     if (header.rle()) {
-        decoded.SetSize(int(header.width), int(header.height));
+        decoded.SetSizeUnfilled(int(header.width), int(header.height));
         std::vector<uint8_t> data(static_cast<size_t>(pixelBytes));
         ReadPart(stream, data.data(), pixelBytes, "RLE data");
         DecodeBmpRle(data, header.bits, header.topDown, decoded);
     } else if (header.width > 0 && header.height > 0) {
         CheckPixelDataSize(header, pixelBytes);
-        decoded.SetSize(int(header.width), int(header.height));
+        // Every row is read in full below.
+        decoded.SetSizeUnfilled(int(header.width), int(header.height));
         ReadRows(stream, header, plan, decoded);
     } else {
         decoded.SetSize(int(header.width), int(header.height));

@@ -14,6 +14,12 @@ constexpr uint8_t kEndOfLine = 0;
 constexpr uint8_t kEndOfBitmap = 1;
 constexpr uint8_t kDelta = 2;
 
+// A place in the picture in file order: file rows from the first, pixels from the left.
+struct TRlePlace {
+    int Row = 0;
+    int X = 0;
+};
+
 class TRleDecoder {
 public:
     TRleDecoder(const std::vector<uint8_t>& data, int bits, bool topDown, TBitmap& bitmap)
@@ -30,12 +36,17 @@ public:
                 x_ = 0;
                 row_ = std::min(row_ + 1, bitmap_.Height());  // extra line ends change nothing
             } else if (value == kEndOfBitmap) {
-                return;
+                break;
             } else if (value == kDelta) {
                 Delta();
             } else {
                 Absolute(value);
             }
+        }
+        // Pixels the data skipped or never reached stay white.
+        SkipTo({bitmap_.Height(), 0});
+        for (const auto& [from, to] : skippedRows_) {
+            Whiten(from, to);
         }
     }
 
@@ -47,6 +58,38 @@ private:
                               std::to_string(pos_) + ")");
     }
 
+    int BitmapRow(int row) const { return topDown_ ? row : bitmap_.Height() - 1 - row; }
+
+    // The pixels from `filled_` up to `to` were skipped. Within one row they are whitened at once,
+    // since that row is being written anyway; a skip across rows is whitened when the data ended
+    // well, so that a file that fails costs memory only for the rows it wrote.
+    void SkipTo(const TRlePlace& to) {
+        if (to.Row == filled_.Row) {
+            bitmap_.WhitenPixels(BitmapRow(to.Row), filled_.X, to.X);
+        } else {
+            skippedRows_.emplace_back(filled_, to);
+        }
+    }
+
+    void Whiten(const TRlePlace& from, const TRlePlace& to) {
+        const int height = bitmap_.Height();
+        if (from.Row < height) {
+            bitmap_.WhitenPixels(BitmapRow(from.Row), from.X, bitmap_.Width());
+        }
+        const int first = from.Row + 1;
+        const int end = std::min(to.Row, height);
+        if (first < end) {
+            if (topDown_) {
+                bitmap_.WhitenRows(first, end);
+            } else {
+                bitmap_.WhitenRows(height - end, height - first);
+            }
+        }
+        if (to.Row < height) {
+            bitmap_.WhitenPixels(BitmapRow(to.Row), 0, to.X);
+        }
+    }
+
     // Where count pixels will go; the run must stay inside the current row of the picture.
     uint8_t* RowFor(int count) {
         if (row_ >= bitmap_.Height()) {
@@ -55,7 +98,9 @@ private:
         if (count > bitmap_.Width() - x_) {
             Fail("run of " + std::to_string(count) + " pixels past the end of the row");
         }
-        return bitmap_.ScanLine(topDown_ ? row_ : bitmap_.Height() - 1 - row_);
+        SkipTo({row_, x_});
+        filled_ = {row_, x_ + count};
+        return bitmap_.ScanLine(BitmapRow(row_));
     }
 
     // RLE4 runs alternate the two nibbles of value; RLE8 repeats the byte.
@@ -106,6 +151,9 @@ private:
     size_t pos_ = 0;
     int x_ = 0;
     int row_ = 0;
+    // Where the last run ended: everything before it is written or whitened.
+    TRlePlace filled_;
+    std::vector<std::pair<TRlePlace, TRlePlace>> skippedRows_;
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) 
     }
 }
 
+TFileStream::TFileStream(std::FILE* file, const std::string& nameInMessages)
+    : path_(nameInMessages), file_(file) {}
+
 TFileStream::~TFileStream() {
     if (file_ != nullptr) {
         std::fclose(file_);

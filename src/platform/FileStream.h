@@ -12,6 +12,8 @@ enum class TFileMode { fmOpenRead, fmCreate, fmOpenReadWrite };
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& path, TFileMode mode);
+    // Takes over an open file; messages name it nameInMessages.
+    TFileStream(std::FILE* file, const std::string& nameInMessages);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

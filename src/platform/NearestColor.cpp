@@ -25,19 +25,7 @@ int ColorDistance(TColor a, TColor b) {
 }
 
 int NearestPaletteIndex(const TPaletteEntries& palette, TColor color) {
-    int best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (size_t i = 0; i < palette.size(); ++i) {
-        const int distance = ColorDistance(PaletteEntryColor(palette[i]), color);
-        if (distance == 0) {
-            return int(i);
-        }
-        if (distance < bestDistance) {
-            best = int(i);
-            bestDistance = distance;
-        }
-    }
-    return best;
+    return NearestEntryIndex(palette.data(), int(palette.size()), color, PaletteEntryColor);
 }
 
 TPaletteMatcher::TPaletteMatcher(const TPaletteEntries& palette) : cells_(kCellCount) {

@@ -9,6 +9,25 @@
 // Distance between two colours: |dR| + |dG| + |dB|.
 int ColorDistance(TColor a, TColor b);
 
+// Index of the entry nearest to color among count entries, whose colours colorOf gives; the lowest
+// index among equally near ones; 0 when count <= 0. Every palette search of the program uses this.
+template <typename Entry, typename ColorOf>
+int NearestEntryIndex(const Entry* entries, int count, TColor color, ColorOf colorOf) {
+    int best = 0;
+    int bestDistance = 0;
+    for (int i = 0; i < count; ++i) {
+        const int distance = ColorDistance(colorOf(entries[i]), color);
+        if (distance == 0) {
+            return i;
+        }
+        if (i == 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 // Index of the palette entry nearest to color, the lowest index among equally near ones;
 // 0 for an empty palette.
 int NearestPaletteIndex(const TPaletteEntries& palette, TColor color);

@@ -20,7 +20,8 @@ void TGLDCustomGraphicReadStream::CreateDIB() {
     Bitmap->Clear();
     Bitmap->SetTransparent(false);
     Bitmap->SetPixelFormat(RAVPixelFormat(BitCount));
-    Bitmap->SetSize(Width, Height);
+    // The decoder writes the rows the file delivers and whitens the rest at its end.
+    Bitmap->SetSizeUnfilled(Width, Height);
     if (colorBuf_) {
         Bitmap->SetPalette(CreatePaletteHandle(colorBuf_.get(), PaletteCount).ToEntries());
     }

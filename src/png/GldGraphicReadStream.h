@@ -20,7 +20,8 @@ public:
     // Decodes the whole image.
     virtual void ReadStream() = 0;
     // Empties the target bitmap and gives it the pixel format of BitCount, Width x Height and,
-    // when the colour buffer exists, the palette of its first PaletteCount entries.
+    // when the colour buffer exists, the palette of its first PaletteCount entries. Its pixels are
+    // left unwritten (zero): the decoder whitens what the file did not fill when it ends.
     virtual void CreateDIB();
 
     // The bitmap's change event is silenced while decoding. Afterwards, also when ReadStream

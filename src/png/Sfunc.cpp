@@ -8,10 +8,10 @@
 #include <iostream>
 #include <utility>
 
+#include "NearestColor.h"
+#include "PixelAccess.h"
+
 namespace {
-constexpr int kRowAlignment = 4;
-// Larger than any distance of two colours, so the first entry always becomes the best.
-constexpr int kNoDistance = 16777216;
 constexpr int kFixedPointShift = 16;
 constexpr uint32_t kMaskTopByte = 256;
 constexpr uint32_t kMaskTopBit = 128;
@@ -19,35 +19,6 @@ constexpr int kCentiMillimetresPerInch = 254;
 constexpr int kCentiMillimetresPerMetre = 10000;
 constexpr int kMaxPaletteBits = 8;
 constexpr char kDebugCaption[] = "デバッグ中";
-
-int64_t LineSize64(int64_t width, int bitsPerPixel) {
-    const int64_t bytes = (width * bitsPerPixel + 7) / 8;
-    return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-}
-
-int ChannelDistance(uint8_t a, uint8_t b) { return abs256tbl[(int(a) - int(b)) & 0x1FF]; }
-
-// Nearest of count colours given by channel accessors of entry i.
-template <typename Red, typename Green, typename Blue>
-int NearestIndex(TColor color, int count, Red red, Green green, Blue blue) {
-    const uint8_t r = GetRValue(color);
-    const uint8_t g = GetGValue(color);
-    const uint8_t b = GetBValue(color);
-    int best = 0;
-    int bestDistance = kNoDistance;
-    for (int i = 0; i < count; ++i) {
-        const int distance =
-            ChannelDistance(red(i), r) + ChannelDistance(green(i), g) + ChannelDistance(blue(i), b);
-        if (distance == 0) {
-            return i;
-        }
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
-}
 
 TColor EntryColor(const tagPALETTEENTRY& entry) { return RGBColor(entry.peRed, entry.peGreen, entry.peBlue); }
 
@@ -73,14 +44,14 @@ void PackSubBytePixels(uint8_t* dest, const uint8_t* source, int pixelBits, int 
 }
 }  // namespace
 
-int GetLineSize(int width, int bitsPerPixel) { return int(LineSize64(width, bitsPerPixel)); }
+int GetLineSize(int width, int bitsPerPixel) { return int(DibRowBytes(width, bitsPerPixel)); }
 
 std::optional<int> CheckedLineSize(int64_t width, int bitsPerPixel) {
     constexpr int64_t kMaxWidth = int64_t(INT_MAX) / 64;
     if (width < 0 || width > kMaxWidth || bitsPerPixel < 0 || bitsPerPixel > 64) {
         return std::nullopt;
     }
-    const int64_t size = LineSize64(width, bitsPerPixel);
+    const int64_t size = DibRowBytes(width, bitsPerPixel);
     if (size > INT_MAX) {
         return std::nullopt;
     }
@@ -88,7 +59,7 @@ std::optional<int> CheckedLineSize(int64_t width, int bitsPerPixel) {
 }
 
 int64_t GetDIBMemLen(int width, int height, int bitsPerPixel) {
-    return LineSize64(width, bitsPerPixel) * (height < 0 ? -int64_t(height) : int64_t(height));
+    return DibRowBytes(width, bitsPerPixel) * (height < 0 ? -int64_t(height) : int64_t(height));
 }
 
 int GetPaletteColorTable(const TPaletteHandle& palette, TGLDPalRGB* table) {
@@ -101,15 +72,11 @@ int GetPaletteColorTable(const TPaletteHandle& palette, TGLDPalRGB* table) {
 }
 
 int GetNearestPaletteEntryIndex(const tagPALETTEENTRY* entries, TColor color, int count) {
-    return NearestIndex(
-        color, count, [entries](int i) { return entries[i].peRed; },
-        [entries](int i) { return entries[i].peGreen; }, [entries](int i) { return entries[i].peBlue; });
+    return NearestEntryIndex(entries, count, color, EntryColor);
 }
 
 int GetNearestColorTableIndex(const TGLDPalRGB* table, TColor color, int count) {
-    return NearestIndex(
-        color, count, [table](int i) { return table[i].Red; }, [table](int i) { return table[i].Green; },
-        [table](int i) { return table[i].Blue; });
+    return NearestEntryIndex(table, count, color, PaletteEntryColor);
 }
 
 int GetNearestPaletteIndex(const TPaletteHandle& palette, TColor color) {

@@ -10,13 +10,10 @@
 namespace {
 
 // Tags of the private chunk: the one our writer puts there, and the older form of the same layout.
-constexpr uint32_t kPrivateTag = ChunkName("RAV3");
 constexpr uint32_t kOlderPrivateTag = 0x474C4433;
 constexpr uint16_t kPrivateFormWithLayer = 3;
 // Four 32-bit and two 16-bit integers follow the layer name.
 constexpr int64_t kLayerValueBytes = 4 * 4 + 2 * 2;
-
-constexpr std::array<uint8_t, 8> kPngSignature{137, 80, 78, 71, 13, 10, 26, 10};
 
 constexpr int kHeaderBytes = 13;
 constexpr int kChrmBytes = 32;
@@ -457,7 +454,7 @@ void TVAROVEReadStream::ReadRAVData() {
         return;
     }
     const uint32_t tag = ChunkReadMDword();
-    if (chunkBytesLeft_ <= 0 || (tag != kPrivateTag && tag != kOlderPrivateTag)) {
+    if (chunkBytesLeft_ <= 0 || (tag != kPrivateChunkTag && tag != kOlderPrivateTag)) {
         return;
     }
     if (ChunkRead1Byte() != 0) {

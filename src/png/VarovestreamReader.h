@@ -31,8 +31,6 @@ private:
 // LoadFromStream(bitmap, stream, 0) once and reads the results.
 class TVAROVEReadStream : public TGLDCustomGraphicReadStream {
 public:
-    // Pictures above this many pixels are refused before anything is allocated.
-    static constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
     // Colour value with this bit set: a palette index in the low byte, resolved when the bitmap is made.
     static constexpr TColor kPaletteIndexFlag = 0x1000000;
     // Transparent colour while a palette tRNS table waits to be resolved.
@@ -120,6 +118,9 @@ private:
     void GetBufMem(const TPNGImageFormat& format);
     void FreeBufMem();
     void DecodePasses(const TPNGImageFormat& format);
+    // Whitens the picture's and the alpha's pixels from row `row` of pass `pass` on, which the file
+    // did not deliver (pass 0 is the whole image without interlacing).
+    void WhitenUndecoded(int pass, int row);
     // wholeLine: the row covers the scan line pixel for pixel, so it is converted straight into it.
     void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
                    const TRowPlacement& alpha, bool wholeLine);

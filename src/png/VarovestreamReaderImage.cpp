@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PngChunkNames.h"
 #include "VarovestreamReader.h"
@@ -55,7 +56,7 @@ void TVAROVEReadStream::CreateDIB() {
         TGLDPalRGB grays[kMaxColorTableEntries];
         const int count = CreateGrayScalePalette(grays, kAlphaBits);
         AlphaBitmap->SetPalette(TPaletteEntries(grays, grays + count));
-        AlphaBitmap->SetSize(Width, Height);
+        AlphaBitmap->SetSizeUnfilled(Width, Height);
         alphaTarget_ = AlphaBitmap;
     }
 }
@@ -137,13 +138,13 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
     const int bytesPerTargetPixel = format.TargetBitCount / kBitsPerByte;
     const int placeUnit = bytesPerTargetPixel >= 2 ? bytesPerTargetPixel : 1;
     for (int pass = 0; pass <= lastPass; ++pass) {
+        if (interlaced && Adam7PassSkipped(pass, Width, Height)) {
+            continue;
+        }
         int pixels = Width;
         int rows = Height;
         TAdam7Pass geometry{0, 1, 0, 1};
         if (interlaced) {
-            if (Adam7PassSkipped(pass, Width, Height)) {
-                continue;
-            }
             geometry = kAdam7Passes[size_t(pass)];
             pixels = Adam7PassPixels(pass, Width);
             rows = Adam7PassRows(pass, Height);
@@ -155,11 +156,42 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
         TRowPlacement alphaPlace{pixels, geometry.FirstColumn, geometry.ColumnStep, pixels};
         // Packed pixels keep the line's own padding bits, so their pass rows are always placed.
         const bool wholeLine = !interlaced || (geometry.ColumnStep == 1 && bytesPerTargetPixel > 0);
-        for (int row = 0; row < rows && !StopFlag(); ++row) {
+        int row = 0;
+        for (; row < rows && !StopFlag(); ++row) {
             DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace, wholeLine);
         }
+        if (row < rows) {
+            WhitenUndecoded(pass, row);
+            return;
+        }
         if (EndOfData() || StopFlag()) {
-            break;
+            WhitenUndecoded(pass + 1, 0);
+            return;
+        }
+    }
+}
+
+void TVAROVEReadStream::WhitenUndecoded(int pass, int row) {
+    std::vector<TBitmap*> targets{Bitmap};
+    if (alphaTarget_) {
+        targets.push_back(alphaTarget_);
+    }
+    if (InterlaceMethod == 0) {
+        for (TBitmap* target : targets) {
+            target->WhitenRows(pass == 0 ? row : Height, Height);
+        }
+        return;
+    }
+    for (; pass < kAdam7PassCount; ++pass, row = 0) {
+        if (Adam7PassSkipped(pass, Width, Height)) {
+            continue;
+        }
+        const TAdam7Pass& geometry = kAdam7Passes[size_t(pass)];
+        for (; row < Adam7PassRows(pass, Height); ++row) {
+            for (TBitmap* target : targets) {
+                target->WhitenPixels(geometry.FirstRow + row * geometry.RowStep, geometry.FirstColumn, Width,
+                                     geometry.ColumnStep);
+            }
         }
     }
 }

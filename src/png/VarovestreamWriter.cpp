@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "PngChunkNames.h"
 #include "PngPlace.h"
 #include "Sfunc.h"
 
 namespace {
-constexpr std::array<uint8_t, 8> kPNGSignature{137, 80, 78, 71, 13, 10, 26, 10};
 constexpr char kIDATSizeError[] = "Write PNG Param: Err IDAT Size(min:256  max:100000)";
 constexpr char kWriteError[] = "Write Image (PNG): Write Error";
 // PNG has no form for a picture without pixels.
@@ -23,7 +23,6 @@ constexpr size_t kMaxKeywordLength = 79;
 // Largest chunk length and value a PNG file may hold.
 constexpr int64_t kMaxChunkValue = 0x7FFFFFFF;
 
-constexpr char kPrivateChunkMagic[] = {'R', 'A', 'V', '3'};
 constexpr uint16_t kPrivateFormPlain = 0;
 constexpr uint16_t kPrivateFormLayer = 3;
 constexpr int kPrivateLayerTrailerBytes = 32;
@@ -188,12 +187,14 @@ void TVAROVEWriteStream::PrepareSource() {
     }
 }
 
-void TVAROVEWriteStream::WriteChunk(const char (&type)[5], const void* data, int length) {
+void TVAROVEWriteStream::WriteChunk(uint32_t type, const void* data, int length) {
     constexpr int kTypeBytes = 4;
+    const uint8_t typeBytes[kTypeBytes] = {uint8_t(type >> 24), uint8_t(type >> 16), uint8_t(type >> 8),
+                                           uint8_t(type)};
     WriteMDWord(uint32_t(length));
-    WriteByte(type, kTypeBytes);
+    WriteByte(typeBytes, kTypeBytes);
     uLong crc = crc32(0, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(type), kTypeBytes);
+    crc = crc32(crc, typeBytes, kTypeBytes);
     if (data != nullptr && length > 0) {
         WriteByte(data, length);
         crc = crc32(crc, static_cast<const Bytef*>(data), uInt(length));
@@ -210,10 +211,10 @@ void TVAROVEWriteStream::WriteTextMes(const std::string& keyword, const std::str
     data.PutBytes(keyword.data(), keyword.size());
     data.Put1(0);
     data.PutBytes(text.data(), text.size());
-    WriteChunk("tEXt", data.Data(), data.Length());
+    WriteChunk(kChunktEXt, data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WriteSignature() { WriteByte(kPNGSignature.data(), int64_t(kPNGSignature.size())); }
+void TVAROVEWriteStream::WriteSignature() { WriteByte(kPngSignature.data(), int64_t(kPngSignature.size())); }
 
 void TVAROVEWriteStream::WriteIHDR() {
     uint8_t bitDepth = kBitDepth8;
@@ -246,7 +247,7 @@ void TVAROVEWriteStream::WriteIHDR() {
     data.Put1(0);
     data.Put1(0);
     data.Put1(uint8_t(InterlaceType == gptAdam7 ? gptAdam7 : gptNone));
-    WriteChunk("IHDR", data.Data(), data.Length());
+    WriteChunk(kChunkIHDR, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritetIMe() {
@@ -268,7 +269,7 @@ void TVAROVEWriteStream::WritetIMe() {
     data.Put1(time.Hour);
     data.Put1(time.Minute);
     data.Put1(time.Second);
-    WriteChunk("tIME", data.Data(), data.Length());
+    WriteChunk(kChunktIME, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritetExt() {
@@ -280,7 +281,7 @@ void TVAROVEWriteStream::WritetpNg() {
     const bool withLayer = LayerData != nullptr && !LayerData->Name.empty() &&
                            int64_t(LayerData->Name.size()) <= kMaxChunkValue - kPrivateLayerFixedBytes;
     TChunkData data;
-    data.PutBytes(kPrivateChunkMagic, sizeof(kPrivateChunkMagic));
+    data.PutMDWord(kPrivateChunkTag);
     data.Put1(EncodesRows() ? 1 : 0);
     data.Put1(0);
     data.PutMWord(withLayer ? kPrivateFormLayer : kPrivateFormPlain);
@@ -295,7 +296,7 @@ void TVAROVEWriteStream::WritetpNg() {
         }
         data.PutFilled(kPrivateLayerTrailerBytes, 0);
     }
-    WriteChunk("tpNg", data.Data(), data.Length());
+    WriteChunk(kChunktpNg, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritegIFg() {
@@ -307,7 +308,7 @@ void TVAROVEWriteStream::WritegIFg() {
     data.Put1(GIFExt->DisposalMethod);
     data.Put1(GIFExt->UserInputFlag);
     data.PutBytes(GIFExt->DelayTime.data(), GIFExt->DelayTime.size());
-    WriteChunk("gIFg", data.Data(), data.Length());
+    WriteChunk(kChunkgIFg, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritegAMA() {
@@ -318,7 +319,7 @@ void TVAROVEWriteStream::WritegAMA() {
     }
     TChunkData data;
     data.PutMDWord(uint32_t(scaled));
-    WriteChunk("gAMA", data.Data(), data.Length());
+    WriteChunk(kChunkgAMA, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritecHRM() {
@@ -330,7 +331,7 @@ void TVAROVEWriteStream::WritecHRM() {
                                  Chrm->GreenY, Chrm->BlueX, Chrm->BlueY}) {
         data.PutMDWord(value);
     }
-    WriteChunk("cHRM", data.Data(), data.Length());
+    WriteChunk(kChunkcHRM, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritesBIT() {
@@ -347,7 +348,7 @@ void TVAROVEWriteStream::WritesBIT() {
     for (int i = 0; i < count; ++i) {
         data.Put1(uint8_t(uint32_t(value) >> (8 * i)));
     }
-    WriteChunk("sBIT", data.Data(), data.Length());
+    WriteChunk(kChunksBIT, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritePLTE() {
@@ -365,7 +366,7 @@ void TVAROVEWriteStream::WritePLTE() {
         data.Put1(table[size_t(i)].Green);
         data.Put1(table[size_t(i)].Blue);
     }
-    WriteChunk("PLTE", data.Data(), data.Length());
+    WriteChunk(kChunkPLTE, data.Data(), data.Length());
 }
 
 uint16_t TVAROVEWriteStream::GrayLevelOf(TColor color) const {
@@ -402,7 +403,7 @@ void TVAROVEWriteStream::WritebKGD() {
         data.PutMWord(GetGValue(BGColor));
         data.PutMWord(GetBValue(BGColor));
     }
-    WriteChunk("bKGD", data.Data(), data.Length());
+    WriteChunk(kChunkbKGD, data.Data(), data.Length());
 }
 
 TColor TVAROVEWriteStream::TransparentColorToWrite() const {
@@ -430,7 +431,7 @@ void TVAROVEWriteStream::WritetRNS() {
         data.PutMWord(GetGValue(color));
         data.PutMWord(GetBValue(color));
     }
-    WriteChunk("tRNS", data.Data(), data.Length());
+    WriteChunk(kChunktRNS, data.Data(), data.Length());
 }
 
 void TVAROVEWriteStream::WritepHYs() {
@@ -442,15 +443,15 @@ void TVAROVEWriteStream::WritepHYs() {
     data.PutMDWord(uint32_t(inch ? ConvertInchToMeter(PixelsPerUnitX) : PixelsPerUnitX));
     data.PutMDWord(uint32_t(inch ? ConvertInchToMeter(PixelsPerUnitY) : PixelsPerUnitY));
     data.Put1(UnitSpecifier == gpuAspect ? kUnitUnknown : kUnitMetre);
-    WriteChunk("pHYs", data.Data(), data.Length());
+    WriteChunk(kChunkpHYs, data.Data(), data.Length());
 }
 
-void TVAROVEWriteStream::WriteIEND() { WriteChunk("IEND", nullptr, 0); }
+void TVAROVEWriteStream::WriteIEND() { WriteChunk(kChunkIEND, nullptr, 0); }
 
 int32_t TVAROVEWriteStream::WriteIDATOutput(TGLDZLIBInfo& info) {
     const int bytes = ZLIBOutputBytes(info);
     if (bytes > 0) {
-        WriteChunk("IDAT", info.Buffer.get(), bytes);
+        WriteChunk(kChunkIDAT, info.Buffer.get(), bytes);
     }
     return 0;
 }

@@ -68,7 +68,7 @@ public:
     const TBitmap* AlphaBitmap = nullptr;
 
     // One chunk: length, type, data, CRC-32 of type and data.
-    void WriteChunk(const char (&type)[5], const void* data, int length);
+    void WriteChunk(uint32_t type, const void* data, int length);
     // A tEXt chunk, only when the text is not empty and the keyword has at most 79 characters.
     void WriteTextMes(const std::string& keyword, const std::string& text);
 

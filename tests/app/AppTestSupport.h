@@ -18,6 +18,8 @@ struct TShownMessage {
     QString Text;
     TMessageButtons Buttons = TMessageButtons::Ok;
     TMessageIcon Icon = TMessageIcon::None;
+    // The window the message belongs to was on the screen when it appeared.
+    bool OverShownWindow = false;
 };
 
 // Answers message boxes and file dialogs from queues and records what was shown. A question or a
@@ -36,9 +38,9 @@ public:
     int StopWaitingAfter = 10000;
     int Unexpected = 0;
 
-    TMessageAnswer Message(QWidget*, const QString& caption, const QString& text, TMessageButtons buttons,
-                           TMessageIcon icon) override {
-        Messages.push_back({caption, text, buttons, icon});
+    TMessageAnswer Message(QWidget* parent, const QString& caption, const QString& text,
+                           TMessageButtons buttons, TMessageIcon icon) override {
+        Messages.push_back({caption, text, buttons, icon, parent != nullptr && parent->isVisible()});
         if (buttons == TMessageButtons::Ok) {
             return TMessageAnswer::Ok;
         }

@@ -236,6 +236,16 @@ private slots:
         QVERIFY(SamePixels(ReadBackWithQt(png), window->Bmp));
         QCOMPARE(window->windowTitle(), QString("picture-out.png"));
 
+        // Save as starts in the picture's folder, with the name it showed last.
+        const QString elsewhere = folder_.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::copy(smallPath_, elsewhere + "/other.bmp"));
+        window->LoadImageFile(elsewhere + "/other.bmp", window->Bmp);
+        prompt.Files.push_back(std::nullopt);
+        QVERIFY(!window->mnSaveAsClick());
+        QCOMPARE(prompt.Dialogs.back().InitialDir, elsewhere);
+        QCOMPARE(prompt.Dialogs.back().FileName, elsewhere + "/picture-out.png");
+
         // A picture named other than .bmp or .png is proposed under the same name ending in .bmp.
         window->FileName = "/somewhere/photo.jpg";
         prompt.Files.push_back(std::nullopt);
@@ -260,7 +270,7 @@ private slots:
             QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
             QCOMPARE(window->Modified, true);
             QVERIFY(QFileInfo(path).isDir());
-            QCOMPARE(QDir(folder_.path()).entryList({"a-folder.*.tmp*"}), QStringList());
+            QCOMPARE(QDir(folder_.path()).entryList({".tsd*"}, QDir::Files | QDir::Hidden), QStringList());
         }
     }
 
@@ -312,6 +322,7 @@ private slots:
         QVERIFY(empty);
         QCOMPARE(failing.Messages.size(), size_t(1));
         QCOMPARE(failing.Messages[0].Caption, QString("エラー"));
+        QVERIFY(failing.Messages[0].OverShownWindow);
         QVERIFY(empty->Bmp.Empty());
         QCOMPARE(empty->windowTitle(), QString("Tessard"));
     }

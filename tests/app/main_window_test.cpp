@@ -8,9 +8,11 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <cmath>
+#include <tuple>
 
 #include "AppTestSupport.h"
 #include "BitmapImage.h"
@@ -442,6 +444,118 @@ private slots:
         window->Bmp.SetSize(2, 8192);
         window->UpdateView(true);
         QCOMPARE(window->ZoomExp, 10.5f);
+    }
+
+    void zoomCommandsAreOfferedOnlyWhereTheViewReaches() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        // Zoom in and zoom out, each as menu item and tool button.
+        const auto offered = [&] {
+            return std::tuple(window->mnBig->isEnabled(), window->btnBig->isEnabled(),
+                              window->mnSmall->isEnabled(), window->btnSmall->isEnabled());
+        };
+        QCOMPARE(offered(), std::tuple(true, true, true, true));
+        window->Bmp.SetSize(1, 4096);
+        window->ZoomExp = 11;
+        window->UpdateView(true);
+        QCOMPARE(offered(), std::tuple(true, true, true, true));
+        window->btnBig->click();
+        QCOMPARE(window->ZoomExp, 11.5f);
+        QCOMPARE(offered(), std::tuple(false, false, true, true));
+        window->mnZoomNormalClick();
+        int stepsOut = 0;
+        while (window->btnSmall->isEnabled()) {
+            window->btnSmall->click();
+            ++stepsOut;
+        }
+        QCOMPARE(window->ZoomExp, -32.0f);
+        QCOMPARE(offered(), std::tuple(true, true, false, false));
+        for (int i = 0; i < stepsOut; ++i) {
+            window->mnBig->trigger();
+        }
+        QCOMPARE(window->ZoomExp, 0.0f);
+        QCOMPARE(window->Graph->size(), QSize(1, 4096));
+    }
+
+    void zoomingKeepsThePictureAtTheMiddleOfTheView() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->Bmp = PatternPicture(2400, 2000);
+        window->UpdateView(true);
+        QScrollBar* across = window->ScrollBox1->horizontalScrollBar();
+        QScrollBar* down = window->ScrollBox1->verticalScrollBar();
+        across->setValue(500);
+        down->setValue(400);
+        const auto middle = [&] {
+            const QSize view = window->ScrollBox1->viewport()->size();
+            const double s = DisplayScale(window->ZoomExp);
+            return QPointF((across->value() + view.width() / 2.0) / s,
+                           (down->value() + view.height() / 2.0) / s);
+        };
+        const QPointF before = middle();
+        for (QAction* zoom :
+             {window->mnBig, window->mnBig, window->mnSmall, window->mnSmall, window->mnSmall}) {
+            zoom->trigger();
+            const QPointF after = middle();
+            const double pixel = 1 / DisplayScale(window->ZoomExp);
+            QVERIFY2(std::abs(after.x() - before.x()) <= pixel && std::abs(after.y() - before.y()) <= pixel,
+                     qPrintable(QString("%1,%2 became %3,%4 at zoom %5")
+                                    .arg(before.x())
+                                    .arg(before.y())
+                                    .arg(after.x())
+                                    .arg(after.y())
+                                    .arg(window->ZoomExp)));
+        }
+    }
+
+    void commandsNotBuiltYetAreDisabledWithTheirShortcuts() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        for (const char* name :
+             {"mnCut", "mnCopy", "mnPaste", "mnResize", "mnCopyToFile", "mnPasteFromFile", "mnpCut",
+              "mnpCopy", "mnpPaste", "mnpCopyToFile", "mnpPasteFromFile", "mnSusie", "mnSoft0", "mnSoft4"}) {
+            QVERIFY2(!window->findChild<QAction*>(name)->isEnabled(), name);
+        }
+        for (const char* name : {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnBig", "mnSmall",
+                                 "mnZoomNormal", "mnAbout", "mnSoftRegist"}) {
+            QVERIFY2(window->findChild<QAction*>(name)->isEnabled(), name);
+        }
+        // A disabled item's shortcut does nothing either; a built one still works.
+        int triggered = 0;
+        connect(window->mnCut, &QAction::triggered, [&] { ++triggered; });
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Play(*window, Drag(Qt::LeftButton, {40, 70}, {40, 70}));
+        QTest::keyClick(window->Graph, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(triggered, 0);
+        QTest::keyClick(window->Graph, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(window->SelX, -1);
+    }
+
+    void offsetEditWithoutANumberReadsAsZero() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->seX->setValue(5);
+        Play(*window, Drag(Qt::LeftButton, {70, 40}, {70, 40}));
+        QCOMPARE(window->SelX, 69);
+        for (const char* text : {"", "-"}) {
+            window->seX->setFocus();
+            window->seX->selectAll();
+            QTest::keyClick(window->seX, Qt::Key_Backspace);
+            QTest::keyClicks(window->seX, text);
+            QCOMPARE(window->seX->value(), 0);
+            QCOMPARE(window->SelX, 64);
+            QTest::keyClick(window->seX, Qt::Key_Return);
+            QCOMPARE(window->seX->text(), QString("0"));
+            window->seX->setValue(5);
+            QCOMPARE(window->SelX, 69);
+        }
     }
 
     void cellSizeEditsSetTheGrid() {

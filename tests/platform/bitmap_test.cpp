@@ -8,6 +8,7 @@
 #include "DefaultPalette.h"
 #include "Exception.h"
 #include "NearestColor.h"
+#include "PixelAccess.h"
 
 namespace {
 
@@ -224,6 +225,34 @@ TEST(BitmapTest, ConversionRoundTripsThroughWiderFormatsAreLossless) {
             for (int x = 0; x < 13; ++x) {
                 ASSERT_EQ(bitmap.Pixel(x, y), original.Pixel(x, y)) << x << "," << y;
             }
+        }
+    }
+}
+
+TEST(BitmapTest, NarrowingToAPaletteItFillsExactlyKeepsPaletteAndIndices) {
+    struct Case {
+        TPixelFormat wide;
+        TPixelFormat narrow;
+        int entries;
+    };
+    const Case cases[] = {{pf8bit, pf4bit, 16}, {pf8bit, pf1bit, 2}, {pf4bit, pf1bit, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wide) + " -> " + std::to_string(c.narrow));
+        // Colours far from every default entry, so a fallback to the default palette would show.
+        TPaletteEntries palette;
+        for (int i = 0; i < c.entries; ++i) {
+            palette.push_back(Quad(uint8_t(37 + i * 11), uint8_t(91 - i * 3), uint8_t(170 + i)));
+        }
+        TBitmap bitmap(c.entries, 1, c.wide);
+        bitmap.SetPalette(palette);
+        for (int x = 0; x < c.entries; ++x) {
+            bitmap.SetPixel(x, 0, PaletteEntryColor(palette[size_t(c.entries - 1 - x)]));
+        }
+        bitmap.SetPixelFormat(c.narrow);
+        EXPECT_EQ(bitmap.Palette(), palette);
+        for (int x = 0; x < c.entries; ++x) {
+            EXPECT_EQ(GetRawPixel(bitmap.ScanLine(0), bitmap.BitCount(), x), uint32_t(c.entries - 1 - x))
+                << x;
         }
     }
 }

@@ -243,6 +243,9 @@ TEST(BmpCodecTest, ReadsRowOrderHeadersAndPaletteVariants) {
                             .colorTable = GreyTable(256),
                             .pixels = {9, 0, 0, 0},
                             .pixelOffset = 14 + 40 + 1024 + 100};
+    // The offset leaves room for 4 of the 256 entries the bit count implies.
+    BmpFile tableCutByOffset{
+        .width = 3, .height = 1, .bits = 8, .colorTable = GreyTable(4), .pixels = {2, 1, 3, 0}};
     BmpFile v5{.headerSize = 124,
                .width = 1,
                .height = 1,
@@ -259,6 +262,7 @@ TEST(BmpCodecTest, ReadsRowOrderHeadersAndPaletteVariants) {
         {"last row without fill bytes", lastRowUnpadded, pf8bit, {{6}, {5}}},
         {"pixel offset past the colour table", gapBeforePixels, pf8bit, {{9}}},
         {"V5 header", v5, pf8bit, {{8}}},
+        {"colour table cut short by the pixel offset", tableCutByOffset, pf8bit, {{2, 1, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,6 +408,22 @@ TEST(BmpCodecTest, DecodesRle8AndRle4) {
           .colorTable = GreyTable(16),
           .pixels = {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 2, 0x66, 0, 1}},
          {{3, 4, 5, 6, 6}, {1, 2, 1, 2, 1}}},
+        {"RLE8 absolute run of odd length skips its fill byte",
+         {.width = 4,
+          .height = 1,
+          .bits = 8,
+          .compression = 1,
+          .colorTable = GreyTable(256),
+          .pixels = {0, 3, 1, 2, 3, 0, 1, 9, 0, 1}},
+         {{1, 2, 3, 9}}},
+        {"RLE4 absolute run of an odd byte count skips its fill byte",
+         {.width = 6,
+          .height = 1,
+          .bits = 4,
+          .compression = 2,
+          .colorTable = GreyTable(16),
+          .pixels = {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x77, 0, 1}},
+         {{1, 2, 3, 4, 5, 7}}},
         {"line end after the last row",
          {.width = 1,
           .height = 1,

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AtomicFile.h"
@@ -80,6 +82,16 @@ TEST(MemoryStreamTest, ReadWriteSeekAndSize) {
     stream.Clear();
     EXPECT_EQ(stream.Size(), 0);
     EXPECT_EQ(stream.Position(), 0);
+}
+
+TEST(MemoryStreamTest, TheGapBehindAShrunkStreamIsZeroedWhenWrittenPastItsEnd) {
+    // The memory behind the end still holds the old bytes: a write past the end must not show them.
+    TMemoryStream stream;
+    stream.WriteBuffer("0123456789", 10);
+    stream.SetSize(2);
+    stream.Seek(6, TSeekOrigin::soBeginning);
+    stream.WriteBuffer("x", 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), 7), std::string("01\0\0\0\0x", 7));
 }
 
 TEST(MemoryStreamTest, ShortReadsAndBadSeeksRaise) {
@@ -220,6 +232,94 @@ TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes) {
     EXPECT_EQ(Contents(fresh), "x");
 
     EXPECT_THROW(WriteFileAtomically(PathOf("missing/x.bin"), [](TStream&) {}), EStreamError);
+}
+
+TEST_F(AtomicFileTest, LinksStayLinksAndHardLinksSeeTheNewContents) {
+    fs::create_directories(folder_ / "real");
+    const std::string real = PathOf("real/picture.png");
+    WriteText(real, "old");
+    fs::create_symlink("real/picture.png", folder_ / "relative-link.png");
+    fs::create_symlink(folder_ / "relative-link.png", folder_ / "link-to-link.png");
+    fs::create_symlink("real/new.png", folder_ / "dangling.png");
+    fs::create_hard_link(real, folder_ / "second-name.png");
+
+    WriteFileAtomically(PathOf("link-to-link.png"), [](TStream& out) { out.WriteBuffer("new", 3); });
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link-to-link.png"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "relative-link.png"));
+    EXPECT_EQ(Contents(real), "new");
+    EXPECT_EQ(Contents(PathOf("second-name.png")), "new") << "the other hard link sees the new contents";
+    EXPECT_EQ(fs::hard_link_count(real), 2u);
+
+    WriteFileAtomically(PathOf("second-name.png"), [](TStream& out) { out.WriteBuffer("again", 5); });
+    EXPECT_EQ(Contents(real), "again");
+
+    WriteFileAtomically(PathOf("dangling.png"), [](TStream& out) { out.WriteBuffer("made", 4); });
+    EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.png"));
+    EXPECT_EQ(Contents(PathOf("real/new.png")), "made");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "real"), {}), 2) << "no temporary file is left";
+}
+
+TEST_F(AtomicFileTest, FilesThatAreNotRegularAreWrittenDirectly) {
+    const std::string fifo = PathOf("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Contents(fifo); });
+    WriteFileAtomically(fifo, [](TStream& out) { out.WriteBuffer("through the pipe", 16); });
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    WriteFileAtomically("/dev/null", [](TStream& out) { out.WriteBuffer("gone", 4); });
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, RefusedTargetsAreNamedAndLeftUntouched) {
+    const std::string readOnly = PathOf("read-only.bmp");
+    WriteText(readOnly, "keep");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string folder = PathOf("a-folder.bmp");
+    fs::create_directories(folder);
+    struct Case {
+        std::string target;
+        std::string reason;
+    };
+    // Also when the tests run as root, whom the system would let write the read-only file.
+    const Case cases[] = {
+        {readOnly, "read-only"},
+        {folder, "folder"},
+        {PathOf("missing/x.bmp"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = MessageOf(
+            [&] { WriteFileAtomically(c.target, [](TStream& out) { out.WriteBuffer("new", 3); }); });
+        EXPECT_NE(message.find("\"" + c.target + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(message.find(".tsd"), std::string::npos) << "never the temporary file: " << message;
+    }
+    EXPECT_EQ(Contents(readOnly), "keep");
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(AtomicFileTest, TargetNamesNearTheSystemLimitWork) {
+    const std::string name = std::string(250, 'n') + ".png";  // 254 characters
+    WriteFileAtomically(PathOf(name), [](TStream& out) { out.WriteBuffer("long", 4); });
+    EXPECT_EQ(Contents(PathOf(name)), "long");
+    WriteFileAtomically(PathOf(name), [](TStream& out) { out.WriteBuffer("again", 5); });
+    EXPECT_EQ(Contents(PathOf(name)), "again");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, WriteErrorsNameTheTarget) {
+    const std::string target = PathOf("target.bin");
+    const std::string message = MessageOf([&] {
+        TAtomicFile file(target);
+        file.Stream().WriteBuffer("x", 1);
+        file.Stream().Seek(-5, TSeekOrigin::soBeginning);
+    });
+    EXPECT_NE(message.find("\"" + target + "\""), std::string::npos) << message;
+    EXPECT_EQ(message.find(".tsd"), std::string::npos) << message;
+    EXPECT_EQ(EntryCount(), 0u) << "an uncommitted file leaves nothing behind";
 }
 
 TEST_F(AtomicFileTest, GraphicAndMemoryStreamFilesGoThroughIt) {

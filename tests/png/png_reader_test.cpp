@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <set>
 
 #include "ReaderTestSupport.h"
@@ -602,6 +604,100 @@ TEST(PngReaderImageData, TheLargestPictureDecodesAcrossManyChunks) {
     EXPECT_EQ(IndexAt(out.Bitmap, kSide - 1, kSide - 1), 1);
     EXPECT_EQ(IndexAt(out.Bitmap, kSide - 2, kSide - 1), 0);
     EXPECT_EQ(IndexAt(out.Bitmap, kSide - 1, kSide - 2), 0);
+}
+
+// Stops the reader from its progress report once it has been called a given number of times.
+class StoppingReader : public TVAROVEReadStream {
+public:
+    explicit StoppingReader(int stopAtCall) : stopAtCall_(stopAtCall) {}
+    bool CallBackProc(int percent) override {
+        TVAROVEReadStream::CallBackProc(percent);
+        return ++calls_ == stopAtCall_;
+    }
+
+private:
+    int stopAtCall_;
+    int calls_ = 0;
+};
+
+TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
+    // Fewer than 4 rows report progress on every row, so each stop lands after another row.
+    constexpr int kWidth = 11;
+    constexpr int kHeight = 3;
+    TestPicture picture{kWidth, kHeight, 32, {}};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // 0xRRGGBBAA: never white, never fully transparent.
+            picture.Pixels.push_back(uint64_t(x * 20) << 24 | uint64_t(y * 70) << 16 | 0x4000 |
+                                     uint64_t(x + 1));
+        }
+    }
+    for (const bool adam7 : {false, true}) {
+        SCOPED_TRACE(adam7 ? "Adam7" : "plain");
+        // The pass rows in the order the file delivers them: row y, first pixel, pixel step.
+        std::vector<std::array<int, 3>> passRows;
+        const int passes[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                  {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+        if (adam7) {
+            for (const auto& pass : passes) {
+                for (int y = pass[2]; y < kHeight && pass[0] < kWidth; y += pass[3]) {
+                    passRows.push_back({y, pass[0], pass[1]});
+                }
+            }
+        } else {
+            for (int y = 0; y < kHeight; ++y) {
+                passRows.push_back({y, 0, 1});
+            }
+        }
+        const Bytes file =
+            PngBuilder().IHDR(kWidth, kHeight, 8, kRGBA, adam7 ? 1 : 0).Image(picture, adam7).IEND();
+        std::set<size_t> rowCountsSeen;
+        for (int stopAt = 1; stopAt < 40; ++stopAt) {
+            TMemoryStream stream;
+            stream.Write(file.data(), int64_t(file.size()));
+            stream.SetPosition(0);
+            TBitmap bitmap;
+            TBitmap alpha;
+            StoppingReader reader(stopAt);
+            reader.AlphaBitmap = &alpha;
+            try {
+                reader.LoadFromStream(bitmap, stream, 0);
+            } catch (const EVAROVE&) {
+                // A stop before the signature is read reads as no PNG.
+            }
+            if (bitmap.Empty()) {
+                continue;  // stopped before the image
+            }
+            // Some number of pass rows was delivered: exactly their pixels are the picture's.
+            std::optional<size_t> delivered;
+            for (size_t rows = 0; rows <= passRows.size() && !delivered; ++rows) {
+                bool matches = true;
+                for (int y = 0; y < kHeight && matches; ++y) {
+                    for (int x = 0; x < kWidth && matches; ++x) {
+                        const bool decoded =
+                            std::any_of(passRows.begin(), passRows.begin() + long(rows),
+                                        [&](const std::array<int, 3>& r) {
+                                            return r[0] == y && x >= r[1] && (x - r[1]) % r[2] == 0;
+                                        });
+                        const uint64_t p = picture.At(x, y);
+                        const uint32_t colour =
+                            decoded ? uint32_t((p >> 8 & 0xFF) << 16 | (p >> 16 & 0xFF) << 8 | p >> 24)
+                                    : 0xFFFFFF;
+                        const int transparency = decoded ? 255 - int(p & 0xFF) : 255;
+                        matches = BgrAt(bitmap, x, y) == colour && IndexAt(alpha, x, y) == transparency;
+                    }
+                }
+                if (matches) {
+                    delivered = rows;
+                }
+            }
+            ASSERT_TRUE(delivered.has_value()) << "stop at call " << stopAt;
+            rowCountsSeen.insert(*delivered);
+        }
+        EXPECT_GE(rowCountsSeen.size(), 3u) << "stops before, inside and after the image";
+        EXPECT_EQ(*rowCountsSeen.rbegin(), passRows.size());
+        EXPECT_LE(*rowCountsSeen.begin(), 1u);
+    }
 }
 
 TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits) {

@@ -5,10 +5,12 @@ Usage: tessard_png_cli_test.py TESSARD_PNG PNGSUITE_DIR
 """
 
 import os
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -278,6 +280,129 @@ class FailureTest(ToolTestCase):
         self.assertIn(target, result.stderr)
         self.assertTrue(os.path.isdir(target))
         self.assertEqual(sorted(os.listdir(self.dir)), ["in.bmp", "taken.png"], "no temporary file is left")
+
+    def test_files_that_hold_no_picture_fail(self):
+        def png(*chunks):
+            return b"\x89PNG\r\n\x1a\n" + b"".join(chunks)
+
+        def chunk(kind, data, length=None):
+            size = len(data) if length is None else length
+            return struct.pack(">I", size) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        def ihdr(width=4, height=4, colour_type=2):
+            return chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+
+        idat = chunk(b"IDAT", zlib.compress(b"\0" * 13 * 4))
+        iend = chunk(b"IEND", b"")
+        # The reader's progress report would clear the stop flag of a zero-length read unless the
+        # file is long enough for the percentage to stay put.
+        tail = bytes(1_000_000)
+        cases = {
+            "cut_inside_header.png": png(ihdr())[:20],
+            "header_and_end_only.png": png(ihdr(), iend),
+            "zero_width.png": png(ihdr(width=0), idat, iend),
+            "zero_height.png": png(ihdr(height=0), idat, iend),
+            "chunk_length_past_the_file.png": png(ihdr(), chunk(b"tEXt", b"Comment\0x", length=5000)),
+            "empty_text_stops_the_reader.png": png(ihdr(), chunk(b"tEXt", b""), idat, iend, tail),
+            "empty_palette_stops_the_reader.png": png(ihdr(colour_type=3), chunk(b"PLTE", b""), idat, iend, tail),
+            "empty_transparency_stops_the_reader.png": png(ihdr(colour_type=3), chunk(b"PLTE", b"\0\0\0"),
+                                                           chunk(b"tRNS", b""), idat, iend, tail),
+        }
+        for name, data in cases.items():
+            source = self.path(name)
+            with open(source, "wb") as f:
+                f.write(data)
+            for args in (["info", source], ["decode", source, self.path("out.bmp")],
+                         ["encode", source, self.path("out.png")]):
+                with self.subTest(name=name, command=args[0]):
+                    result = run_tool(*args)
+                    self.assertEqual(result.returncode, EXIT_FAILURE, result.stdout)
+                    self.assertOneErrorLine(result)
+                    self.assertIn(source + ": the file holds no picture", result.stderr)
+                    self.assertEqual(result.stdout, "")
+                    self.assertFalse(os.path.exists(self.path("out.bmp")))
+                    self.assertFalse(os.path.exists(self.path("out.png")))
+
+    def test_alpha_that_would_be_dropped_is_refused(self):
+        out = self.path("out.png")
+        for picture in (Picture(1), Picture(4), Picture(8)):
+            with self.subTest(picture=picture.name):
+                source = self.path(picture.name + ".bmp")
+                picture.write(source)
+                alpha_bitmap(self.path("alpha.bmp"), picture.width, picture.height)
+                result = run_tool("encode", source, out, "--alpha", self.path("alpha.bmp"))
+                self.assertEqual(result.returncode, EXIT_FAILURE)
+                self.assertOneErrorLine(result)
+                self.assertIn("alpha cannot be written beside a %d-bit palette picture" % picture.bits, result.stderr)
+                self.assertFalse(os.path.exists(out))
+        source = self.path("24bit.bmp")
+        Picture(24).write(source)
+        for name, width, bits in (("small_alpha.bmp", 5, 8), ("colour_alpha.bmp", 13, 24)):
+            with self.subTest(alpha=name):
+                if bits == 8:
+                    alpha_bitmap(self.path(name), width, 7)
+                else:
+                    Picture(24).write(self.path(name))
+                result = run_tool("encode", source, out, "--alpha", self.path(name))
+                self.assertEqual(result.returncode, EXIT_FAILURE)
+                self.assertIn("8-bit bitmap of the picture's size (13 x 7)", result.stderr)
+                self.assertFalse(os.path.exists(out))
+
+    def test_decode_with_alpha_writes_both_files_or_neither(self):
+        source = os.path.join(SUITE, "basn6a08.png")
+        out = self.path("out.bmp")
+        read_only = self.path("read_only_alpha.bmp")
+        with open(read_only, "wb") as f:
+            f.write(b"keep")
+        os.chmod(read_only, 0o444)
+        for alpha in (self.path("no/folder/alpha.bmp"), read_only):
+            with self.subTest(alpha=alpha):
+                result = run_tool("decode", source, out, "--alpha", alpha)
+                self.assertEqual(result.returncode, EXIT_FAILURE)
+                self.assertOneErrorLine(result)
+                self.assertIn('"%s"' % alpha, result.stderr)
+                self.assertFalse(os.path.exists(out), "the picture is not left behind")
+        with open(read_only, "rb") as f:
+            self.assertEqual(f.read(), b"keep")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["read_only_alpha.bmp"])
+
+    def test_saving_keeps_links_and_works_with_long_names(self):
+        source = self.path("in.bmp")
+        Picture(24).write(source)
+        long_name = self.path("n" * 250 + ".png")
+        self.run_ok("encode", source, long_name)
+        self.assertEqual(rgb_rows(Image.open(long_name)), Picture(24).colours)
+        os.symlink(os.path.basename(long_name), self.path("link.png"))
+        self.run_ok("encode", source, self.path("link.png"), "--gray")
+        self.assertTrue(os.path.islink(self.path("link.png")))
+        self.assertEqual(chunk(long_name, "IHDR")[9], 0, "the linked file got the new picture")
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["in.bmp", "link.png", os.path.basename(long_name)]))
+
+    def test_standard_output_is_written_directly(self):
+        source = os.path.join(SUITE, "basn2c08.png")
+        self.run_ok("decode", source, self.path("file.bmp"))
+        with open(self.path("file.bmp"), "rb") as f:
+            expected = f.read()
+        piped = subprocess.run([TOOL, "decode", source, "/dev/stdout"], capture_output=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, expected)
+
+    def test_an_interrupted_encode_leaves_no_temporary_file(self):
+        source = self.path("big.bmp")
+        Picture(24, width=3000, height=3000).write(source)
+        for signal_number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signal_number):
+                process = subprocess.Popen([TOOL, "encode", source, self.path("out.png"), "--filter", "adaptive",
+                                            "--level", "best"], stderr=subprocess.DEVNULL)
+                # Wait until the temporary file exists, then interrupt the write.
+                deadline = time.monotonic() + 30
+                while not [n for n in os.listdir(self.dir) if n.startswith(".")] and time.monotonic() < deadline:
+                    if process.poll() is not None:
+                        break
+                    time.sleep(0.005)
+                process.send_signal(signal_number)
+                self.assertEqual(process.wait(timeout=60), -signal_number)
+                self.assertEqual(os.listdir(self.dir), ["big.bmp"])
 
     def test_damaged_suite_files_fail_cleanly(self):
         for name in sorted(os.listdir(SUITE)):

@@ -50,6 +50,17 @@ std::array<TDisplayRect, 4> OutlineSegments(int64_t x, int64_t y, int64_t w, int
 
 TDisplayRect Intersect(const TDisplayRect& a, const TDisplayRect& b);
 
+// Whether a width x height picture can be shown at the exponent zoomExp; the zoom commands are
+// offered only toward exponents where it can, so every step taken can be taken back.
+bool ZoomReachable(float zoomExp, int width, int height);
+
+// The scroll position along one axis that keeps the picture point at the middle of the view in the
+// middle when the scale changes: scroll and viewExtent are the view's before, displayExtent the
+// display picture's size before (the middle of its visible part counts when it is smaller than the
+// view); the result is clamped to the scroll range of the new display and view extents.
+int64_t ScrollKeepingCentre(int64_t scroll, int viewExtent, int64_t displayExtent, double oldScale,
+                            double newScale, int64_t newDisplayExtent, int newViewExtent);
+
 // zoomExp, or the nearest exponent in steps of kZoomStep at which a width x height picture can be
 // shown (toward smaller scales when the picture is too large).
 float ShowableZoomExp(float zoomExp, int width, int height);

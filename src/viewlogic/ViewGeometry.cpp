@@ -56,6 +56,20 @@ TDisplayRect Intersect(const TDisplayRect& a, const TDisplayRect& b) {
             std::min(a.Bottom, b.Bottom)};
 }
 
+bool ZoomReachable(float zoomExp, int width, int height) {
+    return DisplaySizeAt(width, height, DisplayScale(zoomExp)).has_value();
+}
+
+int64_t ScrollKeepingCentre(int64_t scroll, int viewExtent, int64_t displayExtent, double oldScale,
+                            double newScale, int64_t newDisplayExtent, int newViewExtent) {
+    const long double middle =
+        static_cast<long double>(scroll) + std::min<int64_t>(viewExtent, displayExtent) / 2.0L;
+    const long double picturePoint = middle / static_cast<long double>(oldScale);
+    const long double newMiddle = picturePoint * static_cast<long double>(newScale);
+    const int64_t wanted = int64_t(std::llround(newMiddle - newViewExtent / 2.0L));
+    return std::clamp<int64_t>(wanted, 0, std::max<int64_t>(0, newDisplayExtent - newViewExtent));
+}
+
 float ShowableZoomExp(float zoomExp, int width, int height) {
     while (!DisplaySizeAt(width, height, DisplayScale(zoomExp))) {
         zoomExp += DisplayScale(zoomExp) < kMinDisplayScale ? kZoomStep : -kZoomStep;

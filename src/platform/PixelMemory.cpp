@@ -1,0 +1,54 @@
+#include "PixelMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+void TPixelMemory::TFree::operator()(uint8_t* memory) const { std::free(memory); }
+
+TPixelMemory::TPixelMemory(size_t size) {
+    if (size == 0) {
+        return;
+    }
+    // calloc hands out fresh zero pages for large blocks without writing them.
+    data_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!data_) {
+        throw std::bad_alloc();
+    }
+    size_ = size;
+}
+
+TPixelMemory::TPixelMemory(const TPixelMemory& other) {
+    if (other.size_ == 0) {
+        return;
+    }
+    data_.reset(static_cast<uint8_t*>(std::malloc(other.size_)));
+    if (!data_) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(data_.get(), other.data_.get(), other.size_);
+    size_ = other.size_;
+}
+
+TPixelMemory& TPixelMemory::operator=(const TPixelMemory& other) {
+    if (this != &other) {
+        TPixelMemory copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TPixelMemory::TPixelMemory(TPixelMemory&& other) noexcept
+    : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+
+TPixelMemory& TPixelMemory::operator=(TPixelMemory&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+}
+
+void TPixelMemory::Clear() {
+    data_.reset();
+    size_ = 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Zero-filled memory for a bitmap's pixels. Large blocks come straight from the operating system,
+// which commits their pages only when they are first touched, so a picture costs memory only for
+// the rows that are written.
+class TPixelMemory {
+public:
+    TPixelMemory() = default;
+    // Raises std::bad_alloc when the system has no room.
+    explicit TPixelMemory(size_t size);
+    TPixelMemory(const TPixelMemory& other);
+    TPixelMemory& operator=(const TPixelMemory& other);
+    TPixelMemory(TPixelMemory&& other) noexcept;
+    TPixelMemory& operator=(TPixelMemory&& other) noexcept;
+    ~TPixelMemory() = default;
+
+    uint8_t* Data() { return data_.get(); }
+    const uint8_t* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    // Gives the memory back.
+    void Clear();
+
+private:
+    struct TFree {
+        void operator()(uint8_t* memory) const;
+    };
+    std::unique_ptr<uint8_t, TFree> data_;
+    size_t size_ = 0;
+};
