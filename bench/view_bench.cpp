@@ -42,10 +42,10 @@ void Measure(int side) {
     TfmMain window(prompt, {});
     window.show();
     QApplication::processEvents();
-    // Format first, so the large picture is never converted (copied).
-    window.Bmp.SetPixelFormat(pf24bit);
-    window.Bmp.SetSize(side, side);
-    FillPattern(window.Bmp);
+    // Made in place and moved in, so the large picture is never copied.
+    TBitmap pixels(side, side, pf24bit);
+    FillPattern(pixels);
+    window.Picture = TPicture(std::move(pixels));
     window.UpdateView(true);
     QApplication::processEvents();
     const double setupPeakMiB = PeakMemoryMiB();

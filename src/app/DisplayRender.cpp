@@ -1,14 +1,17 @@
 #include "DisplayRender.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
-#include "Bitmap.h"
+#include "AlphaPlane.h"
 #include "BitmapImage.h"
+#include "Picture.h"
 
 namespace {
 
 constexpr QRgb kInvertMask = 0x00FFFFFFu;
+constexpr int kOpaque = 255;
 
 // Picture index shown at each display index from first on, kept inside the picture when rounding
 // would step past its last pixel.
@@ -20,31 +23,113 @@ std::vector<int> PictureIndices(int first, int count, double scale, int pictureE
     return indices;
 }
 
+// The checkerboard square row (0 or 1) of display row v, and its grey in a display column u.
+int CheckerRowPhase(int v) { return (v / kCheckerSquare) & 1; }
+bool IsLightSquare(int u, int rowPhase) { return ((u / kCheckerSquare) & 1) == rowPhase; }
+
+int BlendChannel(int colour, int opacity, int background) {
+    return (colour * opacity + background * (kOpaque - opacity) + kOpaque / 2) / kOpaque;
+}
+
+QRgb BlendOver(QRgb colour, int opacity, QRgb background) {
+    return qRgb(BlendChannel(qRed(colour), opacity, qRed(background)),
+                BlendChannel(qGreen(colour), opacity, qGreen(background)),
+                BlendChannel(qBlue(colour), opacity, qBlue(background)));
+}
+
+// One picture pixel as it shows over each of the two greys.
+struct TOverChecker {
+    QRgb Light;
+    QRgb Dark;
+};
+
+TOverChecker OverChecker(QRgb colour, int opacity) {
+    if (opacity == kOpaque) {
+        return {colour, colour};
+    }
+    if (opacity == 0) {
+        return {kCheckerLight, kCheckerDark};
+    }
+    return {BlendOver(colour, opacity, kCheckerLight), BlendOver(colour, opacity, kCheckerDark)};
+}
+
+// The display rows and columns of a region and the picture pixels they show.
+struct TRegionMap {
+    QRect Region;
+    std::vector<int> Columns;
+    std::vector<int> Rows;
+};
+
+void RenderOpaque(const TBitmap& pixels, const TRegionMap& map, QImage& image) {
+    const TPixelColors colors(pixels);
+    const int width = map.Region.width();
+    for (int y = 0; y < map.Region.height(); ++y) {
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // Zoomed in, display rows repeat picture rows: copy the row already made.
+        if (y > 0 && map.Rows[size_t(y)] == map.Rows[size_t(y - 1)]) {
+            std::memcpy(target, image.constScanLine(y - 1), size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        const uint8_t* source = pixels.ScanLine(map.Rows[size_t(y)]);
+        for (int x = 0; x < width; ++x) {
+            target[x] = x > 0 && map.Columns[size_t(x)] == map.Columns[size_t(x - 1)]
+                            ? target[x - 1]
+                            : colors.At(source, map.Columns[size_t(x)]);
+        }
+    }
+}
+
+// Transparent pictures over the checkerboard: opacity from the alpha plane, or 0 for pixels of the
+// transparent colour.
+void RenderOverChecker(const TPicture& picture, const TRegionMap& map, QImage& image) {
+    const TBitmap& pixels = picture.Pixels();
+    const TPixelColors colors(pixels);
+    const bool alpha = picture.HasAlpha();
+    // Without an alpha plane the picture has a transparent colour.
+    const QRgb transparent = ColorToQRgb(picture.TransparentColor());
+    const int width = map.Region.width();
+    // The last display row made for each checkerboard row phase; a row showing the same picture row
+    // in the same phase is the same.
+    std::array<int, 2> lastRow{-1, -1};
+    for (int y = 0; y < map.Region.height(); ++y) {
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int phase = CheckerRowPhase(map.Region.top() + y);
+        const int pictureRow = map.Rows[size_t(y)];
+        if (lastRow[size_t(phase)] >= 0 && map.Rows[size_t(lastRow[size_t(phase)])] == pictureRow) {
+            std::memcpy(target, image.constScanLine(lastRow[size_t(phase)]), size_t(width) * sizeof(QRgb));
+            lastRow[size_t(phase)] = y;
+            continue;
+        }
+        lastRow[size_t(phase)] = y;
+        const uint8_t* source = pixels.ScanLine(pictureRow);
+        const uint8_t* plane = alpha ? picture.Alpha().ScanLine(pictureRow) : nullptr;
+        TOverChecker shown{};
+        for (int x = 0; x < width; ++x) {
+            const int column = map.Columns[size_t(x)];
+            if (x == 0 || column != map.Columns[size_t(x - 1)]) {
+                const QRgb colour = colors.At(source, column);
+                const int opacity = alpha ? OpacityOf(plane[column]) : colour == transparent ? 0 : kOpaque;
+                shown = OverChecker(colour, opacity);
+            }
+            target[x] = IsLightSquare(map.Region.left() + x, phase) ? shown.Light : shown.Dark;
+        }
+    }
+}
+
 }  // namespace
 
-QImage RenderDisplayRegion(const TBitmap& picture, double scale, const QRect& region,
+QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& region,
                            const std::vector<TOutline>& outlines) {
     QImage image(region.size(), QImage::Format_RGB32);
     if (picture.Empty()) {
         image.fill(Qt::white);
     } else {
-        const std::vector<int> columns =
-            PictureIndices(region.left(), region.width(), scale, picture.Width());
-        const std::vector<int> rows = PictureIndices(region.top(), region.height(), scale, picture.Height());
-        const TPixelColors colors(picture);
-        for (int y = 0; y < region.height(); ++y) {
-            auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-            // Zoomed in, display rows repeat picture rows: copy the row already made.
-            if (y > 0 && rows[size_t(y)] == rows[size_t(y - 1)]) {
-                std::memcpy(target, image.constScanLine(y - 1), size_t(region.width()) * sizeof(QRgb));
-                continue;
-            }
-            const uint8_t* source = picture.ScanLine(rows[size_t(y)]);
-            for (int x = 0; x < region.width(); ++x) {
-                target[x] = x > 0 && columns[size_t(x)] == columns[size_t(x - 1)]
-                                ? target[x - 1]
-                                : colors.At(source, columns[size_t(x)]);
-            }
+        const TRegionMap map{region, PictureIndices(region.left(), region.width(), scale, picture.Width()),
+                             PictureIndices(region.top(), region.height(), scale, picture.Height())};
+        if (picture.HasTransparency()) {
+            RenderOverChecker(picture, map, image);
+        } else {
+            RenderOpaque(picture.Pixels(), map, image);
         }
     }
     for (const TOutline& outline : outlines) {

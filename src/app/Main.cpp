@@ -59,11 +59,10 @@ void TfmMain::FormShow() {
     LoadSettings();
     Modified = false;
     if (!arguments_.isEmpty()) {
-        LoadImageFile(arguments_.constFirst(), Bmp);
+        LoadImageFile(arguments_.constFirst(), Picture);
         return;
     }
-    Bmp.SetSize(kBlankPictureWidth, kBlankPictureHeight);
-    Bmp.FillRect(Rect(0, 0, kBlankPictureWidth, kBlankPictureHeight), clWhite);
+    Picture = TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight));
     UpdateView(true);
 }
 

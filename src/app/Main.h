@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Bitmap.h"
+#include "Picture.h"
 #include "Prompt.h"
 
 class QAction;
@@ -34,7 +35,11 @@ public:
 
     // State, read and written directly by the commands and dialogs that work on the picture.
     // A selection exists exactly when SelX >= 0; -1 means none.
-    TBitmap Bmp;
+    // The picture being edited, pixels and transparency; every change to it goes through its
+    // operations.
+    TPicture Picture;
+    // Its pixels; the object stays the same for the whole run.
+    const TBitmap& Bmp = Picture.Pixels();
     int CellWd = 32;    // grid cell width, picture pixels
     int CellHt = 32;    // grid cell height, picture pixels
     int SelX = -1;      // selection's left edge, picture pixels
@@ -117,7 +122,7 @@ public:
     void mnClearSelectClick();
 
     // Opening and saving.
-    void LoadImageFile(const QString& fileName, TBitmap& target);
+    void LoadImageFile(const QString& fileName, TPicture& target);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
     // Both return whether the picture was written (false when cancelled or failed).

@@ -4,8 +4,8 @@
 #include "DPanel.h"
 #include "FileNames.h"
 #include "Main.h"
+#include "PictureFiles.h"
 #include "PluginPicture.h"
-#include "PngPicture.h"
 #include "SaveQuestion.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool IsPng(const QString& ext) { return ext.compare(kPngExt, Qt::CaseInsensitive
 
 }  // namespace
 
-void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
+void TfmMain::LoadImageFile(const QString& fileName, TPicture& target) {
     if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
         return;
     }
@@ -31,25 +31,26 @@ void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
     bool ok = false;
     if (IsBmp(ext) || IsPng(ext)) {
         try {
-            if (IsBmp(ext)) {
-                target.LoadFromFile(LocalPath(fileName));
-            } else {
-                LoadPngPicture(LocalPath(fileName), target);
-            }
+            // Read apart, so a file that fails part-way leaves target untouched.
+            target = IsBmp(ext) ? ReadBmpPicture(LocalPath(fileName)) : ReadPngPicture(LocalPath(fileName));
             ok = true;
         } catch (const std::exception&) {
             // Every reader failure ends in the one message below.
         }
     } else {
         SpiDir = ExcludeTrailingSeparator(SpiDir);
-        ok = LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), target);
+        TBitmap decoded;
+        ok = LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded);
+        if (ok) {
+            target = TPicture(std::move(decoded));
+        }
     }
     if (!ok) {
         prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。",
                         TMessageButtons::Ok, TMessageIcon::Stop);
         return;
     }
-    if (&target == &Bmp) {
+    if (&target == &Picture) {
         FileName = fileName;
         SetCaption(FileName);
         const QSize screenSize = screen()->size();
@@ -65,13 +66,13 @@ void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
 
 void TfmMain::mnOpenClick() {
     if (prompt_.Execute(this, dlgOpen)) {
-        LoadImageFile(dlgOpen.FileName, Bmp);
+        LoadImageFile(dlgOpen.FileName, Picture);
     }
 }
 
 void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFileNames) {
     if (iFiles > 0) {
-        LoadImageFile(DropFileNames.constFirst(), Bmp);
+        LoadImageFile(DropFileNames.constFirst(), Picture);
     }
 }
 
@@ -107,9 +108,9 @@ bool TfmMain::WritePicture() {
     SetCaption(FileName);
     try {
         if (ExtractFileExt(FileName).toLower() == kPngExt) {
-            SavePngPicture(Bmp, LocalPath(FileName));
+            WritePngPicture(Picture, LocalPath(FileName));
         } else {
-            Bmp.SaveToFile(LocalPath(FileName));
+            WriteBmpPicture(Picture, LocalPath(FileName));
         }
     } catch (const std::exception& error) {
         ShowFailure(QStringLiteral("\"%1\" could not be saved: %2")

@@ -24,7 +24,7 @@ void TfmMain::UpdateView(bool fit) {
     if (fit && !Bmp.Empty() && normalState) {
         FitWindow(display);
     }
-    Graph->ShowPicture(&Bmp, scale, display);
+    Graph->ShowPicture(&Picture, scale, display);
     DrawSelection();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "Main.h"
+#include "Picture.h"
 #include "Prompt.h"
 
 struct TShownMessage {
@@ -76,6 +77,13 @@ inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24b
     }
     picture.SetPixelFormat(format);
     return picture;
+}
+
+// A one-pixel picture of one colour, to paint over a part of a picture.
+inline TPicture SolidPicture(TColor colour) {
+    TBitmap pixel(1, 1, pf24bit);
+    pixel.SetPixel(0, 0, colour);
+    return TPicture(pixel);
 }
 
 // A shown main window, ready for input.

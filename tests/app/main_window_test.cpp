@@ -353,7 +353,7 @@ private slots:
                 TScriptedPrompt prompt;
                 auto window = ShowMainWindow(prompt);
                 QVERIFY(window);
-                window->Bmp = PatternPicture(37, 23, format);
+                window->Picture = TPicture(PatternPicture(37, 23, format));
                 window->CellWd = 5;
                 window->CellHt = 4;
                 window->SelX = 10;
@@ -428,7 +428,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Bmp.SetSize(1, 4096);
+        window->Picture.ResizeCanvas(1, 4096, false);
         window->ZoomExp = 11;
         window->UpdateView(true);
         window->mnBigClick();
@@ -439,7 +439,7 @@ private slots:
         window->mnSmallClick();
         QCOMPARE(window->ZoomExp, 11.0f);
         // A larger picture arriving at a high zoom is shown at the nearest zoom that fits.
-        window->Bmp.SetSize(2, 8192);
+        window->Picture.ResizeCanvas(2, 8192, false);
         window->UpdateView(true);
         QCOMPARE(window->ZoomExp, 10.5f);
     }
@@ -448,7 +448,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Bmp.SetSize(200, 100);
+        window->Picture.ResizeCanvas(200, 100, false);
         window->UpdateView(true);
         struct Step {
             QLineEdit* edit;
@@ -541,7 +541,7 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->Bmp.FillRect(Rect(0, 0, 10, 10), clBlack);
+            window->Picture.StretchDraw(Rect(0, 0, 10, 10), SolidPicture(clBlack));
             window->Modified = true;
             prompt.Answers.push_back(*c.answer);
             if (c.saveAs) {
