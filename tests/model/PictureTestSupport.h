@@ -1,38 +1,18 @@
 #pragma once
 
-// Pictures of every pixel format and form of transparency for the model's tests, and what a viewer
-// sees of each pixel.
+// Pictures of every pixel format and form of transparency for the model's tests.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include "AlphaPlane.h"
 #include "Picture.h"
+#include "PictureSeen.h"
 #include "PixelAccess.h"
 
 namespace picture_test {
-
-// A pixel as a viewer sees it: its colour and its opacity (255 opaque).
-struct TSeen {
-    TColor Colour = clNone;
-    int Opacity = 255;
-    friend bool operator==(const TSeen&, const TSeen&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const TSeen& seen) {
-    return out << "colour 0x" << std::hex << seen.Colour << std::dec << " opacity " << seen.Opacity;
-}
-
-inline TSeen SeenAt(const TPicture& picture, int x, int y) {
-    const TColor colour = picture.Pixels().Pixel(x, y);
-    if (picture.HasAlpha()) {
-        return {colour, OpacityOf(picture.Alpha().ScanLine(y)[x])};
-    }
-    return {colour, picture.TransparentColor() != clNone && colour == picture.TransparentColor() ? 0 : 255};
-}
 
 enum class TForm { Opaque, Alpha, TransparentColour };
 
