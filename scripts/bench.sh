@@ -28,25 +28,9 @@ else
   "$build/bench/view_bench" >"$out/view.txt" || echo "View benchmark: failed (exit $?)" >>"$out/view.txt"
 fi
 
-# The view ratios, 8192 x 8192 over 512 x 512, from the view benchmark's own lines when it prints
-# none itself.
-view_ratios() {
-  awk '
-    match($0, /zoom step to 16x +[0-9.]+/) { split(substr($0, RSTART, RLENGTH), z, " "); zoom[$1] = z[5] }
-    match($0, /drag step at 16x +[0-9.]+/) { split(substr($0, RSTART, RLENGTH), d, " "); drag[$1] = d[5] }
-    END {
-      if (drag[512] > 0 && (8192 in drag)) printf "ratio view drag 8192-vs-512 %.3f\n", drag[8192] / drag[512]
-      if (zoom[512] > 0 && (8192 in zoom)) printf "ratio view zoom 8192-vs-512 %.3f\n", zoom[8192] / zoom[512]
-    }' "$out/view.txt"
-}
-
 grep -v '^ratio ' "$out/codec.txt"
-echo "View (zoom and drag steps at 16x)"
+echo "View (zoom and drag steps at 16x; the large picture also with alpha)"
 grep -v '^ratio ' "$out/view.txt" || true
 echo
 grep -h '^ratio ' "$out/codec.txt"
-if grep -q '^ratio view ' "$out/view.txt"; then
-  grep '^ratio view ' "$out/view.txt"
-else
-  view_ratios
-fi
+grep '^ratio ' "$out/view.txt" || true
