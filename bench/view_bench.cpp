@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "AlphaPlane.h"
@@ -15,10 +16,13 @@
 namespace {
 
 constexpr float kTargetZoomExp = 4;  // 16x
-constexpr int kDragSteps = 200;
-constexpr int kRounds = 15;
+constexpr int kRounds = 200;
 constexpr int kSmallSide = 512;
 constexpr int kLargeSide = 8192;
+// Where the drag starts, and the two points it moves between.
+constexpr int kDragStart = 40;
+constexpr int kDragReaches[] = {100, 300};
+constexpr double kNoTimeYet = 1e300;
 
 // Every question is cancelled; the benchmark shows no dialogs.
 class TSilentPrompt : public TPrompt {
@@ -42,73 +46,73 @@ void FillPattern(TBitmap& picture) {
 
 double Milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-// The fastest of several tries: on a machine shared with other work, slower tries measure the other
-// work.
-double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
-// The fastest zoom step up to 16x and the fastest mean drag step of a round there.
-struct TViewTimes {
-    double ZoomMs = 0;
-    double DragMs = 0;
+// One picture in a window of its own, and what was measured on it.
+struct TSubject {
+    int Side = 0;
+    // With alpha, every pixel's opacity differs from its neighbours', so every pixel is blended.
+    bool Alpha = false;
+    std::unique_ptr<TSilentPrompt> Prompt;
+    std::unique_ptr<TfmMain> Window;
+    // The fastest zoom step to 16x and the fastest drag step there (mean of a step out and back).
+    double ZoomMs = kNoTimeYet;
+    double DragMs = kNoTimeYet;
+    double PictureMiB = 0;
+    // With this subject's window alone.
+    double SetupPeakMiB = 0;
+    double PeakMiB = 0;
+    QSize View;
 };
 
-// With alpha, every pixel's opacity differs from its neighbours', so every pixel is blended.
-TViewTimes Measure(int side, bool alpha) {
-    TSilentPrompt prompt;
-    TfmMain window(prompt, {});
+void Open(TSubject& subject) {
+    subject.Prompt = std::make_unique<TSilentPrompt>();
+    subject.Window = std::make_unique<TfmMain>(*subject.Prompt, QStringList());
+    TfmMain& window = *subject.Window;
     window.show();
     QApplication::processEvents();
     // Made in place and moved in, so the large picture is never copied.
-    TBitmap pixels(side, side, pf24bit);
+    TBitmap pixels(subject.Side, subject.Side, pf24bit);
     FillPattern(pixels);
     TBitmap plane;
-    if (alpha) {
-        plane = NewAlphaPlane(side, side, kAlphaOpaque);
+    if (subject.Alpha) {
+        plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
         FillPattern(plane);
     }
     window.Picture = TPicture(std::move(pixels), std::move(plane));
     window.UpdateView(true);
     QApplication::processEvents();
-    const double setupPeakMiB = PeakMemoryMiB();
-    const double pictureMiB =
-        double(window.Bmp.RowBytes() + window.Picture.Alpha().RowBytes()) * side / (1024.0 * 1024.0);
-
-    QElapsedTimer timer;
+    subject.PictureMiB =
+        double(window.Bmp.RowBytes() + window.Picture.Alpha().RowBytes()) * subject.Side / (1024.0 * 1024.0);
+    // Only the first opening, with no other window open, tells the memory.
+    if (subject.SetupPeakMiB == 0) {
+        subject.SetupPeakMiB = PeakMemoryMiB();
+    }
     while (window.ZoomExp < kTargetZoomExp) {
         window.mnBigClick();
         QApplication::processEvents();
     }
-    std::vector<double> zoomSteps;
-    for (int round = 0; round < kRounds; ++round) {
-        window.mnSmallClick();
-        QApplication::processEvents();
-        timer.start();
-        window.mnBigClick();
-        QApplication::processEvents();  // the repaint of the visible part
-        zoomSteps.push_back(Milliseconds(timer));
-    }
-
-    window.GraphMouseDown(Qt::LeftButton, {}, 40, 40);
+    window.GraphMouseDown(Qt::LeftButton, {}, kDragStart, kDragStart);
     QApplication::processEvents();
-    std::vector<double> dragSteps;
-    for (int round = 0; round < kRounds; ++round) {
-        timer.start();
-        for (int step = 0; step < kDragSteps; ++step) {
-            const int reach = 100 + (step % 2) * 200;
-            window.GraphMouseMove({}, reach, reach);
-            QApplication::processEvents();
-        }
-        dragSteps.push_back(Milliseconds(timer) / kDragSteps);
-    }
-    const TViewTimes times{Fastest(zoomSteps), Fastest(dragSteps)};
-    window.GraphMouseUp(Qt::LeftButton, {}, 300, 300);
+    subject.View = window.Graph->size();
+}
 
-    std::printf(
-        "%5d x %-5d %-6s picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
-        "view %d x %d | peak memory %6.1f MiB shown at 1x, %6.1f MiB after zoom and drag\n",
-        side, side, alpha ? "alpha" : "opaque", pictureMiB, times.ZoomMs, times.DragMs, window.Graph->width(),
-        window.Graph->height(), setupPeakMiB, PeakMemoryMiB());
-    return times;
+void ZoomStep(TSubject& subject, QElapsedTimer& timer) {
+    TfmMain& window = *subject.Window;
+    window.mnSmallClick();
+    QApplication::processEvents();
+    timer.start();
+    window.mnBigClick();
+    QApplication::processEvents();  // the repaint of the visible part
+    subject.ZoomMs = std::min(subject.ZoomMs, Milliseconds(timer));
+}
+
+void DragSteps(TSubject& subject, QElapsedTimer& timer) {
+    TfmMain& window = *subject.Window;
+    timer.start();
+    for (const int reach : kDragReaches) {
+        window.GraphMouseMove({}, reach, reach);
+        QApplication::processEvents();
+    }
+    subject.DragMs = std::min(subject.DragMs, Milliseconds(timer) / std::size(kDragReaches));
 }
 
 }  // namespace
@@ -118,9 +122,47 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const TViewTimes small = Measure(kSmallSide, false);
-    const TViewTimes large = Measure(kLargeSide, false);
-    const TViewTimes largeAlpha = Measure(kLargeSide, true);
+    TSubject small;
+    small.Side = kSmallSide;
+    TSubject large;
+    large.Side = kLargeSide;
+    TSubject largeAlpha;
+    largeAlpha.Side = kLargeSide;
+    largeAlpha.Alpha = true;
+    const std::vector<TSubject*> subjects{&small, &large, &largeAlpha};
+
+    // Memory first, each window alone, from opening through a zoom and a drag.
+    for (TSubject* subject : subjects) {
+        Open(*subject);
+        QElapsedTimer timer;
+        ZoomStep(*subject, timer);
+        DragSteps(*subject, timer);
+        subject->PeakMiB = PeakMemoryMiB();
+        subject->Window.reset();
+    }
+    // Then the times, with every window open and the subjects taking turns step by step, so that the
+    // machine's other work falls on all of them alike; a step takes a millisecond or less, so the
+    // fastest of many is the step's own cost.
+    for (TSubject* subject : subjects) {
+        Open(*subject);
+        subject->ZoomMs = subject->DragMs = kNoTimeYet;
+    }
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        for (TSubject* subject : subjects) {
+            ZoomStep(*subject, timer);
+            DragSteps(*subject, timer);
+        }
+    }
+
+    for (const TSubject* subject : subjects) {
+        std::printf(
+            "%5d x %-5d %-6s picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
+            "view %d x %d | peak memory %6.1f MiB shown at 1x, %6.1f MiB after zoom and drag\n",
+            subject->Side, subject->Side, subject->Alpha ? "alpha" : "opaque", subject->PictureMiB,
+            subject->ZoomMs, subject->DragMs, subject->View.width(), subject->View.height(),
+            subject->SetupPeakMiB, subject->PeakMiB);
+    }
     // The cost of a step must not grow with the picture, and transparency must stay cheap.
     std::printf("ratio view drag 8192-vs-512 %.3f\n", large.DragMs / small.DragMs);
     std::printf("ratio view zoom 8192-vs-512 %.3f\n", large.ZoomMs / small.ZoomMs);

@@ -27,31 +27,58 @@ std::vector<int> PictureIndices(int first, int count, double scale, int pictureE
 int CheckerRowPhase(int v) { return (v / kCheckerSquare) & 1; }
 bool IsLightSquare(int u, int rowPhase) { return ((u / kCheckerSquare) & 1) == rowPhase; }
 
-int BlendChannel(int colour, int opacity, int background) {
-    return (colour * opacity + background * (kOpaque - opacity) + kOpaque / 2) / kOpaque;
+// Channels held in the low bytes of the 16-bit lanes of a 32-bit value: red and blue, or green.
+constexpr uint32_t kRedBlueLanes = 0x00FF00FFu;
+constexpr uint32_t kGreenLane = 0x0000FF00u;
+constexpr uint32_t kLaneRounding = 0x00800080u;
+
+// (lanes + 127) / 255 in each 16-bit lane, for lane values up to 255 * 255.
+uint32_t DivideLanesBy255(uint32_t lanes) {
+    const uint32_t rounded = lanes + kLaneRounding;
+    return ((rounded + ((rounded >> 8) & kRedBlueLanes)) >> 8) & kRedBlueLanes;
 }
 
+// Red and blue are blended side by side in one integer, green in another.
 QRgb BlendOver(QRgb colour, int opacity, QRgb background) {
-    return qRgb(BlendChannel(qRed(colour), opacity, qRed(background)),
-                BlendChannel(qGreen(colour), opacity, qGreen(background)),
-                BlendChannel(qBlue(colour), opacity, qBlue(background)));
-}
-
-// One picture pixel as it shows over each of the two greys.
-struct TOverChecker {
-    QRgb Light;
-    QRgb Dark;
-};
-
-TOverChecker OverChecker(QRgb colour, int opacity) {
     if (opacity == kOpaque) {
-        return {colour, colour};
+        return colour;
     }
     if (opacity == 0) {
-        return {kCheckerLight, kCheckerDark};
+        return background;
     }
-    return {BlendOver(colour, opacity, kCheckerLight), BlendOver(colour, opacity, kCheckerDark)};
+    const uint32_t a = uint32_t(opacity);
+    const uint32_t b = uint32_t(kOpaque - opacity);
+    const uint32_t redBlue =
+        DivideLanesBy255((colour & kRedBlueLanes) * a + (background & kRedBlueLanes) * b);
+    const uint32_t green =
+        DivideLanesBy255(((colour & kGreenLane) >> 8) * a + ((background & kGreenLane) >> 8) * b);
+    return 0xFF000000u | redBlue | green << 8;
 }
+
+// One picture pixel as it shows over each of the two greys, blended on first use: zoomed out every
+// display pixel shows another picture pixel, zoomed in one picture pixel covers both greys.
+class TOverChecker {
+public:
+    void Show(QRgb colour, int opacity) {
+        colour_ = colour;
+        opacity_ = opacity;
+        shown_ = {kNotBlended, kNotBlended};
+    }
+    QRgb Over(bool light) {
+        QRgb& shown = shown_[light ? 0 : 1];
+        if (shown == kNotBlended) {
+            shown = BlendOver(colour_, opacity_, light ? kCheckerLight : kCheckerDark);
+        }
+        return shown;
+    }
+
+private:
+    // Every blended colour is opaque, so a transparent value marks one not made yet.
+    static constexpr QRgb kNotBlended = 0;
+    QRgb colour_ = 0;
+    int opacity_ = kOpaque;
+    std::array<QRgb, 2> shown_{kNotBlended, kNotBlended};
+};
 
 // The display rows and columns of a region and the picture pixels they show.
 struct TRegionMap {
@@ -103,15 +130,14 @@ void RenderOverChecker(const TPicture& picture, const TRegionMap& map, QImage& i
         lastRow[size_t(phase)] = y;
         const uint8_t* source = pixels.ScanLine(pictureRow);
         const uint8_t* plane = alpha ? picture.Alpha().ScanLine(pictureRow) : nullptr;
-        TOverChecker shown{};
+        TOverChecker shown;
         for (int x = 0; x < width; ++x) {
             const int column = map.Columns[size_t(x)];
             if (x == 0 || column != map.Columns[size_t(x - 1)]) {
                 const QRgb colour = colors.At(source, column);
-                const int opacity = alpha ? OpacityOf(plane[column]) : colour == transparent ? 0 : kOpaque;
-                shown = OverChecker(colour, opacity);
+                shown.Show(colour, alpha ? OpacityOf(plane[column]) : colour == transparent ? 0 : kOpaque);
             }
-            target[x] = IsLightSquare(map.Region.left() + x, phase) ? shown.Light : shown.Dark;
+            target[x] = shown.Over(IsLightSquare(map.Region.left() + x, phase));
         }
     }
 }
