@@ -87,8 +87,8 @@ QString FirstDifference(const TLibpngRgba& actual, const TLibpngRgba& expected) 
     if (actual.Width != expected.Width || actual.Height != expected.Height) {
         return QString("size %1 x %2").arg(actual.Width).arg(actual.Height);
     }
-    for (size_t i = 0; i < expected.Pixels.size(); ++i) {
-        if (actual.Pixels[i] != expected.Pixels[i]) {
+    for (size_t i = 0; i < expected.Rgba.size(); ++i) {
+        if (actual.Rgba[i] != expected.Rgba[i]) {
             return QString("pixel %1,%2").arg(int(i / 4) % expected.Width).arg(int(i / 4) / expected.Width);
         }
     }
@@ -152,7 +152,7 @@ private slots:
         const QString bmp = folder_.filePath("saved.bmp");
         for (const QString& name : files) {
             const QString source = kSuiteDir + "/" + name;
-            const std::optional<TLibpngRgba> original = ReadRgbaWithLibpng(LocalPath(source));
+            const TLibpngRgba original = ReadRgbaWithLibpng(LocalPath(source));
             QVERIFY2(original, qPrintable(name));
 
             window->LoadImageFile(source, window->Picture);
@@ -160,15 +160,15 @@ private slots:
             QVERIFY2(window->Picture.HasTransparency(), qPrintable(name));
             prompt.Files.push_back(png);
             QVERIFY(window->mnSaveAsClick());
-            const std::optional<TLibpngRgba> saved = ReadRgbaWithLibpng(LocalPath(png));
+            const TLibpngRgba saved = ReadRgbaWithLibpng(LocalPath(png));
             QVERIFY2(saved, qPrintable(name));
-            const QString pngDifference = FirstDifference(*saved, *original);
+            const QString pngDifference = FirstDifference(saved, original);
             QVERIFY2(pngDifference.isEmpty(), qPrintable(name + " saved as PNG: " + pngDifference));
 
             prompt.Files.push_back(bmp);
             QVERIFY(window->mnSaveAsClick());
             window->LoadImageFile(bmp, window->Picture);
-            const QString bmpDifference = FirstDifference(window->Picture, *original);
+            const QString bmpDifference = FirstDifference(window->Picture, original);
             QVERIFY2(bmpDifference.isEmpty(), qPrintable(name + " saved as BMP: " + bmpDifference));
         }
         QCOMPARE(prompt.Messages.size(), size_t(0));

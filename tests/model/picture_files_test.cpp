@@ -39,13 +39,13 @@ protected:
 
 // What the picture shows in every pixel, as 8-bit RGBA.
 void ExpectLibpngSees(const std::string& path, const TPicture& picture) {
-    const std::optional<TLibpngRgba> decoded = ReadRgbaWithLibpng(path);
+    const TLibpngRgba decoded = ReadRgbaWithLibpng(path);
     ASSERT_TRUE(decoded) << "libpng refuses " << path;
-    ASSERT_EQ(decoded->Width, picture.Width());
-    ASSERT_EQ(decoded->Height, picture.Height());
+    ASSERT_EQ(decoded.Width, picture.Width());
+    ASSERT_EQ(decoded.Height, picture.Height());
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
-            const uint8_t* p = decoded->At(x, y);
+            const uint8_t* p = decoded.At(x, y);
             const TSeen seen{RGBColor(p[0], p[1], p[2]), p[3]};
             ASSERT_EQ(seen, SeenAt(picture, x, y)) << x << "," << y;
         }
