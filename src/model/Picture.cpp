@@ -47,6 +47,13 @@ void ClearTransparentColor(TBitmap& pixels) {
 
 TRect WholeOf(const TBitmap& bitmap) { return Rect(0, 0, bitmap.Width(), bitmap.Height()); }
 
+bool IsEmpty(const TRect& rect) { return rect.Right <= rect.Left || rect.Bottom <= rect.Top; }
+
+TRect Intersect(const TRect& a, const TRect& b) {
+    return Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                std::min(a.Bottom, b.Bottom));
+}
+
 // The length from first to last, 0 when last lies before first; lengths past what an int holds are
 // cut to the largest int (the bitmap refuses them as too large).
 int Extent(int first, int last) {
@@ -128,7 +135,7 @@ TPicture TPicture::CopyRect(const TRect& rect) const {
 }
 
 void TPicture::StretchDraw(const TRect& dest, const TPicture& source) {
-    if (source.Empty()) {
+    if (source.Empty() || IsEmpty(Intersect(dest, WholeOf(pixels_)))) {
         return;
     }
     if (!HasTransparency() && !source.HasTransparency()) {
@@ -155,8 +162,22 @@ void TPicture::FillRect(const TRect& rect) {
     }
 }
 
-void TPicture::ResizeCanvas(int width, int height, bool stretch) {
+void TPicture::ResizeCanvas(int width, int height, bool stretch) { *this = Resized(width, height, stretch); }
+
+TPicture TPicture::Resized(int width, int height, bool stretch) const {
     TPicture resized = BlankOfSize(width, height);
     resized.CopyPlanes(stretch ? WholeOf(resized.pixels_) : WholeOf(pixels_), *this, WholeOf(pixels_));
-    *this = std::move(resized);
+    return resized;
+}
+
+void TPicture::PutBack(const TPicture& piece, int x, int y) {
+    const TRect dest = Rect(x, y, x + piece.Width(), y + piece.Height());
+    if (piece.HasAlpha()) {
+        MakeAlphaPlane();
+    } else {
+        alpha_ = TBitmap();
+        pixels_.SetTransparent(piece.TransparentColor() != clNone);
+        pixels_.SetTransparentColor(piece.TransparentColor());
+    }
+    CopyPlanes(dest, piece, WholeOf(piece.pixels_));
 }

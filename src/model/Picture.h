@@ -44,7 +44,8 @@ public:
     // the picture's pixels under rect; where rect reaches past the picture the piece is blank.
     TPicture CopyRect(const TRect& rect) const;
     // Draws the whole of source scaled into dest (nearest pixel, as the view scales), clipped to the
-    // picture; source's transparency replaces the picture's there. An empty source draws nothing.
+    // picture; source's transparency replaces the picture's there. An empty source, or a dest wholly
+    // outside the picture, changes nothing.
     void StretchDraw(const TRect& dest, const TPicture& source);
     // Makes the pixels of rect inside the picture blank.
     void FillRect(const TRect& rect);
@@ -52,6 +53,15 @@ public:
     // (stretch), or kept pixel for pixel at the top-left corner with blank pixels where the canvas
     // grew. Raises EInvalidGraphic for a negative or too large size.
     void ResizeCanvas(int width, int height, bool stretch);
+    // The picture ResizeCanvas would make, this one left as it is.
+    TPicture Resized(int width, int height, bool stretch) const;
+
+    // Puts a piece that CopyRect took from this picture (same pixel format and palette) back at
+    // (x, y), pixel for pixel, with the form of transparency the picture had when the piece was taken:
+    // the piece's alpha plane (the rest of the plane made from the transparent colour, or opaque), or
+    // no plane and the piece's transparent colour. Undoing and redoing a change to a rectangle puts
+    // back exactly what was there, as no such change alters the form outside its rectangle.
+    void PutBack(const TPicture& piece, int x, int y);
 
 private:
     // A blank picture of the given size in this picture's pixel format, palette and transparency form.
