@@ -77,11 +77,11 @@ void Open(TSubject& subject) {
         plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
         FillPattern(plane);
     }
-    window.Picture = TPicture(std::move(pixels), std::move(plane));
+    window.Picture.Open(TPicture(std::move(pixels), std::move(plane)));
     window.UpdateView(true);
     QApplication::processEvents();
-    subject.PictureMiB =
-        double(window.Bmp.RowBytes() + window.Picture.Alpha().RowBytes()) * subject.Side / (1024.0 * 1024.0);
+    subject.PictureMiB = double(window.Bmp.RowBytes() + window.Picture.Current().Alpha().RowBytes()) *
+                         subject.Side / (1024.0 * 1024.0);
     // Only the first opening, with no other window open, tells the memory.
     if (subject.SetupPeakMiB == 0) {
         subject.SetupPeakMiB = PeakMemoryMiB();

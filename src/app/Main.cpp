@@ -37,6 +37,15 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
 
 TfmMain::~TfmMain() { FormDestroy(); }
 
+bool TfmMain::event(QEvent* event) {
+    // A shortcut obeys the edit items' states as the edit menu shows them: they are brought up to date
+    // before the shortcut finds its item.
+    if (event->type() == QEvent::ShortcutOverride) {
+        RunCommand([this] { mnEditClick(); });
+    }
+    return QMainWindow::event(event);
+}
+
 void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!formShown_) {
@@ -62,7 +71,7 @@ void TfmMain::FormShow() {
         LoadImageFile(arguments_.constFirst(), Picture);
         return;
     }
-    Picture = TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight));
+    Picture.Open(TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight)));
     UpdateView(true);
 }
 

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "Bitmap.h"
-#include "Picture.h"
+#include "EditedPicture.h"
 #include "Prompt.h"
 
 class QAction;
@@ -35,9 +36,9 @@ public:
 
     // State, read and written directly by the commands and dialogs that work on the picture.
     // A selection exists exactly when SelX >= 0; -1 means none.
-    // The picture being edited, pixels and transparency; every change to it goes through its
-    // operations.
-    TPicture Picture;
+    // The picture being edited, pixels and transparency, with its undo history: every change to it
+    // goes through its edits, each one undoable step.
+    TEditedPicture Picture;
     // Its pixels; the object stays the same for the whole run.
     const TBitmap& Bmp = Picture.Pixels();
     int CellWd = 32;    // grid cell width, picture pixels
@@ -78,6 +79,8 @@ public:
     QAction* mnSaveAs = nullptr;
     QAction* mnEnd = nullptr;
     QMenu* mnEdit = nullptr;
+    QAction* mnUndo = nullptr;
+    QAction* mnRedo = nullptr;
     QAction* mnCut = nullptr;
     QAction* mnCopy = nullptr;
     QAction* mnPaste = nullptr;
@@ -94,6 +97,8 @@ public:
     QAction* mnZoomNormal = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
+    QAction* mnpUndo = nullptr;
+    QAction* mnpRedo = nullptr;
     QAction* mnpCut = nullptr;
     QAction* mnpCopy = nullptr;
     QAction* mnpPaste = nullptr;
@@ -121,8 +126,12 @@ public:
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
 
-    // Opening and saving.
-    void LoadImageFile(const QString& fileName, TPicture& target);
+    // Undo and redo.
+    void mnUndoClick();
+    void mnRedoClick();
+
+    // Opening and saving. Loading into the picture opens it: its history starts anew.
+    void LoadImageFile(const QString& fileName, TEditedPicture& target);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
     // Both return whether the picture was written (false when cancelled or failed).
@@ -153,6 +162,7 @@ public:
     void RunCommand(const std::function<void()>& command);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,7 +178,12 @@ private:
     void ZoomTo(float zoomExp);
     bool FixedSize() const;
     void FinishCellSizeChange();
+    // The picture file read after the save question, or nothing (after the loader's message when the
+    // file could not be read).
+    std::optional<TPicture> ReadImageFile(const QString& fileName);
     bool WritePicture();
+    // The undo and redo items enabled exactly when there is something to undo or redo.
+    void UpdateHistoryItems();
     void ShowFailure(const QString& text);
     void SetCaption(const QString& fileName);
 

@@ -22,34 +22,39 @@ bool IsPng(const QString& ext) { return ext.compare(kPngExt, Qt::CaseInsensitive
 
 }  // namespace
 
-void TfmMain::LoadImageFile(const QString& fileName, TPicture& target) {
+std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
     if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
-        return;
+        return std::nullopt;
     }
     dlgOpen.InitialDir = ExtractFileDir(fileName);
     const QString ext = ExtractFileExt(fileName);
-    bool ok = false;
+    std::optional<TPicture> picture;
     if (IsBmp(ext) || IsPng(ext)) {
         try {
-            // Read apart, so a file that fails part-way leaves target untouched.
-            target = IsBmp(ext) ? ReadBmpPicture(LocalPath(fileName)) : ReadPngPicture(LocalPath(fileName));
-            ok = true;
+            picture = IsBmp(ext) ? ReadBmpPicture(LocalPath(fileName)) : ReadPngPicture(LocalPath(fileName));
         } catch (const std::exception&) {
             // Every reader failure ends in the one message below.
         }
     } else {
         SpiDir = ExcludeTrailingSeparator(SpiDir);
         TBitmap decoded;
-        ok = LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded);
-        if (ok) {
-            target = TPicture(std::move(decoded));
+        if (LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded)) {
+            picture = TPicture(std::move(decoded));
         }
     }
-    if (!ok) {
+    if (!picture) {
         prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。",
                         TMessageButtons::Ok, TMessageIcon::Stop);
+    }
+    return picture;
+}
+
+void TfmMain::LoadImageFile(const QString& fileName, TEditedPicture& target) {
+    std::optional<TPicture> picture = ReadImageFile(fileName);
+    if (!picture) {
         return;
     }
+    target.Open(std::move(*picture));
     if (&target == &Picture) {
         FileName = fileName;
         SetCaption(FileName);
@@ -108,15 +113,16 @@ bool TfmMain::WritePicture() {
     SetCaption(FileName);
     try {
         if (ExtractFileExt(FileName).toLower() == kPngExt) {
-            WritePngPicture(Picture, LocalPath(FileName));
+            WritePngPicture(Picture.Current(), LocalPath(FileName));
         } else {
-            WriteBmpPicture(Picture, LocalPath(FileName));
+            WriteBmpPicture(Picture.Current(), LocalPath(FileName));
         }
     } catch (const std::exception& error) {
         ShowFailure(QStringLiteral("\"%1\" could not be saved: %2")
                         .arg(FileName, QString::fromStdString(error.what())));
         return false;
     }
+    Picture.MarkClean();
     Modified = false;
     return true;
 }

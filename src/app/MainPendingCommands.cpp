@@ -3,7 +3,7 @@
 // The editing, canvas-size, external-program, plug-in folder and settings features are not part of
 // this build yet: their menu items are in place and these commands do nothing.
 
-void TfmMain::mnEditClick() {}
+void TfmMain::mnEditClick() { UpdateHistoryItems(); }
 
 void TfmMain::mnCutCopyClick(QAction*) {}
 

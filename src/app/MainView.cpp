@@ -24,7 +24,7 @@ void TfmMain::UpdateView(bool fit) {
     if (fit && !Bmp.Empty() && normalState) {
         FitWindow(display);
     }
-    Graph->ShowPicture(&Picture, scale, display);
+    Graph->ShowPicture(&Picture.Current(), scale, display);
     DrawSelection();
 }
 

@@ -157,7 +157,7 @@ private slots:
 
             window->LoadImageFile(source, window->Picture);
             QCOMPARE(window->FileName, source);
-            QVERIFY2(window->Picture.HasTransparency(), qPrintable(name));
+            QVERIFY2(window->Picture.Current().HasTransparency(), qPrintable(name));
             prompt.Files.push_back(png);
             QVERIFY(window->mnSaveAsClick());
             const TLibpngRgba saved = ReadRgbaWithLibpng(LocalPath(png));
@@ -168,7 +168,7 @@ private slots:
             prompt.Files.push_back(bmp);
             QVERIFY(window->mnSaveAsClick());
             window->LoadImageFile(bmp, window->Picture);
-            const QString bmpDifference = FirstDifference(window->Picture, original);
+            const QString bmpDifference = FirstDifference(window->Picture.Current(), original);
             QVERIFY2(bmpDifference.isEmpty(), qPrintable(name + " saved as BMP: " + bmpDifference));
         }
         QCOMPARE(prompt.Messages.size(), size_t(0));
@@ -198,8 +198,8 @@ private slots:
         for (const QString& file : files) {
             window->LoadImageFile(file, window->Picture);
             QCOMPARE(window->FileName, file);
-            QVERIFY2(!window->Picture.HasTransparency(), qPrintable(file));
-            QVERIFY2(window->Picture.Alpha().Empty(), qPrintable(file));
+            QVERIFY2(!window->Picture.Current().HasTransparency(), qPrintable(file));
+            QVERIFY2(window->Picture.Current().Alpha().Empty(), qPrintable(file));
         }
     }
 
@@ -215,7 +215,7 @@ private slots:
                 TScriptedPrompt prompt;
                 auto window = ShowMainWindow(prompt);
                 QVERIFY(window);
-                window->Picture = *picture;
+                window->Picture.Open(*picture);
                 window->ZoomExp = zoomExp;
                 window->UpdateView(true);
                 const double s = DisplayScale(zoomExp);
@@ -241,7 +241,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture = picture;
+        window->Picture.Open(picture);
         window->ZoomExp = 4;
         window->UpdateView(true);
         QCOMPARE(window->Graph->size(), QSize(32768, 32768));

@@ -209,7 +209,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture = TPicture(PatternPicture(31, 17));
+        window->Picture.Open(TPicture(PatternPicture(31, 17)));
         window->Modified = true;
 
         // Untitled: "無題.bmp" is proposed; cancelling keeps everything as it was.

@@ -183,14 +183,16 @@ private slots:
         }
         QCOMPARE(ItemNames(window.mnFile),
                  QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs", "-", "mnEnd"}));
-        QCOMPARE(ItemNames(window.mnEdit), QStringList({"mnCut", "mnCopy", "mnPaste", "mnClearSelect",
-                                                        "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
+        QCOMPARE(ItemNames(window.mnEdit),
+                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnClearSelect",
+                              "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
         QCOMPARE(ItemNames(window.mnView), QStringList({"mnBig", "mnSmall", "mnZoomNormal", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
-                 QStringList({"mnpCut", "mnpCopy", "mnpPaste", "-", "mnpCopyToFile", "mnpPasteFromFile", "-",
-                              "mnpSoft0", "mnpSoft1", "mnpSoft2", "mnpSoft3", "mnpSoft4"}));
+                 QStringList({"mnpUndo", "mnpRedo", "-", "mnpCut", "mnpCopy", "mnpPaste", "-",
+                              "mnpCopyToFile", "mnpPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2",
+                              "mnpSoft3", "mnpSoft4"}));
 
         struct Item {
             const char* name;
@@ -204,6 +206,10 @@ private slots:
             {"mnSave", "上書き保存(&S)", "", 0},
             {"mnSaveAs", "名前をつけて保存(&A)...", "", 0},
             {"mnEnd", "終了(&X)", "", 0},
+            {"mnUndo", "元に戻す(&U)", "Ctrl+Z", 0},
+            {"mnpUndo", "元に戻す(&U)", "Ctrl+Z", 0},
+            {"mnRedo", "やり直し(&R)", "Ctrl+Y", 0},
+            {"mnpRedo", "やり直し(&R)", "Ctrl+Y", 0},
             {"mnCut", "切り取り(&T)", "Ctrl+X", 1},
             {"mnpCut", "切り取り(&T)", "Ctrl+X", 1},
             {"mnCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
@@ -353,7 +359,7 @@ private slots:
                 TScriptedPrompt prompt;
                 auto window = ShowMainWindow(prompt);
                 QVERIFY(window);
-                window->Picture = TPicture(PatternPicture(37, 23, format));
+                window->Picture.Open(TPicture(PatternPicture(37, 23, format)));
                 window->CellWd = 5;
                 window->CellHt = 4;
                 window->SelX = 10;
