@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (the bench preset), runs the codec benchmark (our PNG reader and
-# writer against libpng, libspng and zlib's inflate alone) and the view benchmark, and prints one
-# report that ends with every "ratio ..." line of both. Progress goes to standard error.
+# writer against libpng, libspng and zlib's inflate alone), the undo benchmark and the view benchmark,
+# and prints one report that ends with every "ratio ..." line of them. Progress goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,12 +9,13 @@ scripts/deps.sh
 build=build-bench
 jobs=$(nproc)
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs" --target codec_bench >/dev/null
+cmake --build --preset bench -j"$jobs" --target codec_bench undo_bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 "$build/bench/codec_bench" --corpus "$build/corpus" >"$out/codec.txt"
+"$build/bench/undo_bench" >"$out/undo.txt"
 
 # The view benchmark needs the main window; a failure there must not hide the codec results.
 if ! cmake --build --preset bench --target help | grep -qw view_bench; then
@@ -31,6 +32,8 @@ fi
 grep -v '^ratio ' "$out/codec.txt"
 echo "View (zoom and drag steps at 16x; the large picture also with alpha)"
 grep -v '^ratio ' "$out/view.txt" || true
+echo "Undo (a 32 x 32 cut recorded and undone)"
+grep -v '^ratio ' "$out/undo.txt"
 echo
-grep -h '^ratio ' "$out/codec.txt"
+grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
