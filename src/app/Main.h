@@ -130,7 +130,9 @@ public:
     void mnUndoClick();
     void mnRedoClick();
 
-    // Opening and saving. Loading into the picture opens it: its history starts anew.
+    // Opening and saving. Loading into the picture opens it: its history starts anew. A command that
+    // brings a file in as an edit reads it with ReadImageFile and applies it with one of the picture's
+    // edits, one undoable step.
     void LoadImageFile(const QString& fileName, TEditedPicture& target);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
@@ -179,7 +181,7 @@ private:
     bool FixedSize() const;
     void FinishCellSizeChange();
     // The picture file read after the save question, or nothing (after the loader's message when the
-    // file could not be read).
+    // file could not be read); the loader's steps without those that concern the window's picture.
     std::optional<TPicture> ReadImageFile(const QString& fileName);
     bool WritePicture();
     // The undo and redo items enabled exactly when there is something to undo or redo.
