@@ -79,6 +79,21 @@ inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24b
     return picture;
 }
 
+// Same size and the same colour in every pixel.
+inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+        return false;
+    }
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.Pixel(x, y) != b.Pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // A one-pixel picture of one colour, to paint over a part of a picture.
 inline TPicture SolidPicture(TColor colour) {
     TBitmap pixel(1, 1, pf24bit);

@@ -12,20 +12,6 @@ namespace {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return false;
-    }
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            if (a.Pixel(x, y) != b.Pixel(x, y)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The enabled states of undo and redo in the edit menu and the pop-up menu, in this order.
 std::vector<bool> HistoryItems(const TfmMain& window) {
     return {window.mnUndo->isEnabled(), window.mnRedo->isEnabled(), window.mnpUndo->isEnabled(),
