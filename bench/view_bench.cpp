@@ -1,9 +1,13 @@
-// Zoom and drag steps of the main window's view on a small and a very large picture, with the
-// process's peak memory. Runs without a display (offscreen platform).
+// Zoom and drag steps of the main window's view on a small and a very large picture, the large one
+// also with alpha, with the process's peak memory. Runs without a display (offscreen platform).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include "AlphaPlane.h"
 #include "GraphView.h"
 #include "Main.h"
 #include "PeakMemory.h"
@@ -12,8 +16,13 @@
 namespace {
 
 constexpr float kTargetZoomExp = 4;  // 16x
-constexpr int kDragSteps = 200;
-constexpr int kPictureSides[] = {512, 8192};
+constexpr int kRounds = 200;
+constexpr int kSmallSide = 512;
+constexpr int kLargeSide = 8192;
+// Where the drag starts, and the two points it moves between.
+constexpr int kDragStart = 40;
+constexpr int kDragReaches[] = {100, 300};
+constexpr double kNoTimeYet = 1e300;
 
 // Every question is cancelled; the benchmark shows no dialogs.
 class TSilentPrompt : public TPrompt {
@@ -37,45 +46,73 @@ void FillPattern(TBitmap& picture) {
 
 double Milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-void Measure(int side) {
-    TSilentPrompt prompt;
-    TfmMain window(prompt, {});
+// One picture in a window of its own, and what was measured on it.
+struct TSubject {
+    int Side = 0;
+    // With alpha, every pixel's opacity differs from its neighbours', so every pixel is blended.
+    bool Alpha = false;
+    std::unique_ptr<TSilentPrompt> Prompt;
+    std::unique_ptr<TfmMain> Window;
+    // The fastest zoom step to 16x and the fastest drag step there (mean of a step out and back).
+    double ZoomMs = kNoTimeYet;
+    double DragMs = kNoTimeYet;
+    double PictureMiB = 0;
+    // With this subject's window alone.
+    double SetupPeakMiB = 0;
+    double PeakMiB = 0;
+    QSize View;
+};
+
+void Open(TSubject& subject) {
+    subject.Prompt = std::make_unique<TSilentPrompt>();
+    subject.Window = std::make_unique<TfmMain>(*subject.Prompt, QStringList());
+    TfmMain& window = *subject.Window;
     window.show();
     QApplication::processEvents();
-    // Format first, so the large picture is never converted (copied).
-    window.Bmp.SetPixelFormat(pf24bit);
-    window.Bmp.SetSize(side, side);
-    FillPattern(window.Bmp);
+    // Made in place and moved in, so the large picture is never copied.
+    TBitmap pixels(subject.Side, subject.Side, pf24bit);
+    FillPattern(pixels);
+    TBitmap plane;
+    if (subject.Alpha) {
+        plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
+        FillPattern(plane);
+    }
+    window.Picture.Open(TPicture(std::move(pixels), std::move(plane)));
     window.UpdateView(true);
     QApplication::processEvents();
-    const double setupPeakMiB = PeakMemoryMiB();
-    const double pictureMiB = double(window.Bmp.RowBytes()) * side / (1024.0 * 1024.0);
-
-    QElapsedTimer timer;
-    double lastZoomMs = 0;
-    while (window.ZoomExp < kTargetZoomExp) {
-        timer.start();
-        window.mnBigClick();
-        QApplication::processEvents();  // the repaint of the visible part
-        lastZoomMs = Milliseconds(timer);
+    subject.PictureMiB = double(window.Bmp.RowBytes() + window.Picture.Current().Alpha().RowBytes()) *
+                         subject.Side / (1024.0 * 1024.0);
+    // Only the first opening, with no other window open, tells the memory.
+    if (subject.SetupPeakMiB == 0) {
+        subject.SetupPeakMiB = PeakMemoryMiB();
     }
+    while (window.ZoomExp < kTargetZoomExp) {
+        window.mnBigClick();
+        QApplication::processEvents();
+    }
+    window.GraphMouseDown(Qt::LeftButton, {}, kDragStart, kDragStart);
+    QApplication::processEvents();
+    subject.View = window.Graph->size();
+}
 
-    window.GraphMouseDown(Qt::LeftButton, {}, 40, 40);
+void ZoomStep(TSubject& subject, QElapsedTimer& timer) {
+    TfmMain& window = *subject.Window;
+    window.mnSmallClick();
     QApplication::processEvents();
     timer.start();
-    for (int step = 0; step < kDragSteps; ++step) {
-        const int reach = 100 + (step % 2) * 200;
+    window.mnBigClick();
+    QApplication::processEvents();  // the repaint of the visible part
+    subject.ZoomMs = std::min(subject.ZoomMs, Milliseconds(timer));
+}
+
+void DragSteps(TSubject& subject, QElapsedTimer& timer) {
+    TfmMain& window = *subject.Window;
+    timer.start();
+    for (const int reach : kDragReaches) {
         window.GraphMouseMove({}, reach, reach);
         QApplication::processEvents();
     }
-    const double dragMs = Milliseconds(timer) / kDragSteps;
-    window.GraphMouseUp(Qt::LeftButton, {}, 300, 300);
-
-    std::printf(
-        "%5d x %-5d picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
-        "view %d x %d | peak memory %6.1f MiB shown at 1x, %6.1f MiB after zoom and drag\n",
-        side, side, pictureMiB, lastZoomMs, dragMs, window.Graph->width(), window.Graph->height(),
-        setupPeakMiB, PeakMemoryMiB());
+    subject.DragMs = std::min(subject.DragMs, Milliseconds(timer) / std::size(kDragReaches));
 }
 
 }  // namespace
@@ -85,8 +122,51 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    for (int side : kPictureSides) {
-        Measure(side);
+    TSubject small;
+    small.Side = kSmallSide;
+    TSubject large;
+    large.Side = kLargeSide;
+    TSubject largeAlpha;
+    largeAlpha.Side = kLargeSide;
+    largeAlpha.Alpha = true;
+    const std::vector<TSubject*> subjects{&small, &large, &largeAlpha};
+
+    // Memory first, each window alone, from opening through a zoom and a drag.
+    for (TSubject* subject : subjects) {
+        Open(*subject);
+        QElapsedTimer timer;
+        ZoomStep(*subject, timer);
+        DragSteps(*subject, timer);
+        subject->PeakMiB = PeakMemoryMiB();
+        subject->Window.reset();
     }
+    // Then the times, with every window open and the subjects taking turns step by step, so that the
+    // machine's other work falls on all of them alike; a step takes a millisecond or less, so the
+    // fastest of many is the step's own cost.
+    for (TSubject* subject : subjects) {
+        Open(*subject);
+        subject->ZoomMs = subject->DragMs = kNoTimeYet;
+    }
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        for (TSubject* subject : subjects) {
+            ZoomStep(*subject, timer);
+            DragSteps(*subject, timer);
+        }
+    }
+
+    for (const TSubject* subject : subjects) {
+        std::printf(
+            "%5d x %-5d %-6s picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
+            "view %d x %d | peak memory %6.1f MiB shown at 1x, %6.1f MiB after zoom and drag\n",
+            subject->Side, subject->Side, subject->Alpha ? "alpha" : "opaque", subject->PictureMiB,
+            subject->ZoomMs, subject->DragMs, subject->View.width(), subject->View.height(),
+            subject->SetupPeakMiB, subject->PeakMiB);
+    }
+    // The cost of a step must not grow with the picture, and transparency must stay cheap.
+    std::printf("ratio view drag 8192-vs-512 %.3f\n", large.DragMs / small.DragMs);
+    std::printf("ratio view zoom 8192-vs-512 %.3f\n", large.ZoomMs / small.ZoomMs);
+    std::printf("ratio view-alpha drag opaque %.3f\n", largeAlpha.DragMs / large.DragMs);
+    std::printf("ratio view-alpha zoom opaque %.3f\n", largeAlpha.ZoomMs / large.ZoomMs);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AlphaPlane.h"
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "BmpPictureSize.h"
@@ -44,12 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.WriteBuffer(data, int64_t(size));
     stream.SetPosition(0);
     TBitmap bitmap;
+    TBitmap alpha;
     try {
-        ReadBmp(stream, bitmap);
+        ReadBmp(stream, bitmap, &alpha);
         TouchPixels(bitmap);
+        if (!alpha.Empty() && !IsAlphaPlaneOf(alpha, bitmap.Width(), bitmap.Height())) {
+            __builtin_trap();
+        }
         if (IsSmall(bitmap)) {
             TMemoryStream rewritten;
-            WriteBmp(bitmap, rewritten);
+            WriteBmp(bitmap, rewritten, alpha.Empty() ? nullptr : &alpha);
         }
     } catch (const Exception&) {
     }

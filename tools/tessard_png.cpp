@@ -173,8 +173,8 @@ void ApplyEncodeOptions(const TEncodeOptions& encode, TVAROVE& png) {
     }
 }
 
-// The writer keeps alpha only beside 15- to 32-bit pictures or grey output, and only from an 8-bit
-// alpha bitmap of the picture's size: anything else would lose the alpha without a word.
+// The writer keeps alpha only from an 8-bit alpha bitmap of the picture's size: any other would lose
+// the alpha without a word.
 void CheckAlphaIsWritten(const TVAROVE& png, const std::string& alphaSource) {
     if (!png.HasAlpha) {
         return;
@@ -185,11 +185,6 @@ void CheckAlphaIsWritten(const TVAROVE& png, const std::string& alphaSource) {
         alpha.Height() != picture.Height()) {
         throw Exception(alphaSource + ": the alpha bitmap must be an 8-bit bitmap of the picture's size (" +
                         std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + ")");
-    }
-    if (picture.BitCount() <= 8 && !png.GrayScale) {
-        throw Exception(alphaSource + ": alpha cannot be written beside a " +
-                        std::to_string(picture.BitCount()) +
-                        "-bit palette picture; convert the picture to 24 bits or write grey levels (--gray)");
     }
 }
 

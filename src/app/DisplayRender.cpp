@@ -1,14 +1,17 @@
 #include "DisplayRender.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
-#include "Bitmap.h"
+#include "AlphaPlane.h"
 #include "BitmapImage.h"
+#include "Picture.h"
 
 namespace {
 
 constexpr QRgb kInvertMask = 0x00FFFFFFu;
+constexpr int kOpaque = 255;
 
 // Picture index shown at each display index from first on, kept inside the picture when rounding
 // would step past its last pixel.
@@ -20,31 +23,139 @@ std::vector<int> PictureIndices(int first, int count, double scale, int pictureE
     return indices;
 }
 
+// The checkerboard square row (0 or 1) of display row v, and its grey in a display column u.
+int CheckerRowPhase(int v) { return (v / kCheckerSquare) & 1; }
+bool IsLightSquare(int u, int rowPhase) { return ((u / kCheckerSquare) & 1) == rowPhase; }
+
+// Channels held in the low bytes of the 16-bit lanes of a 32-bit value: red and blue, or green.
+constexpr uint32_t kRedBlueLanes = 0x00FF00FFu;
+constexpr uint32_t kGreenLane = 0x0000FF00u;
+constexpr uint32_t kLaneRounding = 0x00800080u;
+
+// (lanes + 127) / 255 in each 16-bit lane, for lane values up to 255 * 255.
+uint32_t DivideLanesBy255(uint32_t lanes) {
+    const uint32_t rounded = lanes + kLaneRounding;
+    return ((rounded + ((rounded >> 8) & kRedBlueLanes)) >> 8) & kRedBlueLanes;
+}
+
+// Red and blue are blended side by side in one integer, green in another.
+QRgb BlendOver(QRgb colour, int opacity, QRgb background) {
+    if (opacity == kOpaque) {
+        return colour;
+    }
+    if (opacity == 0) {
+        return background;
+    }
+    const uint32_t a = uint32_t(opacity);
+    const uint32_t b = uint32_t(kOpaque - opacity);
+    const uint32_t redBlue =
+        DivideLanesBy255((colour & kRedBlueLanes) * a + (background & kRedBlueLanes) * b);
+    const uint32_t green =
+        DivideLanesBy255(((colour & kGreenLane) >> 8) * a + ((background & kGreenLane) >> 8) * b);
+    return 0xFF000000u | redBlue | green << 8;
+}
+
+// One picture pixel as it shows over each of the two greys, blended on first use: zoomed out every
+// display pixel shows another picture pixel, zoomed in one picture pixel covers both greys.
+class TOverChecker {
+public:
+    void Show(QRgb colour, int opacity) {
+        colour_ = colour;
+        opacity_ = opacity;
+        shown_ = {kNotBlended, kNotBlended};
+    }
+    QRgb Over(bool light) {
+        QRgb& shown = shown_[light ? 0 : 1];
+        if (shown == kNotBlended) {
+            shown = BlendOver(colour_, opacity_, light ? kCheckerLight : kCheckerDark);
+        }
+        return shown;
+    }
+
+private:
+    // Every blended colour is opaque, so a transparent value marks one not made yet.
+    static constexpr QRgb kNotBlended = 0;
+    QRgb colour_ = 0;
+    int opacity_ = kOpaque;
+    std::array<QRgb, 2> shown_{kNotBlended, kNotBlended};
+};
+
+// The display rows and columns of a region and the picture pixels they show.
+struct TRegionMap {
+    QRect Region;
+    std::vector<int> Columns;
+    std::vector<int> Rows;
+};
+
+void RenderOpaque(const TBitmap& pixels, const TRegionMap& map, QImage& image) {
+    const TPixelColors colors(pixels);
+    const int width = map.Region.width();
+    for (int y = 0; y < map.Region.height(); ++y) {
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // Zoomed in, display rows repeat picture rows: copy the row already made.
+        if (y > 0 && map.Rows[size_t(y)] == map.Rows[size_t(y - 1)]) {
+            std::memcpy(target, image.constScanLine(y - 1), size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        const uint8_t* source = pixels.ScanLine(map.Rows[size_t(y)]);
+        for (int x = 0; x < width; ++x) {
+            target[x] = x > 0 && map.Columns[size_t(x)] == map.Columns[size_t(x - 1)]
+                            ? target[x - 1]
+                            : colors.At(source, map.Columns[size_t(x)]);
+        }
+    }
+}
+
+// Transparent pictures over the checkerboard: opacity from the alpha plane, or 0 for pixels of the
+// transparent colour.
+void RenderOverChecker(const TPicture& picture, const TRegionMap& map, QImage& image) {
+    const TBitmap& pixels = picture.Pixels();
+    const TPixelColors colors(pixels);
+    const bool alpha = picture.HasAlpha();
+    // Without an alpha plane the picture has a transparent colour.
+    const QRgb transparent = ColorToQRgb(picture.TransparentColor());
+    const int width = map.Region.width();
+    // The last display row made for each checkerboard row phase; a row showing the same picture row
+    // in the same phase is the same.
+    std::array<int, 2> lastRow{-1, -1};
+    for (int y = 0; y < map.Region.height(); ++y) {
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int phase = CheckerRowPhase(map.Region.top() + y);
+        const int pictureRow = map.Rows[size_t(y)];
+        if (lastRow[size_t(phase)] >= 0 && map.Rows[size_t(lastRow[size_t(phase)])] == pictureRow) {
+            std::memcpy(target, image.constScanLine(lastRow[size_t(phase)]), size_t(width) * sizeof(QRgb));
+            lastRow[size_t(phase)] = y;
+            continue;
+        }
+        lastRow[size_t(phase)] = y;
+        const uint8_t* source = pixels.ScanLine(pictureRow);
+        const uint8_t* plane = alpha ? picture.Alpha().ScanLine(pictureRow) : nullptr;
+        TOverChecker shown;
+        for (int x = 0; x < width; ++x) {
+            const int column = map.Columns[size_t(x)];
+            if (x == 0 || column != map.Columns[size_t(x - 1)]) {
+                const QRgb colour = colors.At(source, column);
+                shown.Show(colour, alpha ? OpacityOf(plane[column]) : colour == transparent ? 0 : kOpaque);
+            }
+            target[x] = shown.Over(IsLightSquare(map.Region.left() + x, phase));
+        }
+    }
+}
+
 }  // namespace
 
-QImage RenderDisplayRegion(const TBitmap& picture, double scale, const QRect& region,
+QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& region,
                            const std::vector<TOutline>& outlines) {
     QImage image(region.size(), QImage::Format_RGB32);
     if (picture.Empty()) {
         image.fill(Qt::white);
     } else {
-        const std::vector<int> columns =
-            PictureIndices(region.left(), region.width(), scale, picture.Width());
-        const std::vector<int> rows = PictureIndices(region.top(), region.height(), scale, picture.Height());
-        const TPixelColors colors(picture);
-        for (int y = 0; y < region.height(); ++y) {
-            auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-            // Zoomed in, display rows repeat picture rows: copy the row already made.
-            if (y > 0 && rows[size_t(y)] == rows[size_t(y - 1)]) {
-                std::memcpy(target, image.constScanLine(y - 1), size_t(region.width()) * sizeof(QRgb));
-                continue;
-            }
-            const uint8_t* source = picture.ScanLine(rows[size_t(y)]);
-            for (int x = 0; x < region.width(); ++x) {
-                target[x] = x > 0 && columns[size_t(x)] == columns[size_t(x - 1)]
-                                ? target[x - 1]
-                                : colors.At(source, columns[size_t(x)]);
-            }
+        const TRegionMap map{region, PictureIndices(region.left(), region.width(), scale, picture.Width()),
+                             PictureIndices(region.top(), region.height(), scale, picture.Height())};
+        if (picture.HasTransparency()) {
+            RenderOverChecker(picture, map, image);
+        } else {
+            RenderOpaque(picture.Pixels(), map, image);
         }
     }
     for (const TOutline& outline : outlines) {

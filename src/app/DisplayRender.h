@@ -2,11 +2,20 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRgb>
 #include <vector>
 
 #include "ViewGeometry.h"
 
-class TBitmap;
+class TPicture;
+
+// Transparent pixels are shown over a checkerboard of two light greys whose squares are this many
+// display pixels wide, fixed to the display picture whatever the zoom: light where
+// (u / kCheckerSquare + v / kCheckerSquare) is even at display pixel (u, v). A pixel of opacity a
+// (255 opaque) shows each channel as (colour * a + grey * (255 - a)) / 255, rounded to nearest.
+constexpr int kCheckerSquare = 8;
+constexpr QRgb kCheckerLight = 0xFFEEEEEEu;
+constexpr QRgb kCheckerDark = 0xFFCCCCCCu;
 
 // A selection outline in display pixels, drawn by inversion (see OutlineSegments).
 struct TOutline {
@@ -18,9 +27,9 @@ struct TOutline {
 };
 
 // The pixels of region of the display picture: picture pixel (trunc(u / s), trunc(v / s)) at display
-// pixel (u, v), then every outline inverted in turn. Only the region is converted, so the cost
-// follows the region's size, not the zoomed picture's.
-QImage RenderDisplayRegion(const TBitmap& picture, double scale, const QRect& region,
+// pixel (u, v), blended by its opacity over the checkerboard, then every outline inverted in turn.
+// Only the region is converted, so the cost follows the region's size, not the zoomed picture's.
+QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& region,
                            const std::vector<TOutline>& outlines);
 
 // Inverts the pixels of image (which shows the display region at origin) that outline's lines touch.

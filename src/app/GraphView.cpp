@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bitmap.h"
+#include "Picture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TGraphView::TGraphView(QWidget* parent) : QWidget(parent) {
     resize(0, 0);
 }
 
-void TGraphView::ShowPicture(const TBitmap* picture, double scale, const TDisplaySize& size) {
+void TGraphView::ShowPicture(const TPicture* picture, double scale, const TDisplaySize& size) {
     picture_ = picture;
     scale_ = scale;
     outlines_.clear();

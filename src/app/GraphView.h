@@ -6,7 +6,7 @@
 
 #include "DisplayRender.h"
 
-class TBitmap;
+class TPicture;
 
 // The zoomed view of the picture. It takes the display picture's size but never holds that
 // picture: each paint converts only the exposed part, and toggling an outline repaints only the
@@ -18,7 +18,7 @@ public:
     explicit TGraphView(QWidget* parent = nullptr);
 
     // Shows picture (kept by reference, not owned) at scale in a view of size, without outlines.
-    void ShowPicture(const TBitmap* picture, double scale, const TDisplaySize& size);
+    void ShowPicture(const TPicture* picture, double scale, const TDisplaySize& size);
     // Inverts the outline's pixels: a second identical call removes it again.
     void ToggleOutline(const TOutline& outline);
     const std::vector<TOutline>& Outlines() const { return outlines_; }
@@ -39,7 +39,7 @@ protected:
 private:
     void UpdateOutline(const TOutline& outline);
 
-    const TBitmap* picture_ = nullptr;
+    const TPicture* picture_ = nullptr;
     double scale_ = 1.0;
     // Outlines inverted since the picture was shown; toggling one that is there removes it.
     std::vector<TOutline> outlines_;

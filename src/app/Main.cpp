@@ -50,6 +50,15 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
 
 TfmMain::~TfmMain() { FormDestroy(); }
 
+bool TfmMain::event(QEvent* event) {
+    // A shortcut obeys the edit items' states as the edit menu shows them: they are brought up to date
+    // before the shortcut finds its item.
+    if (event->type() == QEvent::ShortcutOverride) {
+        RunCommand([this] { mnEditClick(); });
+    }
+    return QMainWindow::event(event);
+}
+
 void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!formShown_) {
@@ -85,11 +94,10 @@ void TfmMain::FormShow() {
     LoadSettings();
     Modified = false;
     if (!arguments_.isEmpty()) {
-        LoadImageFile(arguments_.constFirst(), Bmp);
+        LoadImageFile(arguments_.constFirst(), Picture);
         return;
     }
-    Bmp.SetSize(kBlankPictureWidth, kBlankPictureHeight);
-    Bmp.FillRect(Rect(0, 0, kBlankPictureWidth, kBlankPictureHeight), clWhite);
+    Picture.Open(TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight)));
     UpdateView(true);
 }
 

@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "Bitmap.h"
+#include "EditedPicture.h"
 #include "Prompt.h"
 
 class QAction;
@@ -36,7 +38,11 @@ public:
 
     // State, read and written directly by the commands and dialogs that work on the picture.
     // A selection exists exactly when SelX >= 0; -1 means none.
-    TBitmap Bmp;
+    // The picture being edited, pixels and transparency, with its undo history: every change to it
+    // goes through its edits, each one undoable step.
+    TEditedPicture Picture;
+    // Its pixels; the object stays the same for the whole run.
+    const TBitmap& Bmp = Picture.Pixels();
     int CellWd = 32;    // grid cell width, picture pixels
     int CellHt = 32;    // grid cell height, picture pixels
     int SelX = -1;      // selection's left edge, picture pixels
@@ -75,6 +81,8 @@ public:
     QAction* mnSaveAs = nullptr;
     QAction* mnEnd = nullptr;
     QMenu* mnEdit = nullptr;
+    QAction* mnUndo = nullptr;
+    QAction* mnRedo = nullptr;
     QAction* mnCut = nullptr;
     QAction* mnCopy = nullptr;
     QAction* mnPaste = nullptr;
@@ -91,6 +99,8 @@ public:
     QAction* mnZoomNormal = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
+    QAction* mnpUndo = nullptr;
+    QAction* mnpRedo = nullptr;
     QAction* mnpCut = nullptr;
     QAction* mnpCopy = nullptr;
     QAction* mnpPaste = nullptr;
@@ -121,8 +131,17 @@ public:
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
 
-    // Opening and saving.
-    void LoadImageFile(const QString& fileName, TBitmap& target);
+    // Undo and redo.
+    void mnUndoClick();
+    void mnRedoClick();
+
+    // Opening and saving. Loading into the picture opens it: its history starts anew. A command that
+    // brings a file in as an edit reads it with ReadImageFile and applies it with one of the picture's
+    // edits, one undoable step.
+    void LoadImageFile(const QString& fileName, TEditedPicture& target);
+    // The picture file read after the save question, or nothing (after the loader's message when the
+    // file could not be read); the loader's steps without those that concern the window's picture.
+    std::optional<TPicture> ReadImageFile(const QString& fileName);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
     // Both return whether the picture was written (false when cancelled or failed).
@@ -153,6 +172,7 @@ public:
     void RunCommand(const std::function<void()>& command);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,6 +189,8 @@ private:
     bool FixedSize() const;
     void FinishCellSizeChange();
     bool WritePicture();
+    // The undo and redo items enabled exactly when there is something to undo or redo.
+    void UpdateHistoryItems();
     void ShowFailure(const QString& text);
     void SetCaption(const QString& fileName);
     void WaitUntilExposed();

@@ -5,8 +5,8 @@
 #include "FileNames.h"
 #include "Main.h"
 #include "PictureFileKind.h"
+#include "PictureFiles.h"
 #include "PluginPicture.h"
-#include "PngPicture.h"
 #include "SaveQuestion.h"
 
 namespace {
@@ -21,34 +21,41 @@ TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toS
 
 }  // namespace
 
-void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
+std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
     if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
-        return;
+        return std::nullopt;
     }
     dlgOpen.InitialDir = ExtractFileDir(fileName);
     const TPictureFileKind kind = KindOf(fileName);
-    bool ok = false;
+    std::optional<TPicture> picture;
     if (kind != TPictureFileKind::Other) {
         try {
-            if (kind == TPictureFileKind::Bmp) {
-                target.LoadFromFile(LocalPath(fileName));
-            } else {
-                LoadPngPicture(LocalPath(fileName), target);
-            }
-            ok = true;
+            picture = kind == TPictureFileKind::Bmp ? ReadBmpPicture(LocalPath(fileName))
+                                                    : ReadPngPicture(LocalPath(fileName));
         } catch (const std::exception&) {
             // Every reader failure ends in the one message below.
         }
     } else {
         SpiDir = ExcludeTrailingSeparator(SpiDir);
-        ok = LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), target);
+        TBitmap decoded;
+        if (LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded)) {
+            picture = TPicture(std::move(decoded));
+        }
     }
-    if (!ok) {
+    if (!picture) {
         prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。",
                         TMessageButtons::Ok, TMessageIcon::Stop);
+    }
+    return picture;
+}
+
+void TfmMain::LoadImageFile(const QString& fileName, TEditedPicture& target) {
+    std::optional<TPicture> picture = ReadImageFile(fileName);
+    if (!picture) {
         return;
     }
-    if (&target == &Bmp) {
+    target.Open(std::move(*picture));
+    if (&target == &Picture) {
         FileName = fileName;
         SetCaption(FileName);
         const QSize screenSize = screen()->size();
@@ -64,13 +71,13 @@ void TfmMain::LoadImageFile(const QString& fileName, TBitmap& target) {
 
 void TfmMain::mnOpenClick() {
     if (prompt_.Execute(this, dlgOpen)) {
-        LoadImageFile(dlgOpen.FileName, Bmp);
+        LoadImageFile(dlgOpen.FileName, Picture);
     }
 }
 
 void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFileNames) {
     if (iFiles > 0) {
-        LoadImageFile(DropFileNames.constFirst(), Bmp);
+        LoadImageFile(DropFileNames.constFirst(), Picture);
     }
 }
 
@@ -109,15 +116,16 @@ bool TfmMain::WritePicture() {
     SetCaption(FileName);
     try {
         if (KindOf(FileName) == TPictureFileKind::Png) {
-            SavePngPicture(Bmp, LocalPath(FileName));
+            WritePngPicture(Picture.Current(), LocalPath(FileName));
         } else {
-            Bmp.SaveToFile(LocalPath(FileName));
+            WriteBmpPicture(Picture.Current(), LocalPath(FileName));
         }
     } catch (const std::exception& error) {
         ShowFailure(QStringLiteral("画像ファイル %1 は保存できません。\n%2")
                         .arg(FileName, QString::fromStdString(error.what())));
         return false;
     }
+    Picture.MarkClean();
     Modified = false;
     return true;
 }

@@ -63,11 +63,15 @@ QLabel* ToolLabel(QWidget* parent, const char* name, const char* text) {
 
 void SetTag(QAction* item, int tag) { item->setData(tag); }
 
-// The pop-up twin shows the same shortcut but leaves the key to the main-menu item.
-void SetShortcut(QAction* item, QAction* popupTwin, const QKeySequence& key) {
-    item->setShortcut(key);
-    popupTwin->setShortcut(key);
+// The pop-up twin shows the same shortcuts but leaves the keys to the main-menu item.
+void SetShortcuts(QAction* item, QAction* popupTwin, const QList<QKeySequence>& keys) {
+    item->setShortcuts(keys);
+    popupTwin->setShortcuts(keys);
     popupTwin->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void SetShortcut(QAction* item, QAction* popupTwin, const QKeySequence& key) {
+    SetShortcuts(item, popupTwin, {key});
 }
 
 }  // namespace
@@ -156,6 +160,16 @@ void TfmMain::CreateMenus() {
     for (QMenu* menu : {mnEdit, PopMenu}) {
         connect(menu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnEditClick(); }); });
     }
+    mnUndo = AddMenuItem(mnEdit, "mnUndo", "元に戻す(&U)", [this] { mnUndoClick(); });
+    mnRedo = AddMenuItem(mnEdit, "mnRedo", "やり直し(&R)", [this] { mnRedoClick(); });
+    mnEdit->addSeparator();
+    mnpUndo = AddMenuItem(PopMenu, "mnpUndo", "元に戻す(&U)", [this] { mnUndoClick(); });
+    mnpRedo = AddMenuItem(PopMenu, "mnpRedo", "やり直し(&R)", [this] { mnRedoClick(); });
+    PopMenu->addSeparator();
+    SetShortcut(mnUndo, mnpUndo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    SetShortcuts(mnRedo, mnpRedo,
+                 {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    UpdateHistoryItems();
     mnCut = AddMenuItem(mnEdit, "mnCut", "切り取り(&T)", [this] { mnCutCopyClick(mnCut); });
     mnCopy = AddMenuItem(mnEdit, "mnCopy", "ｺﾋﾟｰ(&C)", [this] { mnCutCopyClick(mnCopy); });
     mnPaste = AddMenuItem(mnEdit, "mnPaste", "貼り付け(&P)", [this] { mnPasteClick(); });

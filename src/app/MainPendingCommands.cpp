@@ -18,7 +18,7 @@ void DisableUnbuiltCommands(TfmMain& window) {
     }
 }
 
-void TfmMain::mnEditClick() {}
+void TfmMain::mnEditClick() { UpdateHistoryItems(); }
 
 void TfmMain::mnCutCopyClick(QAction*) {}
 

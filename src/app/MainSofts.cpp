@@ -3,6 +3,7 @@
 
 #include "ExternalEdit.h"
 #include "Main.h"
+#include "PictureFiles.h"
 #include "SlotItems.h"
 
 namespace {
@@ -16,21 +17,23 @@ class TMainExternalEditHost : public TExternalEditHost {
 public:
     TMainExternalEditHost(TfmMain& main, TPrompt& prompt) : main_(main), prompt_(prompt) {}
 
-    void WritePiece(const std::string& path) override { OutgoingPiece().SaveToFile(path); }
+    void WritePiece(const std::string& path) override {
+        WriteBmpPicture(main_.SelX < 0 ? main_.Picture.Current() : main_.Picture.CopyRect(SelectionRect()),
+                        path);
+    }
 
     bool ReadPiece(const std::string& path) override {
         // The loader asks no save question and leaves the open dialog's folder where the user left it.
         const bool wasModified = main_.Modified;
         const QString openFolder = main_.dlgOpen.InitialDir;
         main_.Modified = false;
-        TBitmap piece;
-        main_.LoadImageFile(QString::fromStdString(path), piece);
+        std::optional<TPicture> piece = main_.ReadImageFile(QString::fromStdString(path));
         main_.dlgOpen.InitialDir = openFolder;
-        if (piece.Empty()) {
+        if (!piece || piece->Empty()) {
             main_.Modified = wasModified;
             return false;
         }
-        PutBack(piece);
+        PutBack(std::move(*piece));
         main_.Modified = true;
         return true;
     }
@@ -54,24 +57,13 @@ private:
         return Rect(main_.SelX, main_.SelY, main_.SelX + main_.SelWd, main_.SelY + main_.SelHt);
     }
 
-    // The selection as a picture of its own size (white where it lies outside the picture), or a
-    // copy of the whole picture in its own pixel format.
-    TBitmap OutgoingPiece() const {
-        if (main_.SelX < 0) {
-            return main_.Bmp;
-        }
-        TBitmap piece(main_.SelWd, main_.SelHt);
-        piece.CopyRect(Rect(0, 0, main_.SelWd, main_.SelHt), main_.Bmp, SelectionRect());
-        return piece;
-    }
-
     // The piece stretched into the selection, or as the whole picture, which then takes its size;
     // the document keeps its file name and caption.
-    void PutBack(TBitmap& piece) {
+    void PutBack(TPicture piece) {
         if (main_.SelX >= 0) {
-            main_.Bmp.StretchDraw(SelectionRect(), piece);
+            main_.Picture.StretchDraw(SelectionRect(), piece);
         } else {
-            main_.Bmp = std::move(piece);
+            main_.Picture.Replace(std::move(piece));
             main_.SelWd = main_.Bmp.Width();
             main_.SelHt = main_.Bmp.Height();
             const QSize screenSize = main_.screen()->size();

@@ -42,7 +42,7 @@ void TfmMain::UpdateView(bool fit) {
     if (fit && !Bmp.Empty() && normalState) {
         FitWindow(display);
     }
-    Graph->ShowPicture(&Bmp, scale, display);
+    Graph->ShowPicture(&Picture.Current(), scale, display);
     DrawSelection();
     UpdateZoomCommands(*this);
 }

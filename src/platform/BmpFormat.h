@@ -15,6 +15,7 @@ constexpr int kV4HeaderSize = 108;
 constexpr int kV5HeaderSize = 124;
 constexpr int kMaskCount = 3;
 constexpr int kMaskBytes = kMaskCount * 4;
+constexpr int kMaskBytesWithAlpha = kMaskBytes + 4;
 constexpr int kCoreColorEntrySize = 3;
 constexpr int kColorEntrySize = 4;
 constexpr int kMaxColorEntries = 256;
@@ -23,6 +24,7 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiAlphaBitfields = 6;
 
 constexpr uint32_t kMask555Red = 0x7C00;
 constexpr uint32_t kMask555Green = 0x03E0;
@@ -32,6 +34,7 @@ constexpr uint32_t kMask5Blue = 0x001F;
 constexpr uint32_t kMask888Red = 0x00FF0000;
 constexpr uint32_t kMask888Green = 0x0000FF00;
 constexpr uint32_t kMask888Blue = 0x000000FF;
+constexpr uint32_t kMask8888Alpha = 0xFF000000;
 
 inline uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t ReadU32(const uint8_t* p) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AlphaPlane.h"
 #include "Bitmap.h"
 #include "BmpChannelMask.h"
 #include "BmpCodec.h"
@@ -23,6 +24,7 @@ constexpr int kInfoBitCount = 14;
 constexpr int kInfoCompression = 16;
 constexpr int kInfoColorsUsed = 32;
 constexpr int kInfoMasks = 40;
+constexpr int kInfoAlphaMask = 52;
 // Offsets inside the OS/2 core header.
 constexpr int kCoreWidth = 4;
 constexpr int kCoreHeight = 6;
@@ -47,6 +49,7 @@ struct TBmpHeader {
     uint32_t compression = bmp::kBiRgb;
     uint32_t colorsUsed = 0;
     std::array<uint32_t, bmp::kMaskCount> masks{};
+    uint32_t alphaMask = 0;
     bool core() const { return headerSize == bmp::kCoreHeaderSize; }
     bool rle() const { return compression == bmp::kBiRle8 || compression == bmp::kBiRle4; }
 };
@@ -79,12 +82,18 @@ TBmpHeader ReadInfoHeader(TStream& stream) {
     header.bits = bmp::ReadU16(raw.data() + kInfoBitCount);
     header.compression = bmp::ReadU32(raw.data() + kInfoCompression);
     header.colorsUsed = bmp::ReadU32(raw.data() + kInfoColorsUsed);
-    if (header.compression == bmp::kBiBitfields) {
+    const bool alphaBitfields = header.compression == bmp::kBiAlphaBitfields;
+    if (header.compression == bmp::kBiBitfields || alphaBitfields) {
+        // A plain info header is followed by its masks; the later headers hold them inside.
         if (size == bmp::kInfoHeaderSize) {
-            ReadPart(stream, raw.data() + kInfoMasks, bmp::kMaskBytes, "bit-field masks");
+            ReadPart(stream, raw.data() + kInfoMasks,
+                     alphaBitfields ? bmp::kMaskBytesWithAlpha : bmp::kMaskBytes, "bit-field masks");
         }
         for (int i = 0; i < bmp::kMaskCount; ++i) {
             header.masks[size_t(i)] = bmp::ReadU32(raw.data() + kInfoMasks + 4 * i);
+        }
+        if (alphaBitfields || size >= bmp::kV3InfoHeaderSize) {
+            header.alphaMask = bmp::ReadU32(raw.data() + kInfoAlphaMask);
         }
     }
     return header;
@@ -122,6 +131,7 @@ void CheckHeader(const TBmpHeader& h) {
             }
             break;
         case bmp::kBiBitfields:
+        case bmp::kBiAlphaBitfields:
             if (h.bits != 16 && h.bits != 32) {
                 Fail("bit-field masks with " + std::to_string(h.bits) + " bits per pixel (only 16 or 32)");
             }
@@ -163,7 +173,7 @@ struct TPixelPlan {
 
 TPixelPlan PlanPixels(const TBmpHeader& h) {
     const auto& m = h.masks;
-    const bool bitfields = h.compression == bmp::kBiBitfields;
+    const bool bitfields = h.compression == bmp::kBiBitfields || h.compression == bmp::kBiAlphaBitfields;
     switch (h.bits) {
         case 1:
             return {pf1bit, false};
@@ -216,31 +226,57 @@ void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes) {
     }
 }
 
-void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBitmap& bitmap) {
+// Alpha of one row of file pixels into a row of an alpha plane; returns whether any pixel had alpha.
+bool ExtractAlphaRow(const uint8_t* source, int bits, const TBmpChannelMask& mask, uint8_t* plane,
+                     int width) {
+    bool any = false;
+    for (int x = 0; x < width; ++x) {
+        const uint8_t opacity = mask.Extract(GetRawPixel(source, bits, x));
+        any = any || opacity != 0;
+        plane[x] = PlaneValueOf(opacity);
+    }
+    return any;
+}
+
+// Fills alpha (when given) from the file's alpha mask; alpha is left empty when every pixel's alpha
+// is 0, as in files whose writer left the byte unused.
+void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBitmap& bitmap, TBitmap* alpha) {
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     const int64_t usedBytes = UsedRowBytes(h);
     const int64_t rowBytes = PaddedRowBytes(h);
     const std::array<TBmpChannelMask, 3> masks{TBmpChannelMask(h.masks[0]), TBmpChannelMask(h.masks[1]),
                                                TBmpChannelMask(h.masks[2])};
+    const TBmpChannelMask alphaMask(h.alphaMask);
+    const bool readAlpha = alpha != nullptr && h.alphaMask != 0;
+    TBitmap plane = readAlpha ? NewAlphaPlane(width, height, kAlphaOpaque) : TBitmap();
+    bool anyAlpha = false;
     std::vector<uint8_t> fileRow(static_cast<size_t>(rowBytes));
     for (int i = 0; i < height; ++i) {
         const int64_t count = i + 1 < height ? rowBytes : usedBytes;
         const int y = h.topDown ? i : height - 1 - i;
         uint8_t* target = bitmap.ScanLine(y);
+        const uint8_t* filePixels = target;
         if (plan.masked) {
             ReadPart(stream, fileRow.data(), count, "pixel data");
             ConvertMaskedRow(fileRow.data(), h.bits, masks, plan.format, target, width);
+            filePixels = fileRow.data();
         } else {
             ReadPart(stream, target, count, "pixel data");
             std::fill(target + usedBytes, target + bitmap.RowBytes(), uint8_t(0));
         }
+        if (readAlpha) {
+            anyAlpha = ExtractAlphaRow(filePixels, h.bits, alphaMask, plane.ScanLine(y), width) || anyAlpha;
+        }
+    }
+    if (alpha != nullptr) {
+        *alpha = anyAlpha ? std::move(plane) : TBitmap();
     }
 }
 
 }  // namespace
 
-void ReadBmp(TStream& stream, TBitmap& bitmap) {
+void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha) {
     const int64_t start = stream.Position();
     const int64_t fileBytes = stream.Size() - start;
 
@@ -269,6 +305,7 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
     }
 
     const TPixelPlan plan = PlanPixels(header);
+    TBitmap decodedAlpha;
     // The palette is set before the size so that new pixels take its white.
     TBitmap decoded(0, 0, plan.format);
     decoded.SetPalette(palette);
@@ -283,9 +320,12 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
         CheckPixelDataSize(header, pixelBytes);
         // Every row is read in full below.
         decoded.SetSizeUnfilled(int(header.width), int(header.height));
-        ReadRows(stream, header, plan, decoded);
+        ReadRows(stream, header, plan, decoded, alpha != nullptr ? &decodedAlpha : nullptr);
     } else {
         decoded.SetSize(int(header.width), int(header.height));
     }
     bitmap = std::move(decoded);
+    if (alpha != nullptr) {
+        *alpha = std::move(decodedAlpha);
+    }
 }

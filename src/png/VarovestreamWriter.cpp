@@ -180,10 +180,21 @@ void TVAROVEWriteStream::PrepareSource() {
     }
     srcBitCount_ = SourceBitCountOf(*Bitmap);
     outBitCount_ = (srcBitCount_ == 15 || srcBitCount_ == 16) ? kRGBBits : srcBitCount_;
+    paletteAlpha_.reset();
     const TBitmap* alpha = AlphaBitmap;
     if (alpha != nullptr && alpha != Bitmap && !alpha->Empty() && alpha->Width() == Bitmap->Width() &&
         alpha->Height() == Bitmap->Height() && alpha->PixelFormat() == pf8bit) {
         acceptedAlpha_ = alpha;
+    }
+    if (acceptedAlpha_ != nullptr && srcBitCount_ <= kBitDepth8) {
+        // Palette rows can carry alpha only through a tRNS table; when the palette cannot hold it,
+        // the pixels are written as colour (or 8-bit grey) with alpha instead.
+        if (!GrayScale) {
+            paletteAlpha_ = UniformPaletteAlpha(*Bitmap, *acceptedAlpha_);
+        }
+        if (!paletteAlpha_) {
+            outBitCount_ = GrayScale ? kBitDepth8 : kRGBBits;
+        }
     }
 }
 
@@ -371,7 +382,7 @@ void TVAROVEWriteStream::WritePLTE() {
 
 uint16_t TVAROVEWriteStream::GrayLevelOf(TColor color) const {
     const uint8_t level = PNGLuminance(GetRValue(color), GetGValue(color), GetBValue(color));
-    switch (srcBitCount_) {
+    switch (outBitCount_) {
         case 1:
             return level >= kGrayOneBitThreshold ? 1 : 0;
         case 4:
@@ -392,7 +403,7 @@ void TVAROVEWriteStream::WritebKGD() {
     TChunkData data;
     if (grayFlag_) {
         data.PutMWord(GrayLevelOf(BGColor));
-    } else if (srcBitCount_ <= kBitDepth8) {
+    } else if (outBitCount_ <= kBitDepth8) {
         const int index = NearestPaletteIndex(BGColor);
         if (index < 0) {
             return;
@@ -411,6 +422,13 @@ TColor TVAROVEWriteStream::TransparentColorToWrite() const {
 }
 
 void TVAROVEWriteStream::WritetRNS() {
+    if (paletteAlpha_) {
+        const int entries = PaletteAlphaEntries(*paletteAlpha_, int(Bitmap->Palette().size()));
+        if (entries > 0) {
+            WriteChunk(kChunktRNS, paletteAlpha_->data(), entries);
+        }
+        return;
+    }
     const TColor color = TransparentColorToWrite();
     if (alphaFlag_ || color == clNone) {
         return;
@@ -418,7 +436,7 @@ void TVAROVEWriteStream::WritetRNS() {
     TChunkData data;
     if (grayFlag_) {
         data.PutMWord(GrayLevelOf(color));
-    } else if (srcBitCount_ <= kBitDepth8) {
+    } else if (outBitCount_ <= kBitDepth8) {
         // Entries before the transparent one stay opaque.
         const int index = NearestPaletteIndex(color);
         if (index < 0) {
@@ -496,7 +514,8 @@ void TVAROVEWriteStream::SetGrayScalePaletteIndex() {
         const TGLDPalRGB& entry = table[size_t(i)];
         return PNGLuminance(entry.Red, entry.Green, entry.Blue);
     };
-    switch (srcBitCount_) {
+    // With alpha the rows carry 8-bit grey levels whatever the source's depth.
+    switch (alphaFlag_ ? kBitDepth8 : srcBitCount_) {
         case 1:
             // Only the direction matters: a palette running from light to dark inverts the bits.
             grayIndexMap_[0] = luminance(0) > luminance(1) ? kInvertedBitsFlag : 0;
@@ -514,6 +533,17 @@ void TVAROVEWriteStream::SetGrayScalePaletteIndex() {
     }
 }
 
+void TVAROVEWriteStream::SetPaletteColours() {
+    // Entries the palette lacks read as black.
+    std::array<TGLDPalRGB, kMaxColorTableEntries> table{};
+    GetPaletteColorTable(TPaletteHandle::FromEntries(Bitmap->Palette()), table.data());
+    for (size_t i = 0; i < table.size(); ++i) {
+        paletteColours_[3 * i] = table[i].Red;
+        paletteColours_[3 * i + 1] = table[i].Green;
+        paletteColours_[3 * i + 2] = table[i].Blue;
+    }
+}
+
 void TVAROVEWriteStream::GetLinePixels(int y, int firstColumn, int columnStep, int pixels) {
     TWriterLineSource source;
     source.Pixels = Bitmap->ScanLine(y);
@@ -523,6 +553,7 @@ void TVAROVEWriteStream::GetLinePixels(int y, int firstColumn, int columnStep, i
     source.Count = pixels;
     source.RowBytes = Bitmap->RowBytes();
     source.GrayMap = grayIndexMap_.data();
+    source.PaletteColours = paletteColours_.data();
     source.GrayMapIsIdentity = grayMapIsIdentity_;
     lineConverter_(info_.CurrentRow, source);
 }
@@ -582,6 +613,9 @@ void TVAROVEWriteStream::WriteImage() {
 
     if (grayFlag_ && srcBitCount_ <= kBitDepth8) {
         SetGrayScalePaletteIndex();
+    }
+    if (!grayFlag_ && alphaFlag_ && srcBitCount_ <= kBitDepth8) {
+        SetPaletteColours();
     }
     grayMapIsIdentity_ = true;
     for (size_t index = 0; index < grayIndexMap_.size(); ++index) {

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Gldstream.h"
 #include "Gldzlib.h"
+#include "PaletteAlpha.h"
 #include "PngTypes.h"
 #include "Types.h"
 #include "VarovestreamWriterPixels.h"
@@ -64,7 +66,10 @@ public:
     // Rows pass through OnEncode only when both are set.
     std::string Password;
     TPNGDECodeEvent OnEncode;
-    // 8-bit bitmap of the source's size holding 255 - alpha; ignored when it does not fit.
+    // 8-bit bitmap of the source's size holding 255 - alpha; ignored when it does not fit. A 1-, 4-
+    // or 8-bit source written in colour keeps its palette and gets a tRNS table when each palette
+    // index is used with one alpha only; otherwise it is written as RGB with alpha. In grey it is
+    // written as 8-bit grey with alpha.
     const TBitmap* AlphaBitmap = nullptr;
 
     // One chunk: length, type, data, CRC-32 of type and data.
@@ -96,6 +101,7 @@ private:
     void GetBufMem();
     void FreeBufMem();
     void SetGrayScalePaletteIndex();
+    void SetPaletteColours();
     // The deflate bridge's output: one IDAT chunk of the bytes waiting in its buffer.
     int32_t WriteIDATOutput(TGLDZLIBInfo& info);
     // Rows of every pass; returns normally also when the stop flag ended them early.
@@ -121,6 +127,10 @@ private:
     const TBitmap* acceptedAlpha_ = nullptr;
     bool grayFlag_ = false;
     bool alphaFlag_ = false;
+    // The tRNS table of a palette source whose alpha the palette can hold.
+    std::optional<TPaletteAlphaTable> paletteAlpha_;
+    // Palette entries as red, green, blue, for palette rows written as colour with alpha.
+    std::array<uint8_t, 3 * 256> paletteColours_{};
     int pixelBits_ = 0;
     std::array<uint8_t, 256> grayIndexMap_{};
     bool grayMapIsIdentity_ = false;

@@ -101,6 +101,43 @@ void LineIndex(uint8_t* out, const TWriterLineSource& source) {
     }
 }
 
+// The palette index of pixel x of a 1-, 4- or 8-bit row.
+template <int kBits>
+uint8_t IndexAt(const uint8_t* row, int x) {
+    if constexpr (kBits == kBitsPerByte) {
+        return row[x];
+    } else {
+        constexpr int perByte = kBitsPerByte / kBits;
+        const int shift = kBitsPerByte - kBits * (x % perByte + 1);
+        return uint8_t((row[x / perByte] >> shift) & ((1u << kBits) - 1));
+    }
+}
+
+// Palette rows with alpha: an 8-bit grey level or the colour of each index, then its alpha.
+template <int kBits, bool kGray>
+void LineIndexWithAlpha(uint8_t* out, const TWriterLineSource& source) {
+    uint8_t* target = out;
+    for (int k = 0; k < source.Count; ++k) {
+        const int x = source.FirstColumn + k * source.ColumnStep;
+        const uint8_t index = IndexAt<kBits>(source.Pixels, x);
+        if constexpr (kGray) {
+            *target++ = source.GrayMap[index];
+        } else {
+            const uint8_t* colour = source.PaletteColours + 3 * size_t(index);
+            target[0] = colour[0];
+            target[1] = colour[1];
+            target[2] = colour[2];
+            target += 3;
+        }
+        *target++ = uint8_t(~source.Alpha[x]);
+    }
+}
+
+template <int kBits>
+TWriterLineConverter ChooseIndexWithAlpha(bool gray) {
+    return gray ? LineIndexWithAlpha<kBits, true> : LineIndexWithAlpha<kBits, false>;
+}
+
 template <bool kAlpha>
 void LineIndexGray(uint8_t* out, const TWriterLineSource& source) {
     const uint8_t* map = source.GrayMap;
@@ -197,12 +234,18 @@ TWriterLineConverter ChooseDirect(bool gray, bool alpha) {
 TWriterLineConverter ChooseWriterLineConverter(int sourceBitCount, bool gray, bool alpha) {
     switch (sourceBitCount) {
         case 1:
+            if (alpha) {
+                return ChooseIndexWithAlpha<1>(gray);
+            }
             return gray ? LineBitsGray : LineBits;
         case 4:
+            if (alpha) {
+                return ChooseIndexWithAlpha<kNibbleBits>(gray);
+            }
             return gray ? LineNibblesGray : LineNibbles;
         case 8:
             if (!gray) {
-                return LineIndex;
+                return alpha ? ChooseIndexWithAlpha<kBitsPerByte>(false) : LineIndex;
             }
             return alpha ? LineIndexGray<true> : LineIndexGray<false>;
         case 15:

@@ -22,11 +22,13 @@ struct TWriterLineSource {
     const uint8_t* GrayMap = nullptr;
     // GrayMap gives every index its own value: rows of 8-bit grey are copied as they are.
     bool GrayMapIsIdentity = false;
+    // Red, green and blue of each palette index, for palette rows written as colour with alpha.
+    const uint8_t* PaletteColours = nullptr;
 };
 
 // Writes the PNG row bytes (no filter-type byte) of source to out.
 using TWriterLineConverter = void (*)(uint8_t* out, const TWriterLineSource& source);
 
 // The converter for a source bit count (1, 4, 8, 15, 16, 24 or 32), grey output and alpha output.
-// Alpha is written only for 8-bit grey and for 15 bits and more.
+// With alpha, palette sources are written as 8-bit grey levels or as colours, each with alpha.
 TWriterLineConverter ChooseWriterLineConverter(int sourceBitCount, bool gray, bool alpha);

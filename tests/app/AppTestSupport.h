@@ -11,6 +11,8 @@
 
 #include "Bitmap.h"
 #include "Main.h"
+#include "Picture.h"
+#include "PictureTestSupport.h"
 #include "Prompt.h"
 
 struct TShownMessage {
@@ -97,6 +99,13 @@ inline TBitmap PatternPicture(int width, int height, TPixelFormat format = pf24b
     }
     picture.SetPixelFormat(format);
     return picture;
+}
+
+// A one-pixel picture of one colour, to paint over a part of a picture.
+inline TPicture SolidPicture(TColor colour) {
+    TBitmap pixel(1, 1, pf24bit);
+    pixel.SetPixel(0, 0, colour);
+    return TPicture(pixel);
 }
 
 // A program folder of the test's own, so windows never read or write settings beside the test.

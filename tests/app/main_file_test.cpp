@@ -134,7 +134,7 @@ private slots:
             const QString path = folder_.filePath(c.file);
             window->Modified = true;
             prompt.Answers.push_back(TMessageAnswer::No);
-            window->LoadImageFile(path, window->Bmp);
+            window->LoadImageFile(path, window->Picture);
             QVERIFY2(prompt.Messages.size() == size_t(c.expected ? 1 : 2), c.file);
             if (c.expected) {
                 QVERIFY2(SamePixels(window->Bmp, *c.expected), c.file);
@@ -174,14 +174,14 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->Bmp.FillRect(Rect(0, 0, 5, 5), clBlack);
+            window->Picture.StretchDraw(Rect(0, 0, 5, 5), SolidPicture(clBlack));
             const TBitmap unsaved(window->Bmp);
             window->Modified = true;
             prompt.Answers.push_back(c.answer);
             if (c.saveAs) {
                 prompt.Files.push_back(c.saveAs->isEmpty() ? std::nullopt : c.saveAs);
             }
-            window->LoadImageFile(smallPath_, window->Bmp);
+            window->LoadImageFile(smallPath_, window->Picture);
             QVERIFY2(SamePixels(window->Bmp, c.loads ? small_ : unsaved), c.name);
             QCOMPARE(window->Modified, !c.loads);
             QCOMPARE(QFile::exists(savedPath), c.saved);
@@ -196,7 +196,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Bmp = PatternPicture(31, 17);
+        window->Picture.Open(TPicture(PatternPicture(31, 17)));
         window->Modified = true;
 
         // Untitled: "無題.bmp" is proposed; cancelling keeps everything as it was.
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(window->Modified, false);
 
         // Save writes to the picture's own name without asking.
-        window->Bmp.FillRect(Rect(0, 0, 3, 3), clBlack);
+        window->Picture.StretchDraw(Rect(0, 0, 3, 3), SolidPicture(clBlack));
         window->Modified = true;
         window->mnSave->trigger();
         QCOMPARE(prompt.Dialogs.size(), size_t(3));
@@ -240,7 +240,7 @@ private slots:
         const QString elsewhere = folder_.filePath("elsewhere");
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::copy(smallPath_, elsewhere + "/other.bmp"));
-        window->LoadImageFile(elsewhere + "/other.bmp", window->Bmp);
+        window->LoadImageFile(elsewhere + "/other.bmp", window->Picture);
         prompt.Files.push_back(std::nullopt);
         QVERIFY(!window->mnSaveAsClick());
         QCOMPARE(prompt.Dialogs.back().InitialDir, elsewhere);
@@ -334,10 +334,10 @@ private slots:
         const QSize screen = window->screen()->size();
         const QString large = folder_.filePath("screen-wide.bmp");
         TBitmap(screen.width(), 10, pf8bit).SaveToFile(QFile::encodeName(large).toStdString());
-        window->LoadImageFile(large, window->Bmp);
+        window->LoadImageFile(large, window->Picture);
         QVERIFY(window->windowState() & Qt::WindowMaximized);
         // Loading a small picture while maximised leaves the window maximised and unfitted.
-        window->LoadImageFile(smallPath_, window->Bmp);
+        window->LoadImageFile(smallPath_, window->Picture);
         QVERIFY(window->windowState() & Qt::WindowMaximized);
         QCOMPARE(window->Graph->size(), QSize(21, 13));
     }

@@ -35,7 +35,7 @@ private slots:
         window_ = ShowMainWindow(prompt_);
         QVERIFY(window_);
         window_->TempDir = exchange_;
-        window_->Bmp = PatternPicture(200, 100);
+        window_->Picture.Open(TPicture(PatternPicture(200, 100)));
         window_->UpdateView(true);
     }
 
@@ -61,6 +61,13 @@ private slots:
         QCOMPARE(window_->SelWd, 64);
         QCOMPARE(prompt_.Notes, std::vector<QString>{"「grow tool」の終了を待っています…"});
         QCOMPARE(prompt_.Messages.size(), size_t(0));
+
+        // The return is one step: undo brings the piece back as it went out.
+        window_->mnUndoClick();
+        QVERIFY(SamePixels(window_->Bmp, before));
+        QVERIFY(!window_->Modified);
+        window_->mnRedoClick();
+        QVERIFY(SamePixels(Piece(window_->Bmp, 32, 32, 64, 32), Flipped(Piece(before, 32, 32, 64, 32))));
     }
 
     // Without a selection the picture takes the new size and keeps its file name and caption; the
@@ -78,6 +85,11 @@ private slots:
         QVERIFY(SamePixels(window_->Bmp, expected));
         QCOMPARE(window_->SelWd, 400);
         QCOMPARE(window_->SelHt, 200);
+        // Undo gives the picture its old size back.
+        window_->mnUndoClick();
+        QVERIFY(SamePixels(window_->Bmp, before));
+        window_->mnRedoClick();
+        QVERIFY(SamePixels(window_->Bmp, expected));
         QCOMPARE(window_->SelX, -1);
         QCOMPARE(window_->FileName, QString("/pictures/sheet.png"));
         QCOMPARE(window_->windowTitle(), QString("sheet.png"));

@@ -185,14 +185,16 @@ private slots:
         }
         QCOMPARE(ItemNames(window.mnFile),
                  QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs", "-", "mnEnd"}));
-        QCOMPARE(ItemNames(window.mnEdit), QStringList({"mnCut", "mnCopy", "mnPaste", "mnClearSelect",
-                                                        "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
+        QCOMPARE(ItemNames(window.mnEdit),
+                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnClearSelect",
+                              "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
         QCOMPARE(ItemNames(window.mnView), QStringList({"mnBig", "mnSmall", "mnZoomNormal", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
-                 QStringList({"mnpCut", "mnpCopy", "mnpPaste", "-", "mnpCopyToFile", "mnpPasteFromFile", "-",
-                              "mnpSoft0", "mnpSoft1", "mnpSoft2", "mnpSoft3", "mnpSoft4"}));
+                 QStringList({"mnpUndo", "mnpRedo", "-", "mnpCut", "mnpCopy", "mnpPaste", "-",
+                              "mnpCopyToFile", "mnpPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2",
+                              "mnpSoft3", "mnpSoft4"}));
 
         struct Item {
             const char* name;
@@ -206,6 +208,10 @@ private slots:
             {"mnSave", "上書き保存(&S)", "", 0},
             {"mnSaveAs", "名前をつけて保存(&A)...", "", 0},
             {"mnEnd", "終了(&X)", "", 0},
+            {"mnUndo", "元に戻す(&U)", "Ctrl+Z", 0},
+            {"mnpUndo", "元に戻す(&U)", "Ctrl+Z", 0},
+            {"mnRedo", "やり直し(&R)", "Ctrl+Y", 0},
+            {"mnpRedo", "やり直し(&R)", "Ctrl+Y", 0},
             {"mnCut", "切り取り(&T)", "Ctrl+X", 1},
             {"mnpCut", "切り取り(&T)", "Ctrl+X", 1},
             {"mnCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
@@ -355,7 +361,7 @@ private slots:
                 TScriptedPrompt prompt;
                 auto window = ShowMainWindow(prompt);
                 QVERIFY(window);
-                window->Bmp = PatternPicture(37, 23, format);
+                window->Picture.Open(TPicture(PatternPicture(37, 23, format)));
                 window->CellWd = 5;
                 window->CellHt = 4;
                 window->SelX = 10;
@@ -430,7 +436,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Bmp.SetSize(1, 4096);
+        window->Picture.ResizeCanvas(1, 4096, false);
         window->ZoomExp = 11;
         window->UpdateView(true);
         window->mnBigClick();
@@ -441,7 +447,7 @@ private slots:
         window->mnSmallClick();
         QCOMPARE(window->ZoomExp, 11.0f);
         // A larger picture arriving at a high zoom is shown at the nearest zoom that fits.
-        window->Bmp.SetSize(2, 8192);
+        window->Picture.ResizeCanvas(2, 8192, false);
         window->UpdateView(true);
         QCOMPARE(window->ZoomExp, 10.5f);
     }
@@ -456,7 +462,7 @@ private slots:
                               window->mnSmall->isEnabled(), window->btnSmall->isEnabled());
         };
         QCOMPARE(offered(), std::tuple(true, true, true, true));
-        window->Bmp.SetSize(1, 4096);
+        window->Picture.Open(TPicture(TBitmap(1, 4096, pf24bit)));
         window->ZoomExp = 11;
         window->UpdateView(true);
         QCOMPARE(offered(), std::tuple(true, true, true, true));
@@ -482,7 +488,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Bmp = PatternPicture(2400, 2000);
+        window->Picture.Open(TPicture(PatternPicture(2400, 2000)));
         window->UpdateView(true);
         QScrollBar* across = window->ScrollBox1->horizontalScrollBar();
         QScrollBar* down = window->ScrollBox1->verticalScrollBar();
@@ -562,7 +568,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Bmp.SetSize(200, 100);
+        window->Picture.ResizeCanvas(200, 100, false);
         window->UpdateView(true);
         struct Step {
             QLineEdit* edit;
@@ -655,7 +661,7 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->Bmp.FillRect(Rect(0, 0, 10, 10), clBlack);
+            window->Picture.StretchDraw(Rect(0, 0, 10, 10), SolidPicture(clBlack));
             window->Modified = true;
             prompt.Answers.push_back(*c.answer);
             if (c.saveAs) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AlphaPlane.h"
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "Exception.h"
@@ -358,6 +359,127 @@ TEST(BmpCodecTest, ReadsBitFieldsInEveryHeaderPlacement) {
         const TBitmap bitmap = Read(c.file.Build());
         EXPECT_EQ(bitmap.PixelFormat(), c.format);
         EXPECT_EQ(bitmap.Pixel(0, 0), c.color);
+    }
+}
+
+// Opacity (255 opaque) of every pixel of a two-pixel file, or nothing when no alpha plane was read.
+std::vector<int> ReadOpacity(const Bytes& bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    stream.SetPosition(0);
+    TBitmap bitmap;
+    TBitmap alpha = NewAlphaPlane(5, 5, kAlphaTransparent);  // must be replaced or emptied
+    ReadBmp(stream, bitmap, &alpha);
+    std::vector<int> opacity;
+    if (!alpha.Empty()) {
+        EXPECT_TRUE(IsAlphaPlaneOf(alpha, bitmap.Width(), bitmap.Height()));
+        for (int x = 0; x < alpha.Width(); ++x) {
+            opacity.push_back(OpacityOf(alpha.ScanLine(0)[x]));
+        }
+    }
+    return opacity;
+}
+
+TEST(BmpCodecTest, ReadsTheAlphaMaskWhereverTheHeaderPutsIt) {
+    const std::vector<uint32_t> argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    const Bytes twoPixels = {3, 2, 1, 0x80, 6, 5, 4, 0xFF};
+    struct Case {
+        const char* name;
+        BmpFile file;
+        std::vector<int> opacity;  // empty: no alpha plane
+    };
+    const Case cases[] = {
+        {"V5 header",
+         {.headerSize = 124, .width = 2, .bits = 32, .compression = 3, .masks = argb, .pixels = twoPixels},
+         {0x80, 0xFF}},
+        {"V4 header",
+         {.headerSize = 108, .width = 2, .bits = 32, .compression = 3, .masks = argb, .pixels = twoPixels},
+         {0x80, 0xFF}},
+        {"V3 header",
+         {.headerSize = 56, .width = 2, .bits = 32, .compression = 3, .masks = argb, .pixels = twoPixels},
+         {0x80, 0xFF}},
+        {"alpha bit fields after an info header",
+         {.width = 2, .bits = 32, .compression = 6, .masks = argb, .pixels = twoPixels},
+         {0x80, 0xFF}},
+        {"shifted masks",
+         {.headerSize = 124,
+          .width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+          .pixels = {0x40, 1, 2, 3, 0, 1, 2, 3}},
+         {0x40, 0}},
+        {"16-bit with a one-bit alpha",
+         {.headerSize = 124,
+          .width = 2,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0x7C00, 0x03E0, 0x001F, 0x8000},
+          .pixels = {0xFF, 0xFF, 0xFF, 0x7F}},
+         {255, 0}},
+        {"every alpha 0 means the writer left it unused",
+         {.headerSize = 124,
+          .width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = argb,
+          .pixels = {3, 2, 1, 0, 6, 5, 4, 0}},
+         {}},
+        {"no alpha mask",
+         {.headerSize = 124,
+          .width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+          .pixels = twoPixels},
+         {}},
+        {"plain 32 bits carry no alpha",
+         {.headerSize = 124, .width = 2, .bits = 32, .masks = argb, .pixels = twoPixels},
+         {}},
+        {"RGB masks only",
+         {.width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {argb[0], argb[1], argb[2]},
+          .pixels = twoPixels},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadOpacity(c.file.Build()), c.opacity);
+    }
+}
+
+TEST(BmpCodecTest, AlphaRoundTripKeepsColoursAndAlphaOfEveryFormat) {
+    const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit};
+    std::mt19937 random(11);
+    for (TPixelFormat format : formats) {
+        SCOPED_TRACE("format " + std::to_string(format));
+        TBitmap bitmap(7, 3, format);
+        TBitmap alpha = NewAlphaPlane(7, 3, kAlphaOpaque);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                bitmap.SetPixel(x, y, TColor(random() & 0xFFFFFF));
+                alpha.ScanLine(y)[x] = uint8_t(random());
+            }
+        }
+        TMemoryStream stream;
+        WriteBmp(bitmap, stream, &alpha);
+        const Bytes file(stream.Memory(), stream.Memory() + stream.Size());
+        EXPECT_EQ(file[14], 124);  // V5 header
+        EXPECT_EQ(file[28], 32);
+        stream.SetPosition(0);
+        TBitmap read;
+        TBitmap readAlpha;
+        ReadBmp(stream, read, &readAlpha);
+        ASSERT_EQ(read.Width(), 7);
+        ASSERT_TRUE(IsAlphaPlaneOf(readAlpha, 7, 3));
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                ASSERT_EQ(read.Pixel(x, y), bitmap.Pixel(x, y)) << x << "," << y;
+                ASSERT_EQ(readAlpha.ScanLine(y)[x], alpha.ScanLine(y)[x]) << x << "," << y;
+            }
+        }
     }
 }
 

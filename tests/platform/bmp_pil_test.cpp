@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AlphaPlane.h"
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "FileStream.h"
@@ -26,6 +27,17 @@ for path in sys.argv[1:]:
     image.load()
     rgb = image.convert('RGB')
     print(rgb.width, rgb.height, ' '.join('%02x%02x%02x' % p for p in rgb.getdata()))
+)";
+
+// Prints the mode, "width height" and every pixel as RGBA hex, row by row from the top, for each file.
+constexpr const char* kDumpRgbaScript = R"(
+import sys
+from PIL import Image
+for path in sys.argv[1:]:
+    image = Image.open(path)
+    image.load()
+    rgba = image.convert('RGBA')
+    print(image.mode, rgba.width, rgba.height, ' '.join('%02x%02x%02x%02x' % p for p in rgba.getdata()))
 )";
 
 // Writes one picture per mode with PIL: 1 bit, grey, palette and RGB.
@@ -152,6 +164,41 @@ TEST_F(BmpPilTest, PilReadsWhatWeWrite) {
                 }
             }
         }
+    }
+}
+
+TEST_F(BmpPilTest, PilReadsTheAlphaWeWrite) {
+    const TPixelFormat formats[] = {pf4bit, pf8bit, pf16bit, pf24bit, pf32bit};
+    std::mt19937 random(5);
+    std::vector<std::string> paths;
+    std::vector<std::string> expected;
+    for (TPixelFormat format : formats) {
+        TBitmap bitmap(6, 4, format);
+        TBitmap alpha = NewAlphaPlane(6, 4, kAlphaOpaque);
+        std::string pixels;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                bitmap.SetPixel(x, y, TColor(random() & 0xFFFFFF));
+                alpha.ScanLine(y)[x] = uint8_t(random());
+                const TColor color = bitmap.Pixel(x, y);
+                char hex[16];
+                std::snprintf(hex, sizeof hex, " %02x%02x%02x%02x", GetRValue(color), GetGValue(color),
+                              GetBValue(color), OpacityOf(alpha.ScanLine(y)[x]));
+                pixels += hex;
+            }
+        }
+        paths.push_back((folder_ / ("alpha_" + std::to_string(format) + ".bmp")).string());
+        TFileStream file(paths.back(), TFileMode::fmCreate);
+        WriteBmp(bitmap, file, &alpha);
+        file.Close();
+        expected.push_back("RGBA 6 4" + pixels);
+    }
+    std::istringstream lines(RunCommand(ScriptCommand(kDumpRgbaScript, paths)));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line, expected[i]);
     }
 }
 

@@ -2,8 +2,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "Gldgfileobject.h"
+#include "LibpngRgba.h"
 #include "MemoryStream.h"
 #include "PictureRegistry.h"
 #include "Varove.h"
@@ -20,73 +19,13 @@ namespace {
 const std::string kSuiteDir = std::string(TESSARD_TEST_DATA_DIR) + "/pngsuite/";
 
 // A PNG as libpng sees it, every pixel expanded to 8-bit red, green, blue, alpha.
-struct TReference {
-    int Width = 0;
-    int Height = 0;
-    int ColorType = -1;
-    int BitDepth = 0;
-    int Interlace = 0;
-    std::vector<uint8_t> Rgba;
-
-    uint32_t Pixel(int x, int y) const {
-        const uint8_t* p = &Rgba[(size_t(y) * Width + x) * 4];
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-    }
-};
-
-struct TMemorySource {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Offset = 0;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<TMemorySource*>(png_get_io_ptr(png));
-    if (source->Offset + count > source->Size) png_error(png, "read past the data");
-    std::memcpy(out, source->Data + source->Offset, count);
-    source->Offset += count;
-}
-
-// Decodes with libpng, the independent reference; an empty result (ColorType -1) when it refuses.
-TReference DecodeWithLibpng(const uint8_t* data, size_t size) {
-    TReference result;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    TMemorySource source{data, size};
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return TReference{};
-    }
-    png_set_read_fn(png, &source, ReadFromMemory);
-    png_read_info(png, info);
-    result.Width = int(png_get_image_width(png, info));
-    result.Height = int(png_get_image_height(png, info));
-    result.ColorType = png_get_color_type(png, info);
-    result.BitDepth = png_get_bit_depth(png, info);
-    result.Interlace = png_get_interlace_type(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    result.Rgba.resize(size_t(result.Width) * result.Height * 4);
-    for (int y = 0; y < result.Height; ++y) rows.push_back(&result.Rgba[size_t(y) * result.Width * 4]);
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return result;
-}
+using TReference = TLibpngRgba;
 
 TReference DecodeWithLibpng(TMemoryStream& stream) {
-    return DecodeWithLibpng(stream.Memory(), size_t(stream.Size()));
+    return ReadRgbaWithLibpng(stream.Memory(), size_t(stream.Size()));
 }
 
-TReference DecodeFileWithLibpng(const std::string& path) {
-    TMemoryStream file;
-    file.LoadFromFile(path);
-    return DecodeWithLibpng(file);
-}
+TReference DecodeFileWithLibpng(const std::string& path) { return ReadRgbaWithLibpng(path); }
 
 TMemoryStream SaveToMemory(const TGraphic& graphic) {
     TMemoryStream stream;

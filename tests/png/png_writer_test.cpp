@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,19 +47,20 @@ TRGBA ExpectedPixel(const TBitmap& picture, int x, int y, bool gray, const TBitm
     TRGBA pixel{GetRValue(color), GetGValue(color), GetBValue(color), 255};
     if (gray) {
         uint8_t level = Luminance(color);
-        if (bits == 1) {
+        // With alpha, grey is written with 8 bits whatever the source's depth.
+        const bool packedGrey = alpha == nullptr;
+        if (packedGrey && bits == 1) {
             const TPaletteEntries& palette = picture.Palette();
             const bool inverted =
                 Luminance(PaletteEntryColor(palette[0])) > Luminance(PaletteEntryColor(palette[1]));
             const bool index = picture.ScanLine(y)[x / 8] & (0x80 >> (x % 8));
             level = (index != inverted) ? 255 : 0;
-        } else if (bits == 4) {
+        } else if (packedGrey && bits == 4) {
             level = uint8_t((level >> 4) * 17);
         }
         pixel = TRGBA{level, level, level, 255};
     }
-    const bool alphaWritten = alpha != nullptr && (bits > 8 || (bits == 8 && gray));
-    if (alphaWritten) {
+    if (alpha != nullptr) {
         pixel.A = uint8_t(255 - alpha->ScanLine(y)[x]);
     }
     return pixel;
@@ -299,8 +301,9 @@ TEST_P(PngWriterHeader, ColourTypeBitDepthPaletteAndSignificantBitsFollowTheSour
 INSTANTIATE_TEST_SUITE_P(
     Table, PngWriterHeader,
     ::testing::Values(
-        THeaderCase{pf1bit, false, true, 1, 3, {}}, THeaderCase{pf1bit, true, true, 1, 0, {}},
-        THeaderCase{pf4bit, false, false, 4, 3, {}}, THeaderCase{pf4bit, true, true, 4, 0, {}},
+        THeaderCase{pf1bit, false, true, 1, 3, {}}, THeaderCase{pf1bit, true, false, 1, 0, {}},
+        THeaderCase{pf1bit, true, true, 8, 4, {}}, THeaderCase{pf4bit, false, false, 4, 3, {}},
+        THeaderCase{pf4bit, true, false, 4, 0, {}}, THeaderCase{pf4bit, true, true, 8, 4, {}},
         THeaderCase{pf8bit, false, true, 8, 3, {}}, THeaderCase{pf8bit, true, false, 8, 0, {}},
         THeaderCase{pf8bit, true, true, 8, 4, {}}, THeaderCase{pf15bit, false, false, 8, 2, {5, 5, 5}},
         THeaderCase{pf15bit, false, true, 8, 6, {5, 5, 5, 8}},
@@ -347,6 +350,77 @@ TEST(PngWriterAlpha, AlphaBitmapPixelsAreWrittenInverted) {
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(decoded.RGBA[size_t(x) * 4 + 3], 255 - inverted[size_t(x)]) << x;
     }
+}
+
+// A 4-bit picture of indices 0..3 in turn, with alpha per pixel from opacityOf(index, x, y).
+template <typename Opacity>
+std::pair<TBitmap, TBitmap> PalettePictureWithAlpha(Opacity opacityOf) {
+    TBitmap picture(7, 3, pf4bit);
+    TBitmap alpha(7, 3, pf8bit);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const int index = (x + y) % 4;
+            SetRawPixel(picture.ScanLine(y), 4, x, uint32_t(index));
+            alpha.ScanLine(y)[x] = uint8_t(255 - opacityOf(index, x, y));
+        }
+    }
+    return {picture, alpha};
+}
+
+TEST(PngWriterAlpha, APaletteKeepsItsAlphaAsATrnsTableWhenEachIndexHasOneAlpha) {
+    struct Case {
+        const char* Name;
+        std::function<int(int index, int x, int y)> Opacity;
+        uint8_t ColorType;
+        TBytes Trns;
+    };
+    const int perIndex[] = {255, 0, 128, 255};
+    const Case cases[] = {
+        {"OneAlphaPerIndex", [&](int index, int, int) { return perIndex[index]; }, 3, {255, 0, 128}},
+        {"AllOpaque", [](int, int, int) { return 255; }, 3, {}},
+        {"LastIndexTransparent",
+         [](int index, int, int) { return index == 3 ? 0 : 255; },
+         3,
+         {255, 255, 255, 0}},
+        {"AnIndexWithTwoAlphas",
+         [&](int index, int x, int y) { return x == 5 && y == 1 ? 7 : perIndex[index]; },
+         6,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto [picture, alpha] = PalettePictureWithAlpha(c.Opacity);
+        for (const TPNGInterlaceType interlace : {gptNone, gptAdam7}) {
+            TVAROVEWriteStream writer;
+            writer.AlphaBitmap = &alpha;
+            writer.InterlaceType = interlace;
+            writer.BGColor = clWhite;
+            const TBytes png = Encode(writer, picture);
+            const std::vector<TChunk> chunks = ParseChunks(png);
+            ASSERT_FALSE(chunks.empty());
+            EXPECT_EQ(chunks[0].Data[9], c.ColorType);
+            EXPECT_EQ(chunks[0].Data[8], c.ColorType == 3 ? 4 : 8);
+            EXPECT_EQ(FindChunk(chunks, "PLTE") != nullptr, c.ColorType == 3);
+            const TChunk* trns = FindChunk(chunks, "tRNS");
+            EXPECT_EQ(trns != nullptr ? trns->Data : TBytes{}, c.Trns);
+            const TChunk* bkgd = FindChunk(chunks, "bKGD");
+            ASSERT_NE(bkgd, nullptr);
+            EXPECT_EQ(bkgd->Data.size(), c.ColorType == 3 ? 1u : 6u);
+            ExpectSamePixels(DecodeWithLibpng(png), picture, false, &alpha, c.Name);
+        }
+    }
+}
+
+TEST(PngWriterAlpha, TheTrnsTableReplacesTheSourcesTransparentColour) {
+    auto [picture, alpha] = PalettePictureWithAlpha([](int index, int, int) { return index == 2 ? 0 : 255; });
+    picture.SetTransparent(true);
+    picture.SetTransparentColor(picture.Pixel(0, 0));
+    TVAROVEWriteStream writer;
+    writer.AlphaBitmap = &alpha;
+    const std::vector<TChunk> chunks = ParseChunks(Encode(writer, picture));
+    const TChunk* trns = FindChunk(chunks, "tRNS");
+    ASSERT_NE(trns, nullptr);
+    EXPECT_EQ(trns->Data, (TBytes{255, 255, 0}));
 }
 
 TEST(PngWriterGray, OneBitGreyFollowsThePaletteDirection) {

@@ -323,18 +323,8 @@ class FailureTest(ToolTestCase):
                     self.assertFalse(os.path.exists(self.path("out.bmp")))
                     self.assertFalse(os.path.exists(self.path("out.png")))
 
-    def test_alpha_that_would_be_dropped_is_refused(self):
+    def test_alpha_bitmap_that_does_not_fit_is_refused(self):
         out = self.path("out.png")
-        for picture in (Picture(1), Picture(4), Picture(8)):
-            with self.subTest(picture=picture.name):
-                source = self.path(picture.name + ".bmp")
-                picture.write(source)
-                alpha_bitmap(self.path("alpha.bmp"), picture.width, picture.height)
-                result = run_tool("encode", source, out, "--alpha", self.path("alpha.bmp"))
-                self.assertEqual(result.returncode, EXIT_FAILURE)
-                self.assertOneErrorLine(result)
-                self.assertIn("alpha cannot be written beside a %d-bit palette picture" % picture.bits, result.stderr)
-                self.assertFalse(os.path.exists(out))
         source = self.path("24bit.bmp")
         Picture(24).write(source)
         for name, width, bits in (("small_alpha.bmp", 5, 8), ("colour_alpha.bmp", 13, 24)):
@@ -529,7 +519,8 @@ class EncodeTest(ToolTestCase):
     def test_alpha_bitmap_becomes_the_alpha_channel(self):
         for picture, gray, colour_type in ((Picture(24), False, 6), (Picture(32), False, 6),
                                            (Picture(16, variant="565"), False, 6), (Picture(8), True, 4),
-                                           (Picture(24), True, 4)):
+                                           (Picture(24), True, 4), (Picture(1), False, 6), (Picture(4), False, 6),
+                                           (Picture(8), False, 6), (Picture(1), True, 4), (Picture(4), True, 4)):
             with self.subTest(picture=picture.name, gray=gray):
                 source = self.path(picture.name + ".bmp")
                 picture.write(source)
@@ -548,6 +539,24 @@ class EncodeTest(ToolTestCase):
                 back = Image.open(decoded_alpha).convert("L")
                 self.assertEqual([[255 - back.getpixel((x, y)) for x in range(picture.width)]
                                   for y in range(picture.height)], alpha)
+
+    def test_palette_alpha_of_one_value_per_index_becomes_a_trns_table(self):
+        for picture in (Picture(1), Picture(4), Picture(8)):
+            with self.subTest(picture=picture.name):
+                source = self.path(picture.name + ".bmp")
+                picture.write(source)
+                opacity = [(index * 97) % 256 for index in range(1 << picture.bits)]
+                plane = [[255 - opacity[index] for index in row] for row in picture.rows]
+                write_bmp(self.path("alpha.bmp"), picture.width, picture.height, 8, plane,
+                          [(i, i, i) for i in range(256)])
+                out = self.path("palette_alpha.png")
+                self.run_ok("encode", source, out, "--alpha", self.path("alpha.bmp"))
+                self.assertEqual(chunk(out, "IHDR")[8:10], bytes((picture.bits, 3)))
+                rgba = Image.open(out).convert("RGBA")
+                expected = [[colour + (opacity[index],) for colour, index in zip(colours, row)]
+                            for colours, row in zip(picture.colours, picture.rows)]
+                self.assertEqual([[rgba.getpixel((x, y)) for x in range(picture.width)]
+                                  for y in range(picture.height)], expected)
 
     def test_settings_are_written_as_chunks(self):
         source = self.path("in.bmp")

@@ -1,0 +1,165 @@
+// Pictures written to BMP and PNG files and read back, with every form of transparency; the PNG
+// files are also read by libpng, independently of our codec.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Exception.h"
+#include "FileStream.h"
+#include "LibpngRgba.h"
+#include "PictureFiles.h"
+#include "PictureTestSupport.h"
+#include "VarovestreamWriter.h"
+
+using namespace picture_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr TPixelFormat kFormats[] = {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit};
+constexpr TForm kForms[] = {TForm::Opaque, TForm::Alpha, TForm::TransparentColour};
+
+class PictureFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("tessard_picture_files_" + std::to_string(getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+};
+
+// What the picture shows in every pixel, as 8-bit RGBA.
+void ExpectLibpngSees(const std::string& path, const TPicture& picture) {
+    const TLibpngRgba decoded = ReadRgbaWithLibpng(path);
+    ASSERT_TRUE(decoded) << "libpng refuses " << path;
+    ASSERT_EQ(decoded.Width, picture.Width());
+    ASSERT_EQ(decoded.Height, picture.Height());
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint8_t* p = decoded.At(x, y);
+            const TSeen seen{RGBColor(p[0], p[1], p[2]), p[3]};
+            ASSERT_EQ(seen, SeenAt(picture, x, y)) << x << "," << y;
+        }
+    }
+}
+
+uint8_t PngColourType(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[26] = {};
+    file.read(header, sizeof header);
+    return uint8_t(header[25]);
+}
+
+void ExpectSameSeen(const TPicture& actual, const TPicture& expected) {
+    ASSERT_EQ(actual.Width(), expected.Width());
+    ASSERT_EQ(actual.Height(), expected.Height());
+    for (int y = 0; y < expected.Height(); ++y) {
+        for (int x = 0; x < expected.Width(); ++x) {
+            ASSERT_EQ(SeenAt(actual, x, y), SeenAt(expected, x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(PictureFilesTest, PngKeepsEveryPixelsColourAndAlphaInItsOwnForm) {
+    for (const TPixelFormat format : kFormats) {
+        for (const TForm form : kForms) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + FormName(form));
+            const TPicture picture = TestPicture(format, form, 13, 6);
+            const std::string path = Path("picture.png");
+            WritePngPicture(picture, path);
+            ExpectLibpngSees(path, picture);
+            const TPicture read = ReadPngPicture(path);
+            ExpectSameSeen(read, picture);
+            // A transparent colour comes back as one; an alpha plane only with transparency.
+            EXPECT_EQ(read.TransparentColor() != clNone, form == TForm::TransparentColour);
+            EXPECT_EQ(read.HasAlpha(), form == TForm::Alpha);
+        }
+    }
+}
+
+TEST_F(PictureFilesTest, APaletteWithOneAlphaPerColourStaysAPalette) {
+    TPicture picture = TestPicture(pf8bit, TForm::Opaque, 9, 5);
+    // Colour 2 half transparent wherever it is, colour 5 fully.
+    TBitmap alpha = NewAlphaPlane(9, 5, kAlphaOpaque);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const TColor colour = picture.Pixels().Pixel(x, y);
+            alpha.ScanLine(y)[x] = colour == TestColour(2)   ? 128
+                                   : colour == TestColour(5) ? kAlphaTransparent
+                                                             : 0;
+        }
+    }
+    picture = TPicture(picture.Pixels(), alpha);
+    const std::string uniform = Path("uniform.png");
+    WritePngPicture(picture, uniform);
+    EXPECT_EQ(PngColourType(uniform), 3);
+    ExpectLibpngSees(uniform, picture);
+
+    alpha.ScanLine(4)[8] = 77;
+    picture = TPicture(picture.Pixels(), alpha);
+    const std::string mixed = Path("mixed.png");
+    WritePngPicture(picture, mixed);
+    EXPECT_EQ(PngColourType(mixed), 6);
+    ExpectLibpngSees(mixed, picture);
+}
+
+TEST_F(PictureFilesTest, AnOpaqueRgbaFileGivesNoAlphaPlane) {
+    TBitmap pixels = TestPicture(pf24bit, TForm::Opaque, 5, 4).Pixels();
+    const TBitmap opaque = NewAlphaPlane(5, 4, kAlphaOpaque);
+    // The writer itself is handed the plane: the file has an alpha channel, all of it opaque.
+    TVAROVEWriteStream writer;
+    writer.AlphaBitmap = &opaque;
+    const std::string path = Path("opaque_rgba.png");
+    {
+        TFileStream file(path, TFileMode::fmCreate);
+        writer.SaveToStream(pixels, file);
+    }
+    ASSERT_EQ(PngColourType(path), 6);
+    EXPECT_FALSE(ReadPngPicture(path).HasAlpha());
+}
+
+TEST_F(PictureFilesTest, BmpKeepsAlphaAndGivesATransparentColourAsAlpha) {
+    for (const TPixelFormat format : kFormats) {
+        for (const TForm form : kForms) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + FormName(form));
+            const TPicture picture = TestPicture(format, form, 13, 6);
+            const std::string path = Path("picture.bmp");
+            WriteBmpPicture(picture, path);
+            const TPicture read = ReadBmpPicture(path);
+            ExpectSameSeen(read, picture);
+            EXPECT_EQ(read.HasAlpha(), form != TForm::Opaque);
+            if (form == TForm::Opaque) {
+                // Opaque pictures are written as before, in their own pixel format.
+                EXPECT_EQ(read.PixelFormat(), format);
+                EXPECT_EQ(read.Pixels().Palette(), picture.Pixels().Palette());
+            }
+        }
+    }
+}
+
+TEST_F(PictureFilesTest, UnreadableFilesRaiseAndAFailedWriteKeepsTheOldFile) {
+    EXPECT_THROW(ReadPngPicture(Path("missing.png")), EStreamError);
+    EXPECT_THROW(ReadBmpPicture(Path("missing.bmp")), EStreamError);
+    const std::string headerOnly = Path("header_only.png");
+    {
+        std::ofstream file(headerOnly, std::ios::binary);
+        const unsigned char signature[] = {137, 80, 78, 71, 13, 10, 26, 10};
+        file.write(reinterpret_cast<const char*>(signature), sizeof signature);
+    }
+    EXPECT_THROW(ReadPngPicture(headerOnly), EInvalidGraphic);
+    const std::string kept = Path("kept.png");
+    WritePngPicture(TestPicture(pf8bit, TForm::Alpha, 4, 4), kept);
+    EXPECT_ANY_THROW(WritePngPicture(TPicture(), kept));
+    ExpectSameSeen(ReadPngPicture(kept), TestPicture(pf8bit, TForm::Alpha, 4, 4));
+}
+
+}  // namespace
