@@ -56,6 +56,14 @@ public:
     TGlobalHandle() = default;
     explicit TGlobalHandle(HGLOBAL handle) : handle_(handle) {}
     ~TGlobalHandle() { GlobalFree(handle_); }
+    TGlobalHandle(TGlobalHandle&& other) noexcept : handle_(other.Release()) {}
+    TGlobalHandle& operator=(TGlobalHandle&& other) noexcept {
+        if (this != &other) {
+            GlobalFree(handle_);
+            handle_ = other.Release();
+        }
+        return *this;
+    }
     TGlobalHandle(const TGlobalHandle&) = delete;
     TGlobalHandle& operator=(const TGlobalHandle&) = delete;
 

@@ -1,0 +1,20 @@
+#include "DibTransfer.h"
+
+#include "Bitmap.h"
+#include "DibClipboard.h"
+#include "Exception.h"
+
+int SetDIBits(TBitmap& bitmap, const uint8_t* bits, size_t bitsSize, const uint8_t* info, size_t infoSize) {
+    TBitmap decoded;
+    try {
+        DibToBitmap(info, infoSize, bits, bitsSize, decoded);
+    } catch (const Exception&) {
+        return 0;
+    }
+    if (decoded.Empty() || decoded.Width() != bitmap.Width() || decoded.Height() != bitmap.Height()) {
+        return 0;
+    }
+    decoded.SetPixelFormat(bitmap.PixelFormat());
+    bitmap = std::move(decoded);
+    return bitmap.Height();
+}
