@@ -5,6 +5,7 @@
 #include <QShowEvent>
 
 #include "FileNames.h"
+#include "PluginPicture.h"
 #include "SaveQuestion.h"
 #include "UserStore.h"
 
@@ -30,9 +31,8 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
     TempDir = ExeDir;
-    if (const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue)) {
-        SpiDir = QString::fromStdString(*folder);
-    }
+    const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue);
+    SpiDir = folder ? QString::fromStdString(*folder) : BundledPluginFolder(ExeDir);
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }

@@ -1,7 +1,7 @@
 #include "Main.h"
 
-// The editing, canvas-size, external-program, plug-in folder and settings features are not part of
-// this build yet: their menu items are in place and these commands do nothing.
+// The editing, canvas-size, external-program and settings features are not part of this build yet:
+// their menu items are in place and these commands do nothing.
 
 void TfmMain::mnEditClick() {}
 
@@ -18,8 +18,6 @@ void TfmMain::mnResizeClick() {}
 void TfmMain::mnSoftRegistClick() {}
 
 void TfmMain::mnSoftsClick(QAction*) {}
-
-void TfmMain::mnSusieClick() {}
 
 void TfmMain::LoadSettings() {}
 

@@ -143,7 +143,8 @@ private slots:
         QVERIFY(window->FileName.isEmpty());
         QVERIFY(window->ExeDir.endsWith('/'));
         QCOMPARE(window->TempDir, window->ExeDir);
-        QVERIFY(window->SpiDir.isEmpty());
+        // Without a setting the plug-in folder is the one beside the program.
+        QCOMPARE(window->SpiDir, window->ExeDir + "plugins");
         QCOMPARE(window->edWd->text(), QString("32"));
         QCOMPARE(window->seX->value(), 0);
         QVERIFY(!window->btnSetCurrSize->isChecked());
