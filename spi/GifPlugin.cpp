@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "PluginDib.h"
 #include "PluginFile.h"
+#include "PluginFormat.h"
 
 namespace {
 
@@ -126,55 +126,32 @@ int32_t ReadFirstFrame(GifFileType* gif, TPluginDib& dib) {
 
 }  // namespace
 
-int32_t IsSupported(const char*, int32_t fileHandle) {
+bool FormatAccepts(int32_t fileHandle) {
     uint8_t start[kSignatureBytes] = {};
-    if (!ReadFileStart(fileHandle, start, sizeof start)) {
-        return 0;
-    }
-    return std::any_of(std::begin(kGifSignatures), std::end(kGifSignatures), [&](const char* signature) {
-        return std::memcmp(start, signature, sizeof start) == 0;
-    });
+    return ReadFileStart(fileHandle, start, sizeof start) &&
+           std::any_of(std::begin(kGifSignatures), std::end(kGifSignatures), [&](const char* signature) {
+               return std::memcmp(start, signature, sizeof start) == 0;
+           });
 }
 
-int32_t GetPictureInfo(const char* fileName, int64_t offset, uint32_t flag, SpiPictureInfo* info) {
-    if (!IsFileInput(flag, offset)) {
-        return kSpiUnsupported;
-    }
-    const TFilePtr file = OpenAt(fileName, offset);
-    if (!file) {
-        return kSpiFileError;
-    }
-    const TGifPtr gif = OpenGif(file.get());
+int32_t FormatDescribe(std::FILE* file, SpiPictureInfo& info) {
+    const TGifPtr gif = OpenGif(file);
     if (!gif) {
         return kSpiUnknownFormat;
     }
-    *info = SpiPictureInfo{};
-    info->width = gif->SWidth;
-    info->height = gif->SHeight;
-    info->colorDepth = gif->SColorMap != nullptr ? int16_t(gif->SColorMap->BitsPerPixel) : kDefaultColorBits;
+    info.width = gif->SWidth;
+    info.height = gif->SHeight;
+    info.colorDepth = gif->SColorMap != nullptr ? int16_t(gif->SColorMap->BitsPerPixel) : kDefaultColorBits;
     return kSpiOk;
 }
 
-int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL* bitmapInfo, HGLOBAL* bits,
-                   SpiProgressCallback, intptr_t) {
-    if (!IsFileInput(flag, offset)) {
-        return kSpiUnsupported;
-    }
-    const TFilePtr file = OpenAt(fileName, offset);
-    if (!file) {
-        return kSpiFileError;
-    }
-    const TGifPtr gif = OpenGif(file.get());
+int32_t FormatDecode(std::FILE* file, TPluginDib& dib) {
+    const TGifPtr gif = OpenGif(file);
     if (!gif) {
         return kSpiUnknownFormat;
     }
-    TPluginDib dib;
     if (!dib.Create(gif->SWidth, gif->SHeight)) {
         return kSpiOutOfMemory;
     }
-    const int32_t result = ReadFirstFrame(gif.get(), dib);
-    if (result == kSpiOk) {
-        dib.Release(bitmapInfo, bits);
-    }
-    return result;
+    return ReadFirstFrame(gif.get(), dib);
 }

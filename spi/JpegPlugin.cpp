@@ -6,8 +6,8 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
-#include "PluginDib.h"
 #include "PluginFile.h"
+#include "PluginFormat.h"
 
 namespace {
 
@@ -71,7 +71,6 @@ uint16_t PixelsPerInch(const jpeg_decompress_struct& codec, uint16_t density) {
 }
 
 void DescribePicture(const jpeg_decompress_struct& codec, SpiPictureInfo& info) {
-    info = SpiPictureInfo{};
     info.width = int32_t(codec.image_width);
     info.height = int32_t(codec.image_height);
     info.xDensity = PixelsPerInch(codec, codec.X_density);
@@ -133,33 +132,12 @@ int32_t Decode(std::FILE* file, SpiPictureInfo* info, TPluginDib* dib) {
 
 }  // namespace
 
-int32_t IsSupported(const char*, int32_t fileHandle) {
+bool FormatAccepts(int32_t fileHandle) {
     uint8_t start[sizeof kJpegSignature] = {};
     return ReadFileStart(fileHandle, start, sizeof start) &&
            std::equal(std::begin(start), std::end(start), std::begin(kJpegSignature));
 }
 
-int32_t GetPictureInfo(const char* fileName, int64_t offset, uint32_t flag, SpiPictureInfo* info) {
-    if (!IsFileInput(flag, offset)) {
-        return kSpiUnsupported;
-    }
-    const TFilePtr file = OpenAt(fileName, offset);
-    return file ? Decode(file.get(), info, nullptr) : kSpiFileError;
-}
+int32_t FormatDescribe(std::FILE* file, SpiPictureInfo& info) { return Decode(file, &info, nullptr); }
 
-int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL* bitmapInfo, HGLOBAL* bits,
-                   SpiProgressCallback, intptr_t) {
-    if (!IsFileInput(flag, offset)) {
-        return kSpiUnsupported;
-    }
-    const TFilePtr file = OpenAt(fileName, offset);
-    if (!file) {
-        return kSpiFileError;
-    }
-    TPluginDib dib;
-    const int32_t result = Decode(file.get(), nullptr, &dib);
-    if (result == kSpiOk) {
-        dib.Release(bitmapInfo, bits);
-    }
-    return result;
-}
+int32_t FormatDecode(std::FILE* file, TPluginDib& dib) { return Decode(file, nullptr, &dib); }

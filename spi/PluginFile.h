@@ -12,15 +12,9 @@ struct TCloseFile {
 };
 using TFilePtr = std::unique_ptr<std::FILE, TCloseFile>;
 
-// True when the call asks for the file-input form with a usable offset.
-bool IsFileInput(uint32_t flag, int64_t offset);
-
 // Reads count bytes from the start of the file behind fileHandle, wherever its position is;
 // false when the file is shorter or cannot be read.
 bool ReadFileStart(int32_t fileHandle, uint8_t* buffer, size_t count);
-
-// The file opened for reading and positioned at offset; null when that fails.
-TFilePtr OpenAt(const char* fileName, int64_t offset);
 
 // The rest of the file into bytes; false when it cannot be read or holds more than maxBytes.
 bool ReadRest(std::FILE* file, size_t maxBytes, std::vector<uint8_t>& bytes);

@@ -7,13 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "PluginDib.h"
 #include "PluginFile.h"
+#include "PluginFormat.h"
 
 namespace {
 
 constexpr size_t kSignatureBytes = 12;
 constexpr size_t kFormOffset = 8;
+constexpr size_t kTagBytes = 4;
 constexpr const char kRiff[] = "RIFF";
 constexpr const char kWebp[] = "WEBP";
 // A RIFF file cannot be larger: its size field has 32 bits and follows 8 bytes.
@@ -30,13 +31,13 @@ struct TDeleteAnimDecoder {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
-bool ReadFile(const char* fileName, int64_t offset, std::vector<uint8_t>& bytes) {
-    const TFilePtr file = OpenAt(fileName, offset);
-    return file && ReadRest(file.get(), kMaxFileBytes, bytes);
-}
-
-bool ReadFeatures(const std::vector<uint8_t>& bytes, WebPBitstreamFeatures& features) {
-    return WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK;
+// The file's bytes and what its headers say.
+int32_t ReadPicture(std::FILE* file, std::vector<uint8_t>& bytes, WebPBitstreamFeatures& features) {
+    if (!ReadRest(file, kMaxFileBytes, bytes)) {
+        return kSpiFileError;
+    }
+    return WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK ? kSpiOk
+                                                                                   : kSpiUnknownFormat;
 }
 
 // Draws the blue-green-red-alpha pixels, rows top first, over white into dib.
@@ -85,52 +86,34 @@ int32_t DecodeFirstFrame(const std::vector<uint8_t>& bytes, TPluginDib& dib) {
 
 }  // namespace
 
-int32_t IsSupported(const char*, int32_t fileHandle) {
+bool FormatAccepts(int32_t fileHandle) {
     uint8_t start[kSignatureBytes] = {};
-    return ReadFileStart(fileHandle, start, sizeof start) && std::memcmp(start, kRiff, 4) == 0 &&
-           std::memcmp(start + kFormOffset, kWebp, 4) == 0;
+    return ReadFileStart(fileHandle, start, sizeof start) && std::memcmp(start, kRiff, kTagBytes) == 0 &&
+           std::memcmp(start + kFormOffset, kWebp, kTagBytes) == 0;
 }
 
-int32_t GetPictureInfo(const char* fileName, int64_t offset, uint32_t flag, SpiPictureInfo* info) {
-    if (!IsFileInput(flag, offset)) {
-        return kSpiUnsupported;
-    }
+int32_t FormatDescribe(std::FILE* file, SpiPictureInfo& info) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(fileName, offset, bytes)) {
-        return kSpiFileError;
-    }
     WebPBitstreamFeatures features{};
-    if (!ReadFeatures(bytes, features)) {
-        return kSpiUnknownFormat;
+    const int32_t result = ReadPicture(file, bytes, features);
+    if (result == kSpiOk) {
+        info.width = features.width;
+        info.height = features.height;
+        info.colorDepth = features.has_alpha ? kColorAlphaBits : kColorBits;
     }
-    *info = SpiPictureInfo{};
-    info->width = features.width;
-    info->height = features.height;
-    info->colorDepth = features.has_alpha ? kColorAlphaBits : kColorBits;
-    return kSpiOk;
+    return result;
 }
 
-int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL* bitmapInfo, HGLOBAL* bits,
-                   SpiProgressCallback, intptr_t) {
-    if (!IsFileInput(flag, offset)) {
-        return kSpiUnsupported;
-    }
+int32_t FormatDecode(std::FILE* file, TPluginDib& dib) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(fileName, offset, bytes)) {
-        return kSpiFileError;
-    }
     WebPBitstreamFeatures features{};
-    if (!ReadFeatures(bytes, features)) {
-        return kSpiUnknownFormat;
+    const int32_t result = ReadPicture(file, bytes, features);
+    if (result != kSpiOk) {
+        return result;
     }
     // The size is checked here, before the decoder takes memory for the whole picture.
-    TPluginDib dib;
     if (!dib.Create(features.width, features.height)) {
         return kSpiOutOfMemory;
     }
-    const int32_t result = features.has_animation ? DecodeFirstFrame(bytes, dib) : DecodeStill(bytes, dib);
-    if (result == kSpiOk) {
-        dib.Release(bitmapInfo, bits);
-    }
-    return result;
+    return features.has_animation ? DecodeFirstFrame(bytes, dib) : DecodeStill(bytes, dib);
 }

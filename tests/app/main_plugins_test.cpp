@@ -1,39 +1,14 @@
 // Pictures opened through the plug-ins built with the program, and the plug-in folder command.
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 
 #include "AppTestSupport.h"
+#include "PluginTestSupport.h"
 
 namespace {
 
 const QString kPictures = QStringLiteral(TESSARD_TEST_DATA_DIR "/plugins/");
 const QString kBundledPlugins = QStringLiteral(TESSARD_SPI_DIR);
-
-int LargestDifference(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return -1;
-    }
-    int largest = 0;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            const TColor p = a.Pixel(x, y);
-            const TColor q = b.Pixel(x, y);
-            largest =
-                std::max({largest, std::abs(GetRValue(p) - GetRValue(q)),
-                          std::abs(GetGValue(p) - GetGValue(q)), std::abs(GetBValue(p) - GetBValue(q))});
-        }
-    }
-    return largest;
-}
-
-bool AnyPluginMapped() {
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly)) {
-        return true;
-    }
-    return maps.readAll().contains(".spi\n");
-}
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -50,17 +25,13 @@ private slots:
     void initTestCase() { UsePrivateConfigFolder(configFolder_); }
 
     void picturesOpenThroughTheBundledPlugins() {
-        struct Case {
-            const char* file;
-            int tolerance;  // lossy pictures are compared with PIL's own decode
-        };
-        const Case cases[] = {
+        const TPluginPicture cases[] = {
             {"baseline.jpg", 2},
             {"progressive.jpg", 2},
             {"interlaced.gif", 0},
             {"lossy.webp", 2},
         };
-        for (const Case& c : cases) {
+        for (const TPluginPicture& c : cases) {
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);

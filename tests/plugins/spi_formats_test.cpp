@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "Bitmap.h"
+#include "PluginTestSupport.h"
 #include "SpiPlugin.h"
 #include "Spiload.h"
 
@@ -19,31 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kPictures = fs::path(TESSARD_TEST_DATA_DIR) / "plugins";
-
-int ChannelDifference(TColor a, TColor b) {
-    return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
-                     std::abs(GetBValue(a) - GetBValue(b))});
-}
-
-// Largest difference of any channel of any pixel; -1 when the sizes differ.
-int LargestDifference(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
-    int largest = 0;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            largest = std::max(largest, ChannelDifference(a.Pixel(x, y), b.Pixel(x, y)));
-        }
-    }
-    return largest;
-}
-
-bool AnyPluginMapped() {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        if (line.ends_with(".spi")) return true;
-    }
-    return false;
-}
 
 fs::path Scratch(const std::string& name) {
     const fs::path folder = fs::path(testing::TempDir()) / "spi_formats";
@@ -63,11 +39,7 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 TEST(SpiFormats, PicturesDecodeToTheirExpectedPixels) {
-    struct Case {
-        const char* file;
-        int tolerance;  // lossy pictures are compared with PIL's own decode
-    };
-    const Case cases[] = {
+    const TPluginPicture cases[] = {
         {"baseline.jpg", 2},
         {"progressive.jpg", 2},
         {"grey.jpg", 2},
@@ -81,7 +53,7 @@ TEST(SpiFormats, PicturesDecodeToTheirExpectedPixels) {
         {"lossless_alpha.webp", 0},
         {"animated.webp", 0},
     };
-    for (const Case& c : cases) {
+    for (const TPluginPicture& c : cases) {
         const fs::path file = kPictures / c.file;
         TBitmap expected;
         expected.LoadFromFile(file.string() + ".bmp");

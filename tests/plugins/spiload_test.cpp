@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Bitmap.h"
+#include "PluginTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -43,14 +44,6 @@ std::string ReadText(const fs::path& path) {
 
 size_t OpenDescriptors() {
     return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
-bool AnyPluginMapped() {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        if (line.ends_with(".spi")) return true;
-    }
-    return false;
 }
 
 class SpiloadTest : public testing::Test {
