@@ -14,7 +14,6 @@ int SetDIBits(TBitmap& bitmap, const uint8_t* bits, size_t bitsSize, const uint8
     if (decoded.Empty() || decoded.Width() != bitmap.Width() || decoded.Height() != bitmap.Height()) {
         return 0;
     }
-    decoded.SetPixelFormat(bitmap.PixelFormat());
-    bitmap = std::move(decoded);
+    bitmap.DrawAt(0, 0, decoded);
     return bitmap.Height();
 }
