@@ -7,9 +7,9 @@
 class TDynamicLibrary {
 public:
     TDynamicLibrary() = default;
-    // Loads the library at path (which must name a folder, e.g. "./x.so"), resolving every symbol
-    // now so that a library with missing dependencies fails here rather than in a later call.
-    // Loaded() tells whether it worked.
+    // Loads the library at path, resolving every symbol now so that a library with missing
+    // dependencies fails here rather than in a later call; Loaded() tells whether it worked. A path
+    // without '/' is looked up in the system's library folders instead.
     explicit TDynamicLibrary(const std::string& path);
     ~TDynamicLibrary();
     TDynamicLibrary(TDynamicLibrary&& other) noexcept;

@@ -19,9 +19,9 @@ constexpr std::array<const char*, 4> kBitmapReaderExtensions = {".BMP", ".ICO", 
 
 // From the last '.' of the name (after the last '/') to the end, in upper case.
 std::string UpperCaseExtension(const std::string& path) {
-    const size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    const size_t separator = path.rfind('/');
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart) {
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
         return {};
     }
     std::string extension = path.substr(dot);

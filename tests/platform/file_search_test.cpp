@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,7 @@ TEST(FileSearch, WildcardsMatchWithoutRegardToCase) {
 }
 
 TEST(FileSearch, ListsMatchingNamesInDirectoryOrder) {
-    const fs::path folder = fs::path(testing::TempDir()) / "file_search_order";
+    const fs::path folder = fs::path(testing::TempDir()) / ("file_search_order_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* name : {"b.spi", "A.SPI", "c.Spi", "readme.txt", "d.spi.old", "e.spi", "f.dll"}) {

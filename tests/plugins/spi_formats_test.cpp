@@ -22,7 +22,7 @@ namespace {
 const fs::path kPictures = fs::path(TESSARD_TEST_DATA_DIR) / "plugins";
 
 fs::path Scratch(const std::string& name) {
-    const fs::path folder = fs::path(testing::TempDir()) / "spi_formats";
+    const fs::path folder = fs::path(testing::TempDir()) / ("spi_formats_" + std::to_string(getpid()));
     fs::create_directories(folder);
     return folder / name;
 }

@@ -2,6 +2,7 @@
 #include "Spiload.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +51,8 @@ class SpiloadTest : public testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::path(testing::TempDir()) /
-                  ("spiload_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("spiload_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "plugins");
         log_ = folder_ / "calls.log";
