@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (the bench preset), runs the codec benchmark (our PNG reader and
-# writer against libpng, libspng and zlib's inflate alone), the undo benchmark and the view benchmark,
-# and prints one report that ends with every "ratio ..." line of them. Progress goes to standard error.
+# writer against libpng, libspng and zlib's inflate alone), the undo benchmark, the view benchmark and
+# the plug-in benchmark (a JPEG opened through the plug-in host against libjpeg alone), and prints one
+# report that ends with every "ratio ..." line of them. Progress goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,13 +10,14 @@ scripts/deps.sh
 build=build-bench
 jobs=$(nproc)
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs" --target codec_bench undo_bench >/dev/null
+cmake --build --preset bench -j"$jobs" --target codec_bench undo_bench plugin_bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 "$build/bench/codec_bench" --corpus "$build/corpus" >"$out/codec.txt"
 "$build/bench/undo_bench" >"$out/undo.txt"
+"$build/bench/plugin_bench" >"$out/plugin.txt"
 
 # The view benchmark needs the main window; a failure there must not hide the codec results.
 if ! cmake --build --preset bench --target help | grep -qw view_bench; then
@@ -35,5 +37,8 @@ grep -v '^ratio ' "$out/view.txt" || true
 echo "Undo (a 32 x 32 cut recorded and undone)"
 grep -v '^ratio ' "$out/undo.txt"
 echo
+grep -v '^ratio ' "$out/plugin.txt"
+echo
 grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
+grep -h '^ratio ' "$out/plugin.txt"

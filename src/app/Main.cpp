@@ -11,6 +11,7 @@
 #include "MainPendingCommands.h"
 #include "Option.h"
 #include "OuterWidthFit.h"
+#include "PluginPicture.h"
 #include "SaveQuestion.h"
 #include "SettingsPlace.h"
 #include "UserStore.h"
@@ -43,9 +44,8 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
     TempDir = QString::fromStdString(SettingsPlaceFor(ExeDir.toStdString()).DefaultTempDir);
-    if (const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue)) {
-        SpiDir = QString::fromStdString(*folder);
-    }
+    const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue);
+    SpiDir = folder ? QString::fromStdString(*folder) : BundledPluginFolder(ExeDir);
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }

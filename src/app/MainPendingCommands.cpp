@@ -4,14 +4,14 @@
 
 #include "Main.h"
 
-// The editing, canvas-size and plug-in folder features are not part of this build yet: their menu
-// items are in place, disabled, and these commands do nothing.
+// The editing and canvas-size features are not part of this build yet: their menu items are in place,
+// disabled, and these commands do nothing.
 
 void DisableUnbuiltCommands(TfmMain& window) {
     QAction* const unbuilt[] = {
         window.mnCut,        window.mnCopy,          window.mnPaste,          window.mnResize,
         window.mnCopyToFile, window.mnPasteFromFile, window.mnpCut,           window.mnpCopy,
-        window.mnpPaste,     window.mnpCopyToFile,   window.mnpPasteFromFile, window.mnSusie,
+        window.mnpPaste,     window.mnpCopyToFile,   window.mnpPasteFromFile,
     };
     for (QAction* item : unbuilt) {
         item->setEnabled(false);
@@ -29,5 +29,3 @@ void TfmMain::mnCopyToFileClick() {}
 void TfmMain::mnPasteFromFileClick() {}
 
 void TfmMain::mnResizeClick() {}
-
-void TfmMain::mnSusieClick() {}

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Main.h"
 #include "Option.h"
+#include "PluginPicture.h"
 #include "Settings.h"
 #include "SettingsPlace.h"
 #include "SlotItems.h"
@@ -41,7 +42,9 @@ void TfmMain::SaveSettings() {
         written.File = SlotHint(item).toStdString();
     }
     settings.TempDir = TempDir.toStdString();
-    settings.SpiDir = SpiDir.toStdString();
+    // The plug-ins beside the program are found without a setting; writing their folder would keep
+    // an old path after the program moved.
+    settings.SpiDir = SpiDir == BundledPluginFolder(ExeDir) ? std::string() : SpiDir.toStdString();
     const std::string file = SettingsPlaceFor(ExeDir.toStdString()).File;
     try {
         ForceDirectories(FolderOf(file));

@@ -1,4 +1,22 @@
 #include "PluginPicture.h"
 
-// This build carries no plug-in host, so no plug-in accepts any file, as with an empty folder.
-bool LoadPluginPicture(const std::string&, const std::string&, TBitmap&) { return false; }
+#include <utility>
+
+#include "Bitmap.h"
+#include "Spiload.h"
+
+namespace {
+constexpr const char* kBundledPluginFolder = "plugins";
+}  // namespace
+
+bool LoadPluginPicture(const std::string& folder, const std::string& path, TBitmap& target) {
+    TSpiload loader;
+    loader.LoadPlugins(folder);
+    if (!loader.SelectPlugin(path) || !loader.DecodePicture()) {
+        return false;
+    }
+    target = std::move(*loader.Bitmap());
+    return true;
+}
+
+QString BundledPluginFolder(const QString& exeDir) { return exeDir + kBundledPluginFolder; }

@@ -54,7 +54,14 @@ std::vector<uint8_t> BitmapToDib(const TBitmap& bitmap) {
 void DibToBitmap(const uint8_t* data, size_t size, TBitmap& bitmap) {
     const uint64_t offset = PixelOffset(data, size);
     if (offset > size) throw EInvalidGraphic("Clipboard bitmap: colour table runs past the data");
-    const uint64_t fileSize = bmp::kFileHeaderSize + uint64_t(size);
+    DibToBitmap(data, size_t(offset), data + offset, size - size_t(offset), bitmap);
+}
+
+void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
+                 TBitmap& bitmap) {
+    const uint64_t offset = PixelOffset(info, infoSize);
+    if (offset > infoSize) throw EInvalidGraphic("Clipboard bitmap: colour table runs past the data");
+    const uint64_t fileSize = bmp::kFileHeaderSize + offset + uint64_t(bitsSize);
     if (fileSize > UINT32_MAX) throw EInvalidGraphic("Clipboard bitmap: data too large for a bitmap file");
 
     TMemoryStream file;
@@ -65,7 +72,8 @@ void DibToBitmap(const uint8_t* data, size_t size, TBitmap& bitmap) {
     bmp::WriteU32(header + 2, uint32_t(fileSize));
     bmp::WriteU32(header + 6, 0);
     bmp::WriteU32(header + 10, uint32_t(bmp::kFileHeaderSize + offset));
-    std::memcpy(header + bmp::kFileHeaderSize, data, size);
+    std::memcpy(header + bmp::kFileHeaderSize, info, size_t(offset));
+    if (bitsSize > 0) std::memcpy(header + bmp::kFileHeaderSize + offset, bits, bitsSize);
     file.SetPosition(0);
     ReadBmp(file, bitmap);
 }

@@ -13,6 +13,7 @@
 #include "Main.h"
 #include "Picture.h"
 #include "PictureTestSupport.h"
+#include "PluginPicture.h"
 #include "Prompt.h"
 
 struct TShownMessage {
@@ -119,6 +120,7 @@ inline std::unique_ptr<TfmMain> ShowMainWindow(TPrompt& prompt, const QStringLis
     auto window = std::make_unique<TfmMain>(prompt, arguments);
     window->ExeDir = PrivateProgramFolder();
     window->TempDir = window->ExeDir;
+    window->SpiDir = BundledPluginFolder(window->ExeDir);
     QFile::remove(window->ExeDir + "Tessard.ini");
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {

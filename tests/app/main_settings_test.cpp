@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "Option.h"
+#include "PluginPicture.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ private slots:
             QCOMPARE(SlotOf(*window, slot), Unregistered(slot));
         }
         QCOMPARE(window->TempDir, ProgramFolder());
-        QVERIFY(window->SpiDir.isEmpty());
+        // The plug-ins beside the program are the default; it is not written, so the file stays
+        // right when the program moves.
+        QCOMPARE(window->SpiDir, ProgramFolder() + "plugins");
         window.reset();
         QString expected;
         for (int slot = 0; slot < 5; ++slot) {
@@ -269,6 +272,7 @@ private:
         auto window = std::make_unique<TfmMain>(prompt, QStringList());
         window->ExeDir = ProgramFolder();
         window->TempDir = window->ExeDir;
+        window->SpiDir = BundledPluginFolder(window->ExeDir);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             return nullptr;

@@ -145,7 +145,8 @@ private slots:
         QVERIFY(window->FileName.isEmpty());
         QVERIFY(window->ExeDir.endsWith('/'));
         QCOMPARE(window->TempDir, window->ExeDir);
-        QVERIFY(window->SpiDir.isEmpty());
+        // Without a setting the plug-in folder is the one beside the program.
+        QCOMPARE(window->SpiDir, window->ExeDir + "plugins");
         QCOMPARE(window->edWd->text(), QString("32"));
         QCOMPARE(window->seX->value(), 0);
         QVERIFY(!window->btnSetCurrSize->isChecked());
@@ -522,11 +523,11 @@ private slots:
         QVERIFY(window);
         for (const char* name :
              {"mnCut", "mnCopy", "mnPaste", "mnResize", "mnCopyToFile", "mnPasteFromFile", "mnpCut",
-              "mnpCopy", "mnpPaste", "mnpCopyToFile", "mnpPasteFromFile", "mnSusie", "mnSoft0", "mnSoft4"}) {
+              "mnpCopy", "mnpPaste", "mnpCopyToFile", "mnpPasteFromFile", "mnSoft0", "mnSoft4"}) {
             QVERIFY2(!window->findChild<QAction*>(name)->isEnabled(), name);
         }
         for (const char* name : {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnBig", "mnSmall",
-                                 "mnZoomNormal", "mnAbout", "mnSoftRegist"}) {
+                                 "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
             QVERIFY2(window->findChild<QAction*>(name)->isEnabled(), name);
         }
         // A disabled item's shortcut does nothing either; a built one still works.

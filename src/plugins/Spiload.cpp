@@ -1,0 +1,124 @@
+#include "Spiload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "Bitmap.h"
+#include "DibTransfer.h"
+#include "FileSearch.h"
+
+namespace {
+
+constexpr const char* kPluginPattern = "*.SPI";
+// Names the bitmap reader takes instead of a plug-in.
+constexpr std::array<const char*, 4> kBitmapReaderExtensions = {".BMP", ".ICO", ".WMF", ".EMF"};
+
+// From the last '.' of the name (after the last '/') to the end, in upper case.
+std::string UpperCaseExtension(const std::string& path) {
+    const size_t separator = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
+        return {};
+    }
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return extension;
+}
+
+bool IsBitmapReaderExtension(const std::string& extension) {
+    return std::find(kBitmapReaderExtensions.begin(), kBitmapReaderExtensions.end(), extension) !=
+           kBitmapReaderExtensions.end();
+}
+
+}  // namespace
+
+TSpiload::~TSpiload() {
+    // One plug-in at a time, so that a long list does not unwind recursively.
+    while (plugins_) {
+        plugins_ = std::move(plugins_->next);
+    }
+}
+
+void TSpiload::LoadPlugins(const std::string& folder) {
+    folder_ = folder;
+    if (folder_.empty()) {
+        return;
+    }
+    std::unique_ptr<TSpi_plugin>* tail = &plugins_;
+    while (*tail) {
+        tail = &(*tail)->next;
+    }
+    for (const std::string& name : FindFiles(folder_, kPluginPattern)) {
+        if (auto plugin = TSpi_plugin::Load(folder_ + "/" + name)) {
+            *tail = std::move(plugin);
+            tail = &(*tail)->next;
+        }
+    }
+}
+
+bool TSpiload::SelectPlugin(const std::string& fileName) {
+    fileName_ = fileName;
+    extension_ = UpperCaseExtension(fileName);
+    chosen_ = nullptr;
+    if (IsBitmapReaderExtension(extension_)) {
+        return true;
+    }
+    for (TSpi_plugin* plugin = plugins_.get(); plugin != nullptr; plugin = plugin->next.get()) {
+        const int handle = open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+        // No plug-in is handed a file that is not there.
+        if (handle < 0) {
+            return false;
+        }
+        const int32_t answer = plugin->isSupported(fileName_.c_str(), handle);
+        close(handle);
+        if (answer != 0) {
+            chosen_ = plugin;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TSpiload::DecodePicture() {
+    bitmap_ = std::make_unique<TBitmap>();
+    try {
+        if (IsBitmapReaderExtension(extension_)) {
+            // Icons and metafiles are no bitmaps: the reader refuses them like any damaged file.
+            bitmap_->LoadFromFile(fileName_);
+            return !bitmap_->Empty();
+        }
+        return chosen_ != nullptr && DecodeWithPlugin(*chosen_);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
+    // Without "GetPictureInfo" the picture's size is unknown.
+    if (plugin.getPictureInfo == nullptr) {
+        return false;
+    }
+    SpiPictureInfo info{};
+    if (plugin.getPictureInfo(fileName_.c_str(), 0, kSpiFileInput, &info) != kSpiOk) {
+        return false;
+    }
+    {
+        const TGlobalHandle text(info.textInfo);
+        // Sizes past the picture limit raise here, before the plug-in decodes anything.
+        bitmap_->SetSize(info.width, info.height);
+    }
+    HGLOBAL header = nullptr;
+    HGLOBAL pixels = nullptr;
+    if (plugin.getPicture(fileName_.c_str(), 0, kSpiFileInput, &header, &pixels, nullptr, 0) != kSpiOk) {
+        return false;
+    }
+    const TGlobalHandle headerBlock(header);
+    const TGlobalHandle pixelBlock(pixels);
+    return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size()) >
+           0;
+}

@@ -1,0 +1,123 @@
+// Pictures opened through the plug-ins built with the program, and the plug-in folder command.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "AppTestSupport.h"
+#include "PluginTestSupport.h"
+
+namespace {
+
+const QString kPictures = QStringLiteral(TESSARD_TEST_DATA_DIR "/plugins/");
+const QString kBundledPlugins = QStringLiteral(TESSARD_SPI_DIR);
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+class MainPluginsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UsePrivateConfigFolder(configFolder_); }
+
+    void picturesOpenThroughTheBundledPlugins() {
+        const TPluginPicture cases[] = {
+            {"baseline.jpg", 2},
+            {"progressive.jpg", 2},
+            {"interlaced.gif", 0},
+            {"lossy.webp", 2},
+        };
+        for (const TPluginPicture& c : cases) {
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            window->SpiDir = kBundledPlugins;
+            const QString path = kPictures + c.file;
+            window->LoadImageFile(path, window->Picture);
+            QVERIFY2(prompt.Messages.empty(), c.file);
+            TBitmap expected;
+            expected.LoadFromFile(QFile::encodeName(path + ".bmp").toStdString());
+            const int difference = LargestDifference(window->Bmp, expected);
+            QVERIFY2(difference >= 0 && difference <= c.tolerance,
+                     qPrintable(QStringLiteral("%1: %2").arg(c.file).arg(difference)));
+            QCOMPARE(window->FileName, path);
+            QCOMPARE(window->windowTitle(), QString(c.file));
+            QCOMPARE(window->Modified, false);
+            QCOMPARE(window->SelWd, 37);
+            QCOMPARE(window->SelHt, 29);
+            QVERIFY2(!AnyPluginMapped(), c.file);
+        }
+    }
+
+    void iconsMetafilesAndMissingFilesFailWithTheLoadersMessage() {
+        WriteBytes(folder_.filePath("icon.ICO"), QByteArray("\0\0\1\0\1\0 icon", 11));
+        WriteBytes(folder_.filePath("drawing.wmf"), "\xD7\xCD\xC6\x9A metafile");
+        WriteBytes(folder_.filePath("drawing.Emf"), QByteArray("\1\0\0\0 enhanced metafile", 23));
+        WriteBytes(folder_.filePath("garbage.jpg"), "\xFF\xD8\xFF garbage");
+        for (const char* name : {"icon.ICO", "drawing.wmf", "drawing.Emf", "garbage.jpg", "missing.jpg"}) {
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            window->SpiDir = kBundledPlugins;
+            const TBitmap before = window->Bmp;
+            const QString path = folder_.filePath(name);
+            window->LoadImageFile(path, window->Picture);
+            QCOMPARE(prompt.Messages.size(), size_t(1));
+            QCOMPARE(prompt.Messages[0].Caption, QString("エラー"));
+            QCOMPARE(prompt.Messages[0].Text, "画像ファイル " + path + " は開けません。");
+            QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
+            QCOMPARE(window->Bmp.Width(), before.Width());
+            QCOMPARE(window->Bmp.Pixel(0, 0), before.Pixel(0, 0));
+            QCOMPARE(window->windowTitle(), QString("Tessard"));
+        }
+    }
+
+    void settingCommandProposesAFileAndKeepsItsFolder() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        QVERIFY(window->mnSusie->isEnabled());
+
+        window->SpiDir = "/opt/spi/";
+        prompt.Files.push_back(QString("/home/artist/plugins/ifgif.spi"));
+        window->mnSusie->trigger();
+        QCOMPARE(prompt.Dialogs.size(), size_t(1));
+        QCOMPARE(prompt.Dialogs[0].FileName, QString("/opt/spi/Ifjpeg.spi"));
+        QCOMPARE(prompt.Dialogs[0].Title, QString("Susie Plug-in ファイルを一つ選択してください。"));
+        QCOMPARE(prompt.Dialogs[0].Filter, QString("Susie Plug-in|*.spi"));
+        QCOMPARE(window->SpiDir, QString("/home/artist/plugins/"));
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QCOMPARE(prompt.Messages[0].Caption, QString("設定しました"));
+        QCOMPARE(prompt.Messages[0].Text, QString("/home/artist/plugins/"));
+        QVERIFY(prompt.Messages[0].Buttons == TMessageButtons::Ok);
+        QVERIFY(prompt.Messages[0].Icon == TMessageIcon::None);
+
+        // A decode drops the trailing separator; the proposal stays the same file.
+        window->LoadImageFile(folder_.filePath("missing.jpg"), window->Picture);
+        QCOMPARE(window->SpiDir, QString("/home/artist/plugins"));
+        prompt.Files.push_back(std::nullopt);
+        window->mnSusie->trigger();
+        QCOMPARE(prompt.Dialogs.back().FileName, QString("/home/artist/plugins/Ifjpeg.spi"));
+        QCOMPARE(window->SpiDir, QString("/home/artist/plugins"));
+        QCOMPARE(prompt.Messages.size(), size_t(2));  // the failed load's, no new one
+
+        // Without a folder the command proposes the plug-ins beside the program.
+        window->SpiDir.clear();
+        prompt.Files.push_back(std::nullopt);
+        window->mnSusie->trigger();
+        QCOMPARE(prompt.Dialogs.back().FileName, window->ExeDir + "plugins/Ifjpeg.spi");
+        QVERIFY(window->SpiDir.isEmpty());
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+private:
+    QTemporaryDir configFolder_;
+    QTemporaryDir folder_;
+};
+
+QTEST_MAIN(MainPluginsTest)
+#include "main_plugins_test.moc"
