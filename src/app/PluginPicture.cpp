@@ -3,11 +3,8 @@
 #include <utility>
 
 #include "Bitmap.h"
+#include "ProgramPlace.h"
 #include "Spiload.h"
-
-namespace {
-constexpr const char* kBundledPluginFolder = "plugins";
-}  // namespace
 
 bool LoadPluginPicture(const std::string& folder, const std::string& path, TBitmap& target) {
     TSpiload loader;
@@ -19,4 +16,6 @@ bool LoadPluginPicture(const std::string& folder, const std::string& path, TBitm
     return true;
 }
 
-QString BundledPluginFolder(const QString& exeDir) { return exeDir + kBundledPluginFolder; }
+QString BundledPluginFolder(const QString& exeDir) {
+    return QString::fromStdString(ProgramPlaceFor(exeDir.toStdString()).PluginFolder);
+}

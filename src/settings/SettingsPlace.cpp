@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "ProgramPlace.h"
 #include "UserFolders.h"
 
 namespace {
@@ -14,8 +15,8 @@ std::string WithTrailingSeparator(const std::string& folder) {
 
 }  // namespace
 
-TSettingsPlace SettingsPlaceFor(const std::string& exeDir, bool exeDirWritable) {
-    if (exeDirWritable) {
+TSettingsPlace SettingsPlaceFor(const std::string& exeDir, bool besideProgram) {
+    if (besideProgram) {
         return {exeDir + kSettingsFileName, exeDir};
     }
     return {UserConfigHome() + kConfigSubfolder + kSettingsFileName,
@@ -23,5 +24,6 @@ TSettingsPlace SettingsPlaceFor(const std::string& exeDir, bool exeDirWritable) 
 }
 
 TSettingsPlace SettingsPlaceFor(const std::string& exeDir) {
-    return SettingsPlaceFor(exeDir, access(exeDir.c_str(), W_OK | X_OK) == 0);
+    return SettingsPlaceFor(exeDir,
+                            !ProgramPlaceFor(exeDir).Installed && access(exeDir.c_str(), W_OK | X_OK) == 0);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "ExchangeFile.h"
 #include "IniFile.h"
+#include "ProgramPlace.h"
 #include "SettingsPlace.h"
 #include "SoftSlots.h"
 #include "TestFolder.h"
@@ -182,6 +184,54 @@ TEST_F(SettingsPlaceTest, BesideTheProgramOrInTheUsersConfiguration) {
 
     TTestFolder folder;
     EXPECT_EQ(SettingsPlaceFor(folder.Prefix()).File, folder.PathOf("Tessard.ini"));
+}
+
+// An installation under a prefix the user may write (~/.local) must not fill its bin folder with
+// settings and exchange files.
+TEST_F(SettingsPlaceTest, AnInstalledProgramUsesTheUsersConfigurationEvenInAWritableFolder) {
+    TTestFolder prefix;
+    setenv("XDG_CONFIG_HOME", prefix.PathOf("config").c_str(), 1);
+    setenv("TMPDIR", "/var/tmp/me", 1);
+    const std::string bin = prefix.PathOf("bin/");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(std::filesystem::path(bin) / kInstalledPluginFolder);
+    const TSettingsPlace place = SettingsPlaceFor(bin);
+    EXPECT_EQ(place.File, prefix.PathOf("config/tessard/Tessard.ini"));
+    EXPECT_EQ(place.DefaultTempDir, "/var/tmp/me/");
+}
+
+TEST(ProgramPlaceTest, PluginsBesideTheProgramOrInTheInstallationsLibraryFolder) {
+    struct Case {
+        bool pluginsBeside;
+        bool installedFolder;
+        bool installed;
+        const char* pluginFolder;
+    };
+    const Case cases[] = {
+        // Neither: a program copied somewhere alone still looks beside itself.
+        {false, false, false, "bin/plugins"},
+        {false, true, true, "lib/tessard/plugins"},
+        // A build folder that happens to sit beside an installation's folders stays a build folder.
+        {true, true, false, "bin/plugins"},
+        {true, false, false, "bin/plugins"},
+    };
+    for (const Case& c : cases) {
+        TTestFolder root;
+        std::filesystem::create_directories(root.PathOf("bin"));
+        if (c.pluginsBeside) std::filesystem::create_directories(root.PathOf("bin/plugins"));
+        if (c.installedFolder) std::filesystem::create_directories(root.PathOf("lib/tessard/plugins"));
+        const TProgramPlace place = ProgramPlaceFor(root.PathOf("bin/"), "../lib/tessard/plugins/");
+        EXPECT_EQ(place.Installed, c.installed) << c.pluginFolder;
+        EXPECT_EQ(place.PluginFolder, root.PathOf(c.pluginFolder)) << c.pluginFolder;
+    }
+
+    // A file of that name is no plug-in folder; an absolute installed folder is taken as it stands.
+    TTestFolder root;
+    std::filesystem::create_directories(root.PathOf("lib/tessard/plugins"));
+    TTestFolder::WriteText(root.PathOf("plugins"), "");
+    const TProgramPlace place = ProgramPlaceFor(root.Prefix(), root.PathOf("lib/tessard/plugins"));
+    EXPECT_TRUE(place.Installed);
+    EXPECT_EQ(place.PluginFolder, root.PathOf("lib/tessard/plugins"));
 }
 
 TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {

@@ -1,0 +1,43 @@
+#include "ProgramPlace.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kPluginsBesideProgram = "plugins";
+
+bool IsFolder(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+// A path without "." and ".." steps and without a trailing '/', as users expect to see it.
+std::string Tidied(const std::filesystem::path& path) {
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.ends_with('/')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* const kInstalledPluginFolder = TESSARD_INSTALLED_PLUGIN_FOLDER;
+
+TProgramPlace ProgramPlaceFor(const std::string& exeDir, const std::string& installedPluginFolder) {
+    const std::string beside = exeDir + kPluginsBesideProgram;
+    if (IsFolder(beside)) {
+        return {false, beside};
+    }
+    // An absolute second operand replaces the first.
+    const std::string installed = Tidied(std::filesystem::path(exeDir) / installedPluginFolder);
+    if (IsFolder(installed)) {
+        return {true, installed};
+    }
+    return {false, beside};
+}
+
+TProgramPlace ProgramPlaceFor(const std::string& exeDir) {
+    return ProgramPlaceFor(exeDir, kInstalledPluginFolder);
+}
