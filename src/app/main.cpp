@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <exception>
 
 #include "QtPrompt.h"
@@ -8,6 +9,10 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tessard");
+    // The desktop entry and the icon an installation brings: desktops match the window to them by
+    // these names.
+    QApplication::setDesktopFileName("tessard");
+    QApplication::setWindowIcon(QIcon::fromTheme("tessard"));
     TQtPrompt prompt;
     try {
         TfmMain fmMain(prompt, QApplication::arguments().mid(1));
