@@ -28,6 +28,9 @@ constexpr int kBlankPictureHeight = 315;
 // How long start-up waits for the window system to put the window on the screen.
 constexpr int kExposeWaitMs = 2000;
 constexpr int kExposeWaitStepMs = 20;
+// When set, the window closes itself once start-up (the settings, the command-line picture) is done:
+// a check of an installed program starts it without anyone to close it.
+constexpr const char* kQuitAfterStartVariable = "TESSARD_QUIT_AFTER_START";
 
 }  // namespace
 
@@ -68,6 +71,9 @@ void TfmMain::showEvent(QShowEvent* event) {
         QTimer::singleShot(0, this, [this] {
             WaitUntilExposed();
             RunCommand([this] { FormShow(); });
+            if (qEnvironmentVariableIsSet(kQuitAfterStartVariable)) {
+                close();
+            }
         });
     }
 }
