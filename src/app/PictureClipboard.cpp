@@ -14,10 +14,11 @@
 namespace {
 
 constexpr const char* kPngType = "image/png";
+constexpr const char* kBmpType = "image/bmp";
 // Qt's own type for an image in any format it reads or writes.
 constexpr const char* kQtImageType = "application/x-qt-image";
 // The names programs give BMP data on the clipboard.
-const char* const kBmpTypes[] = {"image/bmp", "image/x-bmp", "image/x-ms-bmp", "image/x-MS-bmp",
+const char* const kBmpTypes[] = {kBmpType, "image/x-bmp", "image/x-ms-bmp", "image/x-MS-bmp",
                                  "image/x-win-bitmap"};
 
 const char* BmpTypeOf(const QMimeData& data) {
@@ -44,9 +45,9 @@ TPicture ReadBytes(const QByteArray& bytes, const std::function<TPicture(TStream
     return read(stream);
 }
 
-QByteArray PngBytes(const TPicture& piece) {
+QByteArray WriteBytes(const TPicture& piece, const std::function<void(const TPicture&, TStream&)>& write) {
     TMemoryStream stream;
-    WritePngPicture(piece, stream);
+    write(piece, stream);
     return QByteArray(reinterpret_cast<const char*>(stream.Memory()), qsizetype(stream.Size()));
 }
 
@@ -54,16 +55,24 @@ QByteArray PngBytes(const TPicture& piece) {
 
 TPictureMimeData::TPictureMimeData(TPicture piece) : piece_(std::move(piece)) {}
 
-QStringList TPictureMimeData::formats() const { return {kPngType, kQtImageType}; }
+QStringList TPictureMimeData::formats() const { return {kPngType, kBmpType, kQtImageType}; }
 
 bool TPictureMimeData::hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
 
 QVariant TPictureMimeData::retrieveData(const QString& mimeType, QMetaType) const {
     if (mimeType == kPngType) {
         if (png_.isEmpty()) {
-            png_ = PngBytes(piece_);
+            png_ = WriteBytes(piece_,
+                              [](const TPicture& piece, TStream& stream) { WritePngPicture(piece, stream); });
         }
         return png_;
+    }
+    if (mimeType == kBmpType) {
+        if (bmp_.isEmpty()) {
+            bmp_ = WriteBytes(piece_,
+                              [](const TPicture& piece, TStream& stream) { WriteBmpPicture(piece, stream); });
+        }
+        return bmp_;
     }
     if (mimeType == kQtImageType) {
         return PictureToQImage(piece_);

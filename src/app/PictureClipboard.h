@@ -6,10 +6,10 @@
 
 #include "Picture.h"
 
-// A piece put on the clipboard. Other programs get it as PNG from our own codec (exact pixels, a
-// palette picture as a palette PNG, its alpha or transparent colour) and as an image in every other
-// format Qt writes (BMP, JPEG...); each is made only when a program asks for it. Pasting in this
-// program takes the piece itself.
+// A piece put on the clipboard. Other programs get it as PNG and BMP from our own codecs (exact
+// pixels, a palette piece with its palette, its alpha or transparent colour) and as an image in every
+// other format Qt writes (JPEG, PPM...); each is made only when a program asks for it. Pasting in
+// this program takes the piece itself.
 class TPictureMimeData : public QMimeData {
     Q_OBJECT
 
@@ -28,6 +28,7 @@ private:
     TPicture piece_;
     // Made on the first request.
     mutable QByteArray png_;
+    mutable QByteArray bmp_;
 };
 
 // What paste finds on the clipboard: a picture, or the location of a picture file (as a file
