@@ -62,8 +62,9 @@ bool TPictureMimeData::hasFormat(const QString& mimeType) const { return formats
 QVariant TPictureMimeData::retrieveData(const QString& mimeType, QMetaType) const {
     if (mimeType == kPngType) {
         if (png_.isEmpty()) {
-            png_ = WriteBytes(piece_,
-                              [](const TPicture& piece, TStream& stream) { WritePngPicture(piece, stream); });
+            png_ = WriteBytes(piece_, [](const TPicture& piece, TStream& stream) {
+                WritePngPicture(piece, stream, gpfJust);
+            });
         }
         return png_;
     }

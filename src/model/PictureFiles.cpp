@@ -65,9 +65,10 @@ void WritePngPicture(const TPicture& picture, const std::string& path) {
     WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
 }
 
-void WritePngPicture(const TPicture& picture, TStream& stream) {
-    // What the graphic object hands the writer with every setting at its default.
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter) {
+    // What the graphic object hands the writer with every other setting at its default.
     TVAROVEWriteStream writer;
     writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
+    writer.FilterType = filter;
     writer.SaveToStream(picture.Pixels(), stream);
 }

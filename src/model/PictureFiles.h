@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Picture.h"
+#include "PngTypes.h"
 
 class TStream;
 
@@ -23,6 +24,7 @@ TPicture ReadPngPicture(TStream& stream);
 void WriteBmpPicture(const TPicture& picture, const std::string& path);
 void WriteBmpPicture(const TPicture& picture, TStream& stream);
 // PNG in the pixel format's own form (see the PNG writer) with the picture's alpha or transparent
-// colour, every other setting at its default.
+// colour, every other setting at its default. The stream form may choose the rows' filter (gpfJust:
+// the best for each row, smaller and often quicker for pictures that other programs read at once).
 void WritePngPicture(const TPicture& picture, const std::string& path);
-void WritePngPicture(const TPicture& picture, TStream& stream);
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone);

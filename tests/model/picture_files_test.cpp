@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Exception.h"
 #include "FileStream.h"
@@ -148,30 +149,41 @@ TEST_F(PictureFilesTest, BmpKeepsAlphaAndGivesATransparentColourAsAlpha) {
     }
 }
 
-// Pictures that travel in memory (the clipboard) are the files' bytes.
+// Pictures that travel in memory (the clipboard) are the files' bytes, or with the best filter for
+// each row other bytes of the same picture.
 TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
     struct Codec {
         const char* Name;
+        const char* Ext;
         void (*WriteFile)(const TPicture&, const std::string&);
-        void (*WriteStream)(const TPicture&, TStream&);
+        std::function<void(const TPicture&, TStream&)> WriteStream;
         TPicture (*ReadStream)(TStream&);
+        bool FileBytes;
     };
-    const Codec codecs[] = {{"png", WritePngPicture, WritePngPicture, ReadPngPicture},
-                            {"bmp", WriteBmpPicture, WriteBmpPicture, ReadBmpPicture}};
+    const Codec codecs[] = {
+        {"png", "png", WritePngPicture, [](const TPicture& p, TStream& s) { WritePngPicture(p, s); },
+         ReadPngPicture, true},
+        {"png filtered", "png", WritePngPicture,
+         [](const TPicture& p, TStream& s) { WritePngPicture(p, s, gpfJust); }, ReadPngPicture, false},
+        {"bmp", "bmp", WriteBmpPicture, [](const TPicture& p, TStream& s) { WriteBmpPicture(p, s); },
+         ReadBmpPicture, true},
+    };
     for (const Codec& codec : codecs) {
         for (const TPixelFormat format : {pf4bit, pf24bit}) {
             for (const TForm form : {TForm::Opaque, TForm::Alpha}) {
                 SCOPED_TRACE(std::string(codec.Name) + " format " + std::to_string(format) + ", " +
                              FormName(form));
                 const TPicture picture = TestPicture(format, form, 11, 3);
-                const std::string path = Path(std::string("picture.") + codec.Name);
+                const std::string path = Path(std::string("picture.") + codec.Ext);
                 codec.WriteFile(picture, path);
                 TMemoryStream stream;
                 codec.WriteStream(picture, stream);
                 TMemoryStream file;
                 file.LoadFromFile(path);
-                ASSERT_EQ(stream.Size(), file.Size());
-                EXPECT_EQ(std::memcmp(stream.Memory(), file.Memory(), size_t(file.Size())), 0);
+                if (codec.FileBytes) {
+                    ASSERT_EQ(stream.Size(), file.Size());
+                    EXPECT_EQ(std::memcmp(stream.Memory(), file.Memory(), size_t(file.Size())), 0);
+                }
                 stream.SetPosition(0);
                 ExpectSameSeen(codec.ReadStream(stream), picture);
             }
