@@ -61,7 +61,7 @@ void TfmMain::PasteBitmap(const TPicture& b) {
 void TfmMain::mnCutCopyClick(QAction* Sender) {
     TImage image;
     const TRect r = CopySelection(image);
-    PutPictureOnClipboard(image.Picture());
+    PutPictureOnClipboard(image.ReleasePicture());
     // Cut is offered only with a selection: without one there is no piece to blank.
     if (Sender->data().toInt() == kCutTag && SelX >= 0) {
         Picture.FillRect(r);

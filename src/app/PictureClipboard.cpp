@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 #include "BitmapImage.h"
 #include "Exception.h"
@@ -117,11 +118,11 @@ bool ClipboardHoldsPicture() { return HoldsPicture(QGuiApplication::clipboard()-
 
 TClipboardPicture ReadClipboardPicture() { return ReadPicture(QGuiApplication::clipboard()->mimeData()); }
 
-void PutPictureOnClipboard(const TPicture& piece) {
+void PutPictureOnClipboard(TPicture piece) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (piece.Empty()) {
         clipboard->clear();
         return;
     }
-    clipboard->setMimeData(new TPictureMimeData(piece));
+    clipboard->setMimeData(new TPictureMimeData(std::move(piece)));
 }

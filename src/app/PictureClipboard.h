@@ -50,4 +50,4 @@ TClipboardPicture ReadPicture(const QMimeData* data);
 bool ClipboardHoldsPicture();
 TClipboardPicture ReadClipboardPicture();
 // Replaces the clipboard's contents by the piece; an empty piece just empties the clipboard.
-void PutPictureOnClipboard(const TPicture& piece);
+void PutPictureOnClipboard(TPicture piece);

@@ -13,6 +13,8 @@ public:
     void SetSize(int width, int height);
 
     const TPicture& Picture() const { return picture_; }
+    // Hands the picture over, so that a large piece is not copied once more; the image is empty then.
+    TPicture ReleasePicture();
     // The picture becomes a copy of source, its size and pixel format included; the image's own size
     // plays no part.
     void Assign(const TPicture& source);

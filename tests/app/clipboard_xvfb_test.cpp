@@ -8,11 +8,9 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "AlphaPlane.h"
-#include "AppTestSupport.h"
+#include "EditTestSupport.h"
 #include "LibpngRgba.h"
 #include "PictureClipboard.h"
-#include "PictureSeen.h"
 
 namespace {
 
@@ -49,31 +47,6 @@ void TakeClipboardBack() {
     QGuiApplication::clipboard()->setText("taken back");
     QTest::qWait(50);
     QGuiApplication::clipboard()->clear();
-}
-
-TPicture AlphaPicture(int width, int height) {
-    TBitmap alpha = NewAlphaPlane(width, height, kAlphaOpaque);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            alpha.ScanLine(y)[x] = PlaneValueOf(uint8_t((x * 29 + y * 13) % 256));
-        }
-    }
-    return TPicture(PatternPicture(width, height), std::move(alpha));
-}
-
-QImage OtherProgramsImage(int width, int height, bool alpha) {
-    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, qRgba(x * 2, y * 5, (x * y) % 256, alpha ? (x * 9 + y * 4) % 256 : 255));
-        }
-    }
-    return image;
-}
-
-TSeen SeenIn(const QImage& image, int x, int y) {
-    const QRgb pixel = image.pixel(x, y);
-    return {RGBColor(uint8_t(qRed(pixel)), uint8_t(qGreen(pixel)), uint8_t(qBlue(pixel))), qAlpha(pixel)};
 }
 
 void Select(TfmMain& window, const TRect& r) {

@@ -14,15 +14,13 @@
 #include <cstring>
 #include <functional>
 
-#include "AlphaPlane.h"
-#include "AppTestSupport.h"
 #include "BitmapImage.h"
+#include "EditTestSupport.h"
 #include "GraphView.h"
 #include "LibpngRgba.h"
 #include "MemoryStream.h"
 #include "PictureClipboard.h"
 #include "PictureFiles.h"
-#include "PictureSeen.h"
 
 namespace {
 
@@ -30,18 +28,6 @@ const QString kPictureFilter =
     "画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*";
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// A picture with an alpha plane: opacity changes from pixel to pixel, fully transparent and fully
-// opaque pixels among them.
-TPicture AlphaPicture(int width, int height) {
-    TBitmap alpha = NewAlphaPlane(width, height, kAlphaOpaque);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            alpha.ScanLine(y)[x] = PlaneValueOf(uint8_t(x % 3 == 0 ? 255 : (x * 37 + y * 11) % 256));
-        }
-    }
-    return TPicture(PatternPicture(width, height), std::move(alpha));
-}
 
 // An 8-bit picture with a palette of its own, colours no default palette holds.
 TPicture PalettePicture(int width, int height) {
@@ -62,28 +48,12 @@ TPicture PalettePicture(int width, int height) {
     return TPicture(std::move(pixels));
 }
 
-// A picture as another program makes it: every pixel its own colour, alpha when asked for.
-QImage OtherProgramsImage(int width, int height, bool alpha) {
-    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, qRgba(x * 2, y * 5, (x * y) % 256, alpha ? (x * 9 + y * 4) % 256 : 255));
-        }
-    }
-    return image;
-}
-
 QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-TSeen SeenIn(const QImage& image, int x, int y) {
-    const QRgb pixel = image.pixel(x, y);
-    return {RGBColor(uint8_t(qRed(pixel)), uint8_t(qGreen(pixel)), uint8_t(qBlue(pixel))), qAlpha(pixel)};
 }
 
 // What is blank after a cut: white, and fully transparent in a picture with alpha.
