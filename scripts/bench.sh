@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (the bench preset), runs the codec benchmark (our PNG reader and
-# writer against libpng, libspng and zlib's inflate alone), the undo benchmark, the view benchmark and
-# the plug-in benchmark (a JPEG opened through the plug-in host against libjpeg alone), and prints one
-# report that ends with every "ratio ..." line of them. Progress goes to standard error.
+# writer against libpng, libspng and zlib's inflate alone), the undo benchmark, the view benchmark, the
+# clipboard benchmark and the plug-in benchmark (a JPEG opened through the plug-in host against libjpeg
+# alone), and prints one report that ends with every "ratio ..." line of them. Progress goes to
+# standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -30,15 +31,24 @@ else
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
   "$build/bench/view_bench" >"$out/view.txt" || echo "View benchmark: failed (exit $?)" >>"$out/view.txt"
 fi
+if cmake --build --preset bench -j"$jobs" --target clipboard_bench >"$out/clipboard-build.txt" 2>&1; then
+  QT_QPA_PLATFORM=offscreen "$build/bench/clipboard_bench" >"$out/clipboard.txt" 2>/dev/null ||
+    echo "Clipboard benchmark: failed (exit $?)" >>"$out/clipboard.txt"
+else
+  { echo "Clipboard benchmark: the build failed:"; tail -20 "$out/clipboard-build.txt"; } >"$out/clipboard.txt"
+fi
 
 grep -v '^ratio ' "$out/codec.txt"
 echo "View (zoom and drag steps at 16x; the large picture also with alpha)"
 grep -v '^ratio ' "$out/view.txt" || true
 echo "Undo (a 32 x 32 cut recorded and undone)"
 grep -v '^ratio ' "$out/undo.txt"
+echo "Clipboard (a 32 x 32 cell copied and pasted back; the PNG other programs receive)"
+grep -v '^ratio ' "$out/clipboard.txt" || true
 echo
 grep -v '^ratio ' "$out/plugin.txt"
 echo
 grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
+grep '^ratio ' "$out/clipboard.txt" || true
 grep -h '^ratio ' "$out/plugin.txt"

@@ -1,5 +1,6 @@
 #include "BitmapImage.h"
 
+#include "AlphaPlane.h"
 #include "PixelAccess.h"
 
 namespace {
@@ -59,4 +60,47 @@ void QImageToBitmap(const QImage& image, TBitmap& bitmap) {
         }
     }
     bitmap = result;
+}
+
+QImage PictureToQImage(const TPicture& picture) {
+    QImage image = BitmapToQImage(picture.Pixels());
+    if (!picture.HasTransparency()) {
+        return image;
+    }
+    const TBitmap colourAlpha = picture.TransparentColorAsAlpha();
+    const TBitmap& alpha = picture.HasAlpha() ? picture.Alpha() : colourAlpha;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const uint8_t* plane = alpha.ScanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), OpacityOf(plane[x]));
+        }
+    }
+    return image;
+}
+
+TPicture QImageToPicture(const QImage& image) {
+    TBitmap pixels;
+    if (!image.hasAlphaChannel()) {
+        QImageToBitmap(image, pixels);
+        return TPicture(std::move(pixels));
+    }
+    // Non-premultiplied, so that the colours come out as they were given.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    pixels = TBitmap(argb.width(), argb.height(), pf24bit);
+    TBitmap alpha = NewAlphaPlane(argb.width(), argb.height(), kAlphaOpaque);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uint8_t* target = pixels.ScanLine(y);
+        uint8_t* plane = alpha.ScanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            uint8_t* pixel = target + x * kBytesPer24BitPixel;
+            pixel[0] = uint8_t(qBlue(source[x]));
+            pixel[1] = uint8_t(qGreen(source[x]));
+            pixel[2] = uint8_t(qRed(source[x]));
+            plane[x] = PlaneValueOf(uint8_t(qAlpha(source[x])));
+        }
+    }
+    return TPicture(std::move(pixels), std::move(alpha));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Bitmap.h"
+#include "Picture.h"
 
 // Colours of the raw pixels of one bitmap as Qt colours, palette resolved.
 class TPixelColors {
@@ -27,3 +28,10 @@ QRgb ColorToQRgb(TColor color);
 QImage BitmapToQImage(const TBitmap& bitmap);
 // An image of any format into bitmap as 24-bit pixels (alpha dropped).
 void QImageToBitmap(const QImage& image, TBitmap& bitmap);
+
+// The picture as a 32-bit image: Format_ARGB32 with its alpha when it has transparency (an alpha
+// plane or a transparent colour), else Format_RGB32.
+QImage PictureToQImage(const TPicture& picture);
+// An image of any format as a picture of 24-bit pixels, with an alpha plane when some pixel of the
+// image is not opaque. Colours are taken as they are before any blending with alpha.
+TPicture QImageToPicture(const QImage& image);

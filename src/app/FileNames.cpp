@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include <QFile>
+
 namespace {
 
 const QChar kSeparator = u'/';
@@ -40,3 +42,5 @@ QString IncludeTrailingSeparator(const QString& folder) {
 QString ExcludeTrailingSeparator(const QString& folder) {
     return folder.endsWith(kSeparator) ? folder.chopped(1) : folder;
 }
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 // Path rules of the loader and of saving. The folder separator is '/'.
 
@@ -16,3 +17,5 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 QString IncludeTrailingSeparator(const QString& folder);
 // Folder with one trailing separator removed when it ends in one.
 QString ExcludeTrailingSeparator(const QString& folder);
+// The path as the system's file functions take it.
+std::string LocalPath(const QString& path);

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -20,6 +21,7 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
+class TImage;
 class TOuterWidthFit;
 class TfmOption;
 struct TDisplaySize;
@@ -142,6 +144,8 @@ public:
     // The picture file read after the save question, or nothing (after the loader's message when the
     // file could not be read); the loader's steps without those that concern the window's picture.
     std::optional<TPicture> ReadImageFile(const QString& fileName);
+    // The same without the save question, for a file whose picture goes into the current one.
+    std::optional<TPicture> ReadPictureFile(const QString& fileName);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
     // Both return whether the picture was written (false when cancelled or failed).
@@ -154,6 +158,12 @@ public:
     void FormDestroy();
     void mnEndClick();
     void mnAboutClick();
+
+    // Editing. The piece is the selection, or the whole picture without one; CopySelection puts it
+    // into image and returns the selection's rectangle. PasteBitmap stretches b into the selection,
+    // or over the whole picture, as one undoable step; an empty b changes no pixel.
+    TRect CopySelection(TImage& image);
+    void PasteBitmap(const TPicture& b);
 
     // Commands of the editing, external-program, canvas and plug-in features.
     void mnEditClick();
@@ -189,6 +199,10 @@ private:
     bool FixedSize() const;
     void FinishCellSizeChange();
     bool WritePicture();
+    void ShowWriteFailure(const QString& fileName, const std::exception& error);
+    TRect SelectionRect() const;
+    // Reads the file and pastes it as paste from file does after its dialog.
+    void PasteImageFile(const QString& fileName);
     // The undo and redo items enabled exactly when there is something to undo or redo.
     void UpdateHistoryItems();
     void ShowFailure(const QString& text);

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QScreen>
 
 #include "DPanel.h"
@@ -15,8 +14,6 @@ constexpr const char* kBmpExt = ".bmp";
 constexpr const char* kUntitledName = "無題.bmp";
 constexpr const char* kErrorCaption = "エラー";
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
 }  // namespace
@@ -25,6 +22,10 @@ std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
     if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
         return std::nullopt;
     }
+    return ReadPictureFile(fileName);
+}
+
+std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
     dlgOpen.InitialDir = ExtractFileDir(fileName);
     const TPictureFileKind kind = KindOf(fileName);
     std::optional<TPicture> picture;
@@ -121,11 +122,15 @@ bool TfmMain::WritePicture() {
             WriteBmpPicture(Picture.Current(), LocalPath(FileName));
         }
     } catch (const std::exception& error) {
-        ShowFailure(QStringLiteral("画像ファイル %1 は保存できません。\n%2")
-                        .arg(FileName, QString::fromStdString(error.what())));
+        ShowWriteFailure(FileName, error);
         return false;
     }
     Picture.MarkClean();
     Modified = false;
     return true;
+}
+
+void TfmMain::ShowWriteFailure(const QString& fileName, const std::exception& error) {
+    ShowFailure(QStringLiteral("画像ファイル %1 は保存できません。\n%2")
+                    .arg(fileName, QString::fromStdString(error.what())));
 }

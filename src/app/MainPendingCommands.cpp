@@ -4,28 +4,9 @@
 
 #include "Main.h"
 
-// The editing and canvas-size features are not part of this build yet: their menu items are in place,
-// disabled, and these commands do nothing.
+// The canvas-size feature is not part of this build yet: its menu item is in place, disabled, and its
+// command does nothing.
 
-void DisableUnbuiltCommands(TfmMain& window) {
-    QAction* const unbuilt[] = {
-        window.mnCut,        window.mnCopy,          window.mnPaste,          window.mnResize,
-        window.mnCopyToFile, window.mnPasteFromFile, window.mnpCut,           window.mnpCopy,
-        window.mnpPaste,     window.mnpCopyToFile,   window.mnpPasteFromFile,
-    };
-    for (QAction* item : unbuilt) {
-        item->setEnabled(false);
-    }
-}
-
-void TfmMain::mnEditClick() { UpdateHistoryItems(); }
-
-void TfmMain::mnCutCopyClick(QAction*) {}
-
-void TfmMain::mnPasteClick() {}
-
-void TfmMain::mnCopyToFileClick() {}
-
-void TfmMain::mnPasteFromFileClick() {}
+void DisableUnbuiltCommands(TfmMain& window) { window.mnResize->setEnabled(false); }
 
 void TfmMain::mnResizeClick() {}

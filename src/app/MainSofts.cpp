@@ -2,6 +2,7 @@
 #include <QScreen>
 
 #include "ExternalEdit.h"
+#include "Image.h"
 #include "Main.h"
 #include "PictureFiles.h"
 #include "SlotItems.h"
@@ -18,19 +19,17 @@ public:
     TMainExternalEditHost(TfmMain& main, TPrompt& prompt) : main_(main), prompt_(prompt) {}
 
     void WritePiece(const std::string& path) override {
-        WriteBmpPicture(main_.SelX < 0 ? main_.Picture.Current() : main_.Picture.CopyRect(SelectionRect()),
-                        path);
+        TImage image;
+        main_.CopySelection(image);
+        WriteBmpPicture(image.Picture(), path);
     }
 
     bool ReadPiece(const std::string& path) override {
-        // The loader asks no save question and leaves the open dialog's folder where the user left it.
-        const bool wasModified = main_.Modified;
+        // The open dialog's folder stays where the user left it.
         const QString openFolder = main_.dlgOpen.InitialDir;
-        main_.Modified = false;
-        std::optional<TPicture> piece = main_.ReadImageFile(QString::fromStdString(path));
+        std::optional<TPicture> piece = main_.ReadPictureFile(QString::fromStdString(path));
         main_.dlgOpen.InitialDir = openFolder;
         if (!piece || piece->Empty()) {
-            main_.Modified = wasModified;
             return false;
         }
         PutBack(std::move(*piece));
@@ -53,23 +52,19 @@ public:
     }
 
 private:
-    TRect SelectionRect() const {
-        return Rect(main_.SelX, main_.SelY, main_.SelX + main_.SelWd, main_.SelY + main_.SelHt);
-    }
-
     // The piece stretched into the selection, or as the whole picture, which then takes its size;
     // the document keeps its file name and caption.
     void PutBack(TPicture piece) {
         if (main_.SelX >= 0) {
-            main_.Picture.StretchDraw(SelectionRect(), piece);
-        } else {
-            main_.Picture.Replace(std::move(piece));
-            main_.SelWd = main_.Bmp.Width();
-            main_.SelHt = main_.Bmp.Height();
-            const QSize screenSize = main_.screen()->size();
-            if (main_.Bmp.Width() >= screenSize.width() || main_.Bmp.Height() >= screenSize.height()) {
-                main_.setWindowState(main_.windowState() | Qt::WindowMaximized);
-            }
+            main_.PasteBitmap(piece);
+            return;
+        }
+        main_.Picture.Replace(std::move(piece));
+        main_.SelWd = main_.Bmp.Width();
+        main_.SelHt = main_.Bmp.Height();
+        const QSize screenSize = main_.screen()->size();
+        if (main_.Bmp.Width() >= screenSize.width() || main_.Bmp.Height() >= screenSize.height()) {
+            main_.setWindowState(main_.windowState() | Qt::WindowMaximized);
         }
         main_.UpdateView(true);
     }

@@ -1,5 +1,7 @@
 #include "PictureFiles.h"
 
+#include <functional>
+
 #include "AtomicFile.h"
 #include "BmpCodec.h"
 #include "Exception.h"
@@ -7,8 +9,31 @@
 #include "Varove.h"
 #include "VarovestreamWriter.h"
 
+namespace {
+
+// The codec stops quietly at the end of truncated data; data that ended before any image data holds
+// no picture.
+TPicture ReadPng(const std::string& source, const std::function<void(TVAROVE&)>& load) {
+    TBitmap pixels;
+    TBitmap alpha;
+    TVAROVE png;
+    png.SetImage(&pixels);
+    png.SetABmp(&alpha);
+    load(png);
+    if (pixels.Empty()) {
+        throw EInvalidGraphic("The PNG " + source + " holds no picture");
+    }
+    return TPicture(std::move(pixels), png.HasAlpha ? std::move(alpha) : TBitmap());
+}
+
+}  // namespace
+
 TPicture ReadBmpPicture(const std::string& path) {
     TFileStream stream(path, TFileMode::fmOpenRead);
+    return ReadBmpPicture(stream);
+}
+
+TPicture ReadBmpPicture(TStream& stream) {
     TBitmap pixels;
     TBitmap alpha;
     ReadBmp(stream, pixels, &alpha);
@@ -16,34 +41,34 @@ TPicture ReadBmpPicture(const std::string& path) {
 }
 
 TPicture ReadPngPicture(const std::string& path) {
-    TBitmap pixels;
-    TBitmap alpha;
-    TVAROVE png;
-    png.SetImage(&pixels);
-    png.SetABmp(&alpha);
-    png.LoadFromFile(path);
-    // The codec stops quietly at the end of a truncated file; a file that ended before any image
-    // data holds no picture.
-    if (pixels.Empty()) {
-        throw EInvalidGraphic("The PNG file \"" + path + "\" holds no picture");
-    }
-    return TPicture(std::move(pixels), png.HasAlpha ? std::move(alpha) : TBitmap());
+    return ReadPng("file \"" + path + "\"", [&](TVAROVE& png) { png.LoadFromFile(path); });
+}
+
+TPicture ReadPngPicture(TStream& stream) {
+    return ReadPng("data", [&](TVAROVE& png) { png.LoadFromStream(stream); });
 }
 
 void WriteBmpPicture(const TPicture& picture, const std::string& path) {
+    WriteFileAtomically(path, [&](TStream& stream) { WriteBmpPicture(picture, stream); });
+}
+
+void WriteBmpPicture(const TPicture& picture, TStream& stream) {
     // BMP has no transparent colour: the same transparency goes into the file as alpha.
     const TBitmap colourAlpha = picture.TransparentColorAsAlpha();
     const TBitmap* alpha = picture.HasAlpha()    ? &picture.Alpha()
                            : colourAlpha.Empty() ? nullptr
                                                  : &colourAlpha;
-    WriteFileAtomically(path, [&](TStream& stream) { WriteBmp(picture.Pixels(), stream, alpha); });
+    WriteBmp(picture.Pixels(), stream, alpha);
 }
 
 void WritePngPicture(const TPicture& picture, const std::string& path) {
-    WriteFileAtomically(path, [&](TStream& stream) {
-        // What the graphic object hands the writer with every setting at its default.
-        TVAROVEWriteStream writer;
-        writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
-        writer.SaveToStream(picture.Pixels(), stream);
-    });
+    WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
+}
+
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter) {
+    // What the graphic object hands the writer with every other setting at its default.
+    TVAROVEWriteStream writer;
+    writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
+    writer.FilterType = filter;
+    writer.SaveToStream(picture.Pixels(), stream);
 }

@@ -3,19 +3,28 @@
 #include <string>
 
 #include "Picture.h"
+#include "PngTypes.h"
+
+class TStream;
 
 // Picture files with their transparency. Each reader raises on any failure (EStreamError,
-// EInvalidGraphic, EVAROVE); each writer writes through a temporary file beside the target, so a
-// failure leaves any previous file intact.
+// EInvalidGraphic, EVAROVE); each file writer writes through a temporary file beside the target, so a
+// failure leaves any previous file intact. The stream forms read and write the same bytes from the
+// stream's position, for pictures that travel in memory (the clipboard).
 
 // A BMP file; its alpha when it has an alpha mask.
 TPicture ReadBmpPicture(const std::string& path);
+TPicture ReadBmpPicture(TStream& stream);
 // A PNG file; its alpha channel or palette alpha, or its single transparent colour.
 TPicture ReadPngPicture(const std::string& path);
+TPicture ReadPngPicture(TStream& stream);
 
 // Opaque pictures in their own pixel format; pictures with transparency as 32-bit pixels with an
 // alpha mask (a transparent colour becomes alpha there).
 void WriteBmpPicture(const TPicture& picture, const std::string& path);
+void WriteBmpPicture(const TPicture& picture, TStream& stream);
 // PNG in the pixel format's own form (see the PNG writer) with the picture's alpha or transparent
-// colour, every other setting at its default.
+// colour, every other setting at its default. The stream form may choose the rows' filter (gpfJust:
+// the best for each row, smaller and often quicker for pictures that other programs read at once).
 void WritePngPicture(const TPicture& picture, const std::string& path);
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone);

@@ -1,11 +1,14 @@
-// The window's rules that need Qt: file names, dialog filters, the save question, bitmap <-> image
-// conversion and the per-user store.
+// The window's rules that need Qt: file names, dialog filters, the save question, bitmap and picture
+// <-> image conversion and the per-user store.
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 
+#include "AlphaPlane.h"
 #include "AppTestSupport.h"
 #include "BitmapImage.h"
 #include "FileNames.h"
+#include "PictureSeen.h"
 #include "QtPrompt.h"
 #include "SaveQuestion.h"
 #include "UserStore.h"
@@ -109,6 +112,43 @@ private slots:
                 }
             }
         }
+    }
+
+    // Pictures with transparency become images with alpha and back, colours unblended; a picture
+    // without any comes back without an alpha plane.
+    void picturesConvertToImagesWithTheirAlpha() {
+        TBitmap alpha = NewAlphaPlane(9, 4, kAlphaOpaque);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                alpha.ScanLine(y)[x] = PlaneValueOf(uint8_t(x * 31 + y));
+            }
+        }
+        TBitmap keyed = PatternPicture(9, 4);
+        keyed.SetTransparent(true);
+        keyed.SetTransparentColor(keyed.Pixel(2, 1));
+        const TPicture pictures[] = {TPicture(PatternPicture(9, 4)), TPicture(PatternPicture(9, 4), alpha),
+                                     TPicture(keyed)};
+        for (const TPicture& picture : pictures) {
+            const QImage image = PictureToQImage(picture);
+            QCOMPARE(image.hasAlphaChannel(), picture.HasTransparency());
+            const TPicture back = QImageToPicture(image);
+            QCOMPARE(back.HasAlpha(), picture.HasTransparency());
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 9; ++x) {
+                    QVERIFY(SeenAt(back, x, y) == SeenAt(picture, x, y));
+                    const QRgb colour = ColorToQRgb(picture.Pixels().Pixel(x, y));
+                    QCOMPARE(image.pixel(x, y), qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                                                      SeenAt(picture, x, y).Opacity));
+                }
+            }
+        }
+        // A premultiplied image gives its colours as they look.
+        QImage premultiplied(1, 1, QImage::Format_ARGB32_Premultiplied);
+        premultiplied.setPixelColor(0, 0, QColor(200, 100, 50, 128));
+        const TSeen seen = SeenAt(QImageToPicture(premultiplied), 0, 0);
+        QCOMPARE(seen.Opacity, 128);
+        QVERIFY(std::abs(GetRValue(seen.Colour) - 200) <= 1 && std::abs(GetGValue(seen.Colour) - 100) <= 1 &&
+                std::abs(GetBValue(seen.Colour) - 50) <= 1);
     }
 
     void userStoreReadsTheValueOfItsKey() {

@@ -521,22 +521,22 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        for (const char* name :
-             {"mnCut", "mnCopy", "mnPaste", "mnResize", "mnCopyToFile", "mnPasteFromFile", "mnpCut",
-              "mnpCopy", "mnpPaste", "mnpCopyToFile", "mnpPasteFromFile", "mnSoft0", "mnSoft4"}) {
+        for (const char* name : {"mnResize", "mnSoft0", "mnSoft4"}) {
             QVERIFY2(!window->findChild<QAction*>(name)->isEnabled(), name);
         }
-        for (const char* name : {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnBig", "mnSmall",
-                                 "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
+        for (const char* name :
+             {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnCopy", "mnCopyToFile",
+              "mnPasteFromFile", "mnpCopy", "mnpCopyToFile", "mnpPasteFromFile", "mnBig", "mnSmall",
+              "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
             QVERIFY2(window->findChild<QAction*>(name)->isEnabled(), name);
         }
         // A disabled item's shortcut does nothing either; a built one still works.
         int triggered = 0;
-        connect(window->mnCut, &QAction::triggered, [&] { ++triggered; });
+        connect(window->mnResize, &QAction::triggered, [&] { ++triggered; });
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         Play(*window, Drag(Qt::LeftButton, {40, 70}, {40, 70}));
-        QTest::keyClick(window->Graph, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(window->Graph, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(triggered, 0);
         QTest::keyClick(window->Graph, Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(window->SelX, -1);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Exception.h"
 #include "FileStream.h"
 #include "LibpngRgba.h"
+#include "MemoryStream.h"
 #include "PictureFiles.h"
 #include "PictureTestSupport.h"
 #include "VarovestreamWriter.h"
@@ -143,6 +146,52 @@ TEST_F(PictureFilesTest, BmpKeepsAlphaAndGivesATransparentColourAsAlpha) {
                 EXPECT_EQ(read.Pixels().Palette(), picture.Pixels().Palette());
             }
         }
+    }
+}
+
+// Pictures that travel in memory (the clipboard) are the files' bytes, or with the best filter for
+// each row other bytes of the same picture.
+TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
+    struct Codec {
+        const char* Name;
+        const char* Ext;
+        void (*WriteFile)(const TPicture&, const std::string&);
+        std::function<void(const TPicture&, TStream&)> WriteStream;
+        TPicture (*ReadStream)(TStream&);
+        bool FileBytes;
+    };
+    const Codec codecs[] = {
+        {"png", "png", WritePngPicture, [](const TPicture& p, TStream& s) { WritePngPicture(p, s); },
+         ReadPngPicture, true},
+        {"png filtered", "png", WritePngPicture,
+         [](const TPicture& p, TStream& s) { WritePngPicture(p, s, gpfJust); }, ReadPngPicture, false},
+        {"bmp", "bmp", WriteBmpPicture, [](const TPicture& p, TStream& s) { WriteBmpPicture(p, s); },
+         ReadBmpPicture, true},
+    };
+    for (const Codec& codec : codecs) {
+        for (const TPixelFormat format : {pf4bit, pf24bit}) {
+            for (const TForm form : {TForm::Opaque, TForm::Alpha}) {
+                SCOPED_TRACE(std::string(codec.Name) + " format " + std::to_string(format) + ", " +
+                             FormName(form));
+                const TPicture picture = TestPicture(format, form, 11, 3);
+                const std::string path = Path(std::string("picture.") + codec.Ext);
+                codec.WriteFile(picture, path);
+                TMemoryStream stream;
+                codec.WriteStream(picture, stream);
+                TMemoryStream file;
+                file.LoadFromFile(path);
+                if (codec.FileBytes) {
+                    ASSERT_EQ(stream.Size(), file.Size());
+                    EXPECT_EQ(std::memcmp(stream.Memory(), file.Memory(), size_t(file.Size())), 0);
+                }
+                stream.SetPosition(0);
+                ExpectSameSeen(codec.ReadStream(stream), picture);
+            }
+        }
+        TMemoryStream garbage;
+        garbage.Write("not a picture", 13);
+        garbage.SetPosition(0);
+        EXPECT_ANY_THROW(codec.ReadStream(garbage)) << codec.Name;
     }
 }
 

@@ -1,0 +1,135 @@
+#include <QAction>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include "FileNames.h"
+#include "Image.h"
+#include "Main.h"
+#include "PictureClipboard.h"
+#include "PictureFiles.h"
+
+namespace {
+
+constexpr int kCutTag = 1;
+constexpr const char* kAppCaption = "Tessard";
+constexpr const char* kClipboardErrorCaption = "Error";
+constexpr const char* kClipboardErrorText = "クリップボードから読み込めません";
+constexpr const char* kCopyToFileTitle = "ﾌｧｲﾙへｺﾋﾟｰ";
+constexpr const char* kCopyToFileFilter = "ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp";
+constexpr const char* kPasteFromFileTitle = "ﾌｧｲﾙから貼り付け";
+constexpr const char* kBmpExt = ".bmp";
+
+// The name a piece is copied to: the chosen one with the extension ".bmp". A name already ending in
+// ".bmp" in any case is the chosen file itself and stays as it is.
+QString BmpFileName(const QString& chosen) {
+    return ExtractFileExt(chosen).compare(kBmpExt, Qt::CaseInsensitive) == 0 ? chosen
+                                                                             : ChangeFileExt(chosen, kBmpExt);
+}
+
+}  // namespace
+
+TRect TfmMain::SelectionRect() const { return Rect(SelX, SelY, SelX + SelWd, SelY + SelHt); }
+
+void TfmMain::mnEditClick() {
+    UpdateHistoryItems();
+    const bool canPaste = ClipboardHoldsPicture();
+    mnPaste->setEnabled(canPaste);
+    mnpPaste->setEnabled(canPaste);
+    const bool selected = SelX >= 0;
+    mnCut->setEnabled(selected);
+    mnClearSelect->setEnabled(selected);
+    mnpCut->setEnabled(selected);
+    // Copy, the file items and the canvas size are never disabled.
+}
+
+TRect TfmMain::CopySelection(TImage& image) {
+    image.SetSize(SelWd, SelHt);
+    if (SelX < 0) {
+        image.Assign(Picture.Current());
+    } else {
+        image.CopyFrom(Picture.Current(), SelX, SelY);
+    }
+    return SelectionRect();
+}
+
+void TfmMain::PasteBitmap(const TPicture& b) {
+    Picture.StretchDraw(SelX < 0 ? Rect(0, 0, Bmp.Width(), Bmp.Height()) : SelectionRect(), b);
+    UpdateView(true);
+    Modified = true;
+}
+
+void TfmMain::mnCutCopyClick(QAction* Sender) {
+    TImage image;
+    const TRect r = CopySelection(image);
+    PutPictureOnClipboard(image.ReleasePicture());
+    // Cut is offered only with a selection: without one there is no piece to blank.
+    if (Sender->data().toInt() == kCutTag && SelX >= 0) {
+        Picture.FillRect(r);
+        UpdateView(true);
+        Modified = true;
+    }
+}
+
+void TfmMain::mnPasteClick() {
+    TClipboardPicture content;
+    if (ClipboardHoldsPicture()) {
+        try {
+            content = ReadClipboardPicture();
+        } catch (const std::exception&) {
+            prompt_.Message(this, kClipboardErrorCaption, kClipboardErrorText, TMessageButtons::Ok,
+                            TMessageIcon::None);
+            return;
+        }
+    }
+    if (!content.FileName.isEmpty()) {
+        PasteImageFile(content.FileName);
+        return;
+    }
+    PasteBitmap(content.Picture);
+}
+
+void TfmMain::mnCopyToFileClick() {
+    const QString pictureFilter = dlgOpen.Filter;
+    const auto restoreDialog = qScopeGuard([&] {
+        dlgOpen.Title.clear();
+        dlgOpen.Filter = pictureFilter;
+    });
+    dlgOpen.Title = kCopyToFileTitle;
+    dlgOpen.Filter = kCopyToFileFilter;
+    if (!prompt_.Execute(this, dlgOpen)) {
+        return;
+    }
+    const QString chosen = dlgOpen.FileName;
+    const QString fileName = BmpFileName(chosen);
+    dlgOpen.FileName = fileName;
+    // A file the user picked is replaced as chosen; one whose name the program made up is not
+    // replaced unasked.
+    if (fileName != chosen && QFileInfo::exists(fileName) &&
+        prompt_.Message(this, kAppCaption,
+                        QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(fileName),
+                        TMessageButtons::YesNo, TMessageIcon::Question) != TMessageAnswer::Yes) {
+        return;
+    }
+    TImage image;
+    CopySelection(image);
+    try {
+        WriteBmpPicture(image.Picture(), LocalPath(fileName));
+    } catch (const std::exception& error) {
+        ShowWriteFailure(fileName, error);
+    }
+}
+
+void TfmMain::mnPasteFromFileClick() {
+    const auto restoreDialog = qScopeGuard([this] { dlgOpen.Title.clear(); });
+    dlgOpen.Title = kPasteFromFileTitle;
+    if (prompt_.Execute(this, dlgOpen)) {
+        PasteImageFile(dlgOpen.FileName);
+    }
+}
+
+// The file's picture goes into the current one, so no save question is asked; a file that cannot be
+// read leaves the pixels as they are after the loader's message.
+void TfmMain::PasteImageFile(const QString& fileName) {
+    const std::optional<TPicture> picture = ReadPictureFile(fileName);
+    PasteBitmap(picture ? *picture : TPicture());
+}
