@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (the bench preset), runs the codec benchmark (our PNG reader and
-# writer against libpng, libspng and zlib's inflate alone), the undo benchmark, the view benchmark, the
-# clipboard benchmark and the plug-in benchmark (a JPEG opened through the plug-in host against libjpeg
-# alone), and prints one report that ends with every "ratio ..." line of them. Progress goes to
+# Builds the benchmarks (the release preset builds them with the program, so every test run compiles
+# them), runs the codec benchmark (our PNG reader and writer against libpng, libspng and zlib's inflate
+# alone), the undo benchmark, the view benchmark, the clipboard benchmark and the plug-in benchmark (a
+# JPEG opened through the plug-in host against libjpeg alone), and prints one report that ends with every "ratio ..." line of them. Progress goes to
 # standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-build=build-bench
+build=build
 jobs=$(nproc)
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs" --target codec_bench undo_bench plugin_bench >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -21,9 +21,7 @@ trap 'rm -rf "$out"' EXIT
 "$build/bench/plugin_bench" >"$out/plugin.txt"
 
 # The view benchmark needs the main window; a failure there must not hide the codec results.
-if ! cmake --build --preset bench --target help | grep -qw view_bench; then
-  echo "View benchmark: not configured (needs bench/view_bench.cpp and the Qt program)" >"$out/view.txt"
-elif ! cmake --build --preset bench -j"$jobs" --target view_bench >"$out/view-build.txt" 2>&1; then
+if ! cmake --build --preset release -j"$jobs" --target view_bench >"$out/view-build.txt" 2>&1; then
   { echo "View benchmark: the build failed:"; tail -20 "$out/view-build.txt"; } >"$out/view.txt"
 else
   export QT_QPA_PLATFORM=offscreen
@@ -31,7 +29,7 @@ else
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
   "$build/bench/view_bench" >"$out/view.txt" || echo "View benchmark: failed (exit $?)" >>"$out/view.txt"
 fi
-if cmake --build --preset bench -j"$jobs" --target clipboard_bench >"$out/clipboard-build.txt" 2>&1; then
+if cmake --build --preset release -j"$jobs" --target clipboard_bench >"$out/clipboard-build.txt" 2>&1; then
   QT_QPA_PLATFORM=offscreen "$build/bench/clipboard_bench" >"$out/clipboard.txt" 2>/dev/null ||
     echo "Clipboard benchmark: failed (exit $?)" >>"$out/clipboard.txt"
 else
