@@ -45,17 +45,23 @@ void TBitmap::StretchDraw(const TRect& dest, const TBitmap& source) {
 }
 
 void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
+    CopyRect(dest, source, sourceRect, Rect(0, 0, width_, height_));
+}
+
+void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect, const TRect& clip) {
     if (&source == this) {
         const TBitmap copy(source);
-        CopyRect(dest, copy, sourceRect);
+        CopyRect(dest, copy, sourceRect, clip);
         return;
     }
     const int64_t targetWidth = int64_t(dest.Right) - dest.Left;
     const int64_t targetHeight = int64_t(dest.Bottom) - dest.Top;
     const int64_t sourceWidth = int64_t(sourceRect.Right) - sourceRect.Left;
     const int64_t sourceHeight = int64_t(sourceRect.Bottom) - sourceRect.Top;
-    const TSpan columns = Intersect(TSpan{dest.Left, dest.Left + targetWidth}, TSpan{0, width_});
-    const TSpan rows = Intersect(TSpan{dest.Top, dest.Top + targetHeight}, TSpan{0, height_});
+    const TSpan columns = Intersect(Intersect(TSpan{dest.Left, dest.Left + targetWidth}, TSpan{0, width_}),
+                                    TSpan{clip.Left, clip.Right});
+    const TSpan rows = Intersect(Intersect(TSpan{dest.Top, dest.Top + targetHeight}, TSpan{0, height_}),
+                                 TSpan{clip.Top, clip.Bottom});
     if (targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || columns.Empty() ||
         rows.Empty() || source.Empty()) {
         Changed();
