@@ -12,6 +12,7 @@
 #include "Option.h"
 #include "OuterWidthFit.h"
 #include "PluginPicture.h"
+#include "Resize.h"
 #include "SaveQuestion.h"
 #include "SettingsPlace.h"
 #include "UserStore.h"
@@ -40,6 +41,7 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     CreateClientArea();
     CreateDialogs();
     fmOption = new TfmOption(*this, prompt_);
+    fmResize = new TfmResize(*this, prompt_);
     DisableUnbuiltCommands(*this);
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());

@@ -22,6 +22,7 @@ class TDropPanel;
 class TGraphView;
 class TOuterWidthFit;
 class TfmOption;
+class TfmResize;
 struct TDisplaySize;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
@@ -114,6 +115,8 @@ public:
 
     // The options dialog, created with the window and shown by mnSoftRegistClick.
     TfmOption* fmOption = nullptr;
+    // The canvas-size dialog, created with the window and shown by mnResizeClick.
+    TfmResize* fmResize = nullptr;
 
     // View and selection.
     void UpdateView(bool fit);

@@ -4,14 +4,13 @@
 
 #include "Main.h"
 
-// The editing and canvas-size features are not part of this build yet: their menu items are in place,
-// disabled, and these commands do nothing.
+// The editing features are not part of this build yet: their menu items are in place, disabled, and
+// these commands do nothing.
 
 void DisableUnbuiltCommands(TfmMain& window) {
     QAction* const unbuilt[] = {
-        window.mnCut,        window.mnCopy,          window.mnPaste,          window.mnResize,
-        window.mnCopyToFile, window.mnPasteFromFile, window.mnpCut,           window.mnpCopy,
-        window.mnpPaste,     window.mnpCopyToFile,   window.mnpPasteFromFile,
+        window.mnCut,  window.mnCopy,  window.mnPaste,  window.mnCopyToFile,  window.mnPasteFromFile,
+        window.mnpCut, window.mnpCopy, window.mnpPaste, window.mnpCopyToFile, window.mnpPasteFromFile,
     };
     for (QAction* item : unbuilt) {
         item->setEnabled(false);
@@ -27,5 +26,3 @@ void TfmMain::mnPasteClick() {}
 void TfmMain::mnCopyToFileClick() {}
 
 void TfmMain::mnPasteFromFileClick() {}
-
-void TfmMain::mnResizeClick() {}

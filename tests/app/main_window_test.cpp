@@ -522,12 +522,12 @@ private slots:
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
         for (const char* name :
-             {"mnCut", "mnCopy", "mnPaste", "mnResize", "mnCopyToFile", "mnPasteFromFile", "mnpCut",
-              "mnpCopy", "mnpPaste", "mnpCopyToFile", "mnpPasteFromFile", "mnSoft0", "mnSoft4"}) {
+             {"mnCut", "mnCopy", "mnPaste", "mnCopyToFile", "mnPasteFromFile", "mnpCut", "mnpCopy",
+              "mnpPaste", "mnpCopyToFile", "mnpPasteFromFile", "mnSoft0", "mnSoft4"}) {
             QVERIFY2(!window->findChild<QAction*>(name)->isEnabled(), name);
         }
-        for (const char* name : {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnBig", "mnSmall",
-                                 "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
+        for (const char* name : {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnResize",
+                                 "mnBig", "mnSmall", "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
             QVERIFY2(window->findChild<QAction*>(name)->isEnabled(), name);
         }
         // A disabled item's shortcut does nothing either; a built one still works.
