@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (the bench preset), runs the codec benchmark (our PNG reader and
-# writer against libpng, libspng and zlib's inflate alone), the undo benchmark, the view benchmark and
-# the plug-in benchmark (a JPEG opened through the plug-in host against libjpeg alone), and prints one
-# report that ends with every "ratio ..." line of them. Progress goes to standard error.
+# writer against libpng, libspng and zlib's inflate alone), the undo benchmark, the view benchmark,
+# the plug-in benchmark (a JPEG opened through the plug-in host against libjpeg alone) and the canvas
+# resize benchmark (8192 x 8192 to 16384 x 8192, time and peak memory), and prints one report that ends
+# with every "ratio ..." line of them. Progress goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,7 +11,7 @@ scripts/deps.sh
 build=build-bench
 jobs=$(nproc)
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs" --target codec_bench undo_bench plugin_bench >/dev/null
+cmake --build --preset bench -j"$jobs" --target codec_bench undo_bench plugin_bench resize_bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -18,6 +19,7 @@ trap 'rm -rf "$out"' EXIT
 "$build/bench/codec_bench" --corpus "$build/corpus" >"$out/codec.txt"
 "$build/bench/undo_bench" >"$out/undo.txt"
 "$build/bench/plugin_bench" >"$out/plugin.txt"
+"$build/bench/resize_bench" >"$out/resize.txt"
 
 # The view benchmark needs the main window; a failure there must not hide the codec results.
 if ! cmake --build --preset bench --target help | grep -qw view_bench; then
@@ -39,6 +41,8 @@ grep -v '^ratio ' "$out/undo.txt"
 echo
 grep -v '^ratio ' "$out/plugin.txt"
 echo
+grep -v '^ratio ' "$out/resize.txt"
+echo
 grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
-grep -h '^ratio ' "$out/plugin.txt"
+grep -h '^ratio ' "$out/plugin.txt" "$out/resize.txt"

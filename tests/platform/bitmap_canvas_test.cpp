@@ -239,6 +239,28 @@ TEST(BitmapCanvasTest, DrawingBetweenFormatsConvertsColours) {
     }
 }
 
+TEST(BitmapCanvasTest, StretchInEveryFormatRepeatsAndDropsWholeRowsAndColumns) {
+    const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit};
+    // Odd sizes and a left edge inside a byte, for the formats of less than a byte per pixel.
+    const TRect dest = Rect(3, 1, 32, 12);
+    for (const TPixelFormat format : formats) {
+        for (const TRect& sourceRect : {Rect(0, 0, 7, 4), Rect(-2, 1, 9, 30)}) {
+            const TBitmap source = Pattern(7, 4, format);
+            TBitmap target(37, 14, format);
+            target.CopyRect(dest, source, sourceRect);
+            ExpectPixels(
+                target, source,
+                [&](int x, int y, int& sx, int& sy) {
+                    sx = sourceRect.Left + (x - dest.Left) * sourceRect.Width() / dest.Width();
+                    sy = sourceRect.Top + (y - dest.Top) * sourceRect.Height() / dest.Height();
+                    return Inside(x, dest.Left, dest.Right) && Inside(y, dest.Top, dest.Bottom) &&
+                           Inside(sx, 0, 7) && Inside(sy, 0, 4);
+                },
+                "format " + std::to_string(format));
+        }
+    }
+}
+
 TEST(BitmapCanvasTest, PaletteCopyMapsIndicesThroughColours) {
     TBitmap source(2, 1, pf4bit);
     TPaletteEntries reversed(16);
