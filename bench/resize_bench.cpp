@@ -43,14 +43,7 @@ struct TCase {
     bool Stretch;
 };
 
-template <typename TStep>
-double PeakMiB(const TStep& step) {
-    ReleaseFreeHeapPages();
-    PeakMemoryWindow window;
-    window.Start();
-    step();
-    return double(window.PeakAboveStart()) / kBytesPerMiB;
-}
+double PeakMiB(const std::function<void()>& step) { return double(PeakBytesOf(step)) / kBytesPerMiB; }
 
 double PictureMiB(const TPicture& picture) {
     double bytes = double(picture.Pixels().RowBytes()) * picture.Height();
