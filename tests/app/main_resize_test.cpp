@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <functional>
 
 #include "AlphaPlane.h"
@@ -27,16 +26,8 @@ void WaitUntilActive(TfmMain& window) {
 // Shows the dialog with its shortcut, runs action on it and makes sure it closes.
 void WhileResizeShown(TfmMain& window, const std::function<void(TfmResize&)>& action) {
     WaitUntilActive(window);
-    QTimer::singleShot(0, &window, [&window, action] {
-        TfmResize& dialog = *window.fmResize;
-        if (QTest::qWaitFor([&] { return dialog.isVisible(); })) {
-            action(dialog);
-        }
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
-    QTest::keyClick(window.Graph, Qt::Key_E, Qt::ControlModifier);
+    WhileDialogShown(window, *window.fmResize, action,
+                     [&window] { QTest::keyClick(window.Graph, Qt::Key_E, Qt::ControlModifier); });
 }
 
 // Types text over the box's whole text, as a user does.
