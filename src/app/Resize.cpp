@@ -84,7 +84,7 @@ TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
 
     connect(edWidth, &QLineEdit::textChanged, this, [this] { edWidthChange(); });
     connect(edHeight, &QLineEdit::textChanged, this, [this] { edHeightChange(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { main_.RunCommand([this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -149,9 +149,10 @@ void TfmResize::btnOKClick() {
         return;
     }
     main_.Picture.Replace(std::move(*resized));
-    main_.UpdateView(true);
+    // Before the view, which may fail on its own: the picture has changed in any case.
     main_.Modified = true;
     accept();
+    main_.UpdateView(true);
 }
 
 void TfmResize::ShowError(const QString& text) {
