@@ -39,6 +39,14 @@ void PeakMemoryWindow::Start() {
 
 int64_t PeakMemoryWindow::PeakAboveStart() const { return PeakResidentBytes() - startBytes_; }
 
+int64_t PeakBytesOf(const std::function<void()>& step) {
+    ReleaseFreeHeapPages();
+    PeakMemoryWindow window;
+    window.Start();
+    step();
+    return window.PeakAboveStart();
+}
+
 int64_t PeakResidentBytes() { return StatusBytes("VmHWM"); }
 
 void ReturnLargeBlocksToSystem() {

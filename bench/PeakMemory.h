@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ public:
 private:
     int64_t startBytes_ = 0;
 };
+
+// Peak resident memory that step takes above the memory before it, in bytes; the free pages of the
+// heap are given back first, so that step cannot reuse them unseen.
+int64_t PeakBytesOf(const std::function<void()>& step);
 
 // Highest resident size of this process so far, in bytes.
 int64_t PeakResidentBytes();

@@ -90,14 +90,7 @@ TBitmap OpenThroughHost(const std::string& path) {
     return picture;
 }
 
-template <typename TStep>
-double PeakMiB(const TStep& step) {
-    ReleaseFreeHeapPages();
-    PeakMemoryWindow window;
-    window.Start();
-    step();
-    return double(window.PeakAboveStart()) / kBytesPerMiB;
-}
+double PeakMiB(const std::function<void()>& step) { return double(PeakBytesOf(step)) / kBytesPerMiB; }
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (the release preset builds them with the program, so every test run compiles
 # them), runs the codec benchmark (our PNG reader and writer against libpng, libspng and zlib's inflate
-# alone), the undo benchmark, the view benchmark, the clipboard benchmark and the plug-in benchmark (a
-# JPEG opened through the plug-in host against libjpeg alone), and prints one report that ends with every "ratio ..." line of them. Progress goes to
-# standard error.
+# alone), the undo benchmark, the view benchmark, the clipboard benchmark, the plug-in benchmark (a
+# JPEG opened through the plug-in host against libjpeg alone) and the canvas resize benchmark (8192 x
+# 8192 to 16384 x 8192, time and peak memory), and prints one report that ends with every "ratio ..."
+# line of them. Progress goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,7 +12,7 @@ scripts/deps.sh
 build=build
 jobs=$(nproc)
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench >/dev/null
+cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench resize_bench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -19,6 +20,7 @@ trap 'rm -rf "$out"' EXIT
 "$build/bench/codec_bench" --corpus "$build/corpus" >"$out/codec.txt"
 "$build/bench/undo_bench" >"$out/undo.txt"
 "$build/bench/plugin_bench" >"$out/plugin.txt"
+"$build/bench/resize_bench" >"$out/resize.txt"
 
 # The view benchmark needs the main window; a failure there must not hide the codec results.
 if ! cmake --build --preset release -j"$jobs" --target view_bench >"$out/view-build.txt" 2>&1; then
@@ -46,7 +48,9 @@ grep -v '^ratio ' "$out/clipboard.txt" || true
 echo
 grep -v '^ratio ' "$out/plugin.txt"
 echo
+grep -v '^ratio ' "$out/resize.txt"
+echo
 grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
 grep '^ratio ' "$out/clipboard.txt" || true
-grep -h '^ratio ' "$out/plugin.txt"
+grep -h '^ratio ' "$out/plugin.txt" "$out/resize.txt"

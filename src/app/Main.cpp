@@ -8,10 +8,10 @@
 #include <QWindow>
 
 #include "FileNames.h"
-#include "MainPendingCommands.h"
 #include "Option.h"
 #include "OuterWidthFit.h"
 #include "PluginPicture.h"
+#include "Resize.h"
 #include "SaveQuestion.h"
 #include "SettingsPlace.h"
 #include "UserStore.h"
@@ -43,7 +43,7 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     CreateClientArea();
     CreateDialogs();
     fmOption = new TfmOption(*this, prompt_);
-    DisableUnbuiltCommands(*this);
+    fmResize = new TfmResize(*this, prompt_);
 
     ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
     TempDir = QString::fromStdString(SettingsPlaceFor(ExeDir.toStdString()).DefaultTempDir);

@@ -24,6 +24,7 @@ class TGraphView;
 class TImage;
 class TOuterWidthFit;
 class TfmOption;
+class TfmResize;
 struct TDisplaySize;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
@@ -116,6 +117,8 @@ public:
 
     // The options dialog, created with the window and shown by mnSoftRegistClick.
     TfmOption* fmOption = nullptr;
+    // The canvas-size dialog, created with the window and shown by mnResizeClick.
+    TfmResize* fmResize = nullptr;
 
     // View and selection.
     void UpdateView(bool fit);

@@ -1,6 +1,7 @@
 #include "WaitNote.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -9,13 +10,19 @@ namespace {
 
 constexpr int kPollMilliseconds = 20;
 constexpr int kNoteMinimumWidth = 280;
+constexpr int kWhole = 100;
 constexpr const char* kCaption = "Tessard";
 constexpr const char* kStopCaption = "待つのをやめる";
 
 }  // namespace
 
-TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::function<bool()> ended)
-    : QDialog(parent), ended_(std::move(ended)), stoppable_(stoppable), timer_(new QTimer(this)) {
+TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::function<bool()> ended,
+                     std::function<int()> percent)
+    : QDialog(parent),
+      ended_(std::move(ended)),
+      percent_(std::move(percent)),
+      stoppable_(stoppable),
+      timer_(new QTimer(this)) {
     setObjectName("WaitNote");
     setWindowTitle(kCaption);
     setModal(true);
@@ -29,6 +36,13 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::
     label->setObjectName("lbNote");
     label->setWordWrap(true);
     column->addWidget(label);
+    if (percent_) {
+        progress_ = new QProgressBar(this);
+        progress_->setObjectName("pbProgress");
+        progress_->setRange(0, kWhole);
+        progress_->setValue(percent_());
+        column->addWidget(progress_);
+    }
     if (stoppable_) {
         auto* stop = new QPushButton(kStopCaption, this);
         stop->setObjectName("btnStopWaiting");
@@ -57,5 +71,7 @@ void TWaitNote::reject() {
 void TWaitNote::Poll() {
     if (ended_()) {
         accept();
+    } else if (progress_ != nullptr) {
+        progress_->setValue(percent_());
     }
 }

@@ -54,6 +54,23 @@ TRect Intersect(const TRect& a, const TRect& b) {
                 std::min(a.Bottom, b.Bottom));
 }
 
+// Rows of about this many pixels are resized at a time, so that progress is told often enough.
+constexpr int64_t kResizeBandPixels = int64_t(1) << 20;
+
+constexpr TRGBQuad kWhiteEntry{255, 255, 255, 0};
+
+// The palette for a grown canvas: white added to a palette without it that has room for it. The old
+// entries keep their places, so the old pixels keep their indices.
+TPaletteEntries PaletteForNewArea(const TBitmap& pixels) {
+    TPaletteEntries palette = pixels.Palette();
+    if (IsPaletteFormat(pixels.PixelFormat()) &&
+        palette.size() < size_t(PaletteCapacity(pixels.PixelFormat())) &&
+        std::find(palette.begin(), palette.end(), kWhiteEntry) == palette.end()) {
+        palette.push_back(kWhiteEntry);
+    }
+    return palette;
+}
+
 // The length from first to last, 0 when last lies before first; lengths past what an int holds are
 // cut to the largest int (the bitmap refuses them as too large).
 int Extent(int first, int last) {
@@ -94,11 +111,11 @@ TBitmap TPicture::TransparentColorAsAlpha() const {
     return color != clNone ? AlphaPlaneOfColor(pixels_, color) : TBitmap();
 }
 
-TPicture TPicture::BlankOfSize(int width, int height) const {
+TPicture TPicture::BlankOfSize(int width, int height, const TPaletteEntries& palette) const {
     TPicture blank;
     // The palette comes before the size, so that the new pixels take its white.
     blank.pixels_ = TBitmap(0, 0, pixels_.PixelFormat());
-    blank.pixels_.SetPalette(pixels_.Palette());
+    blank.pixels_.SetPalette(palette);
     blank.pixels_.SetSize(width, height);
     if (HasAlpha()) {
         blank.alpha_ = NewAlphaPlane(width, height, kAlphaTransparent);
@@ -110,10 +127,11 @@ TPicture TPicture::BlankOfSize(int width, int height) const {
     return blank;
 }
 
-void TPicture::CopyPlanes(const TRect& dest, const TPicture& source, const TRect& sourceRect) {
-    pixels_.CopyRect(dest, source.pixels_, sourceRect);
+void TPicture::CopyPlanes(const TRect& dest, const TPicture& source, const TRect& sourceRect,
+                          const TRect& clip) {
+    pixels_.CopyRect(dest, source.pixels_, sourceRect, clip);
     if (HasAlpha()) {
-        alpha_.CopyRect(dest, source.alpha_, sourceRect);
+        alpha_.CopyRect(dest, source.alpha_, sourceRect, clip);
     }
 }
 
@@ -129,8 +147,9 @@ void TPicture::MakeAlphaPlane() {
 void TPicture::FillAlpha(const TRect& rect, uint8_t value) { alpha_.FillRect(rect, GreyOf(value)); }
 
 TPicture TPicture::CopyRect(const TRect& rect) const {
-    TPicture piece = BlankOfSize(Extent(rect.Left, rect.Right), Extent(rect.Top, rect.Bottom));
-    piece.CopyPlanes(WholeOf(piece.pixels_), *this, rect);
+    TPicture piece =
+        BlankOfSize(Extent(rect.Left, rect.Right), Extent(rect.Top, rect.Bottom), pixels_.Palette());
+    piece.CopyPlanes(WholeOf(piece.pixels_), *this, rect, WholeOf(piece.pixels_));
     return piece;
 }
 
@@ -164,9 +183,18 @@ void TPicture::FillRect(const TRect& rect) {
 
 void TPicture::ResizeCanvas(int width, int height, bool stretch) { *this = Resized(width, height, stretch); }
 
-TPicture TPicture::Resized(int width, int height, bool stretch) const {
-    TPicture resized = BlankOfSize(width, height);
-    resized.CopyPlanes(stretch ? WholeOf(resized.pixels_) : WholeOf(pixels_), *this, WholeOf(pixels_));
+TPicture TPicture::Resized(int width, int height, bool stretch, const TPercentProgress& progress) const {
+    const bool grows = !stretch && (width > Width() || height > Height());
+    TPicture resized = BlankOfSize(width, height, grows ? PaletteForNewArea(pixels_) : pixels_.Palette());
+    const TRect dest = stretch ? WholeOf(resized.pixels_) : WholeOf(pixels_);
+    const int64_t bandRows = std::max<int64_t>(1, kResizeBandPixels / std::max(width, 1));
+    for (int64_t top = 0; top < height; top += bandRows) {
+        const int bottom = int(std::min<int64_t>(height, top + bandRows));
+        resized.CopyPlanes(dest, *this, WholeOf(pixels_), Rect(0, int(top), width, bottom));
+        if (progress) {
+            progress(int(int64_t(bottom) * 100 / height));
+        }
+    }
     return resized;
 }
 
@@ -179,5 +207,5 @@ void TPicture::PutBack(const TPicture& piece, int x, int y) {
         pixels_.SetTransparent(piece.TransparentColor() != clNone);
         pixels_.SetTransparentColor(piece.TransparentColor());
     }
-    CopyPlanes(dest, piece, WholeOf(piece.pixels_));
+    CopyPlanes(dest, piece, WholeOf(piece.pixels_), WholeOf(pixels_));
 }

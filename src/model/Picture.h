@@ -1,7 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "Bitmap.h"
 #include "Types.h"
+
+// Told how far a long operation has got, in percent from 0 to 100, on the thread doing it.
+using TPercentProgress = std::function<void(int percent)>;
 
 // The picture being edited: its pixels and its transparency, kept in step by every operation.
 //
@@ -51,10 +56,13 @@ public:
     void FillRect(const TRect& rect);
     // Gives the picture a new size in its own pixel format: the old picture scaled to the new size
     // (stretch), or kept pixel for pixel at the top-left corner with blank pixels where the canvas
-    // grew. Raises EInvalidGraphic for a negative or too large size.
+    // grew. A palette without white gets white for the new pixels when it has room for another
+    // colour; a full one gives them its colour nearest to white. Raises EInvalidGraphic for a
+    // negative or too large size.
     void ResizeCanvas(int width, int height, bool stretch);
-    // The picture ResizeCanvas would make, this one left as it is.
-    TPicture Resized(int width, int height, bool stretch) const;
+    // The picture ResizeCanvas would make, this one left as it is. progress, when given, hears how
+    // far the work has got; only this picture is read meanwhile.
+    TPicture Resized(int width, int height, bool stretch, const TPercentProgress& progress = {}) const;
 
     // Puts a piece that CopyRect took from this picture (same pixel format and palette) back at
     // (x, y), pixel for pixel, with the form of transparency the picture had when the piece was taken:
@@ -64,11 +72,12 @@ public:
     void PutBack(const TPicture& piece, int x, int y);
 
 private:
-    // A blank picture of the given size in this picture's pixel format, palette and transparency form.
-    TPicture BlankOfSize(int width, int height) const;
+    // A blank picture of the given size in this picture's pixel format and transparency form, with
+    // the given palette.
+    TPicture BlankOfSize(int width, int height, const TPaletteEntries& palette) const;
     // Copies sourceRect of source (of the same form) onto dest of this picture, both planes, scaled
-    // when the sizes differ.
-    void CopyPlanes(const TRect& dest, const TPicture& source, const TRect& sourceRect);
+    // when the sizes differ; only the pixels inside clip change.
+    void CopyPlanes(const TRect& dest, const TPicture& source, const TRect& sourceRect, const TRect& clip);
     // Gives the picture an alpha plane: from its transparent colour, or fully opaque.
     void MakeAlphaPlane();
     void FillAlpha(const TRect& rect, uint8_t value);

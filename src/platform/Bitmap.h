@@ -96,6 +96,9 @@ public:
     // Nearest-pixel scaling of the whole source into dest: whole pixels repeated or dropped.
     void StretchDraw(const TRect& dest, const TBitmap& source);
     void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect);
+    // The same, writing only the target pixels inside clip, so that a long copy can be made in parts
+    // that together give exactly the whole.
+    void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect, const TRect& clip);
     // Right column and bottom row excluded (the rect is half-open).
     void FillRect(const TRect& rect, TColor color);
 

@@ -45,17 +45,23 @@ void TBitmap::StretchDraw(const TRect& dest, const TBitmap& source) {
 }
 
 void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
+    CopyRect(dest, source, sourceRect, Rect(0, 0, width_, height_));
+}
+
+void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect, const TRect& clip) {
     if (&source == this) {
         const TBitmap copy(source);
-        CopyRect(dest, copy, sourceRect);
+        CopyRect(dest, copy, sourceRect, clip);
         return;
     }
     const int64_t targetWidth = int64_t(dest.Right) - dest.Left;
     const int64_t targetHeight = int64_t(dest.Bottom) - dest.Top;
     const int64_t sourceWidth = int64_t(sourceRect.Right) - sourceRect.Left;
     const int64_t sourceHeight = int64_t(sourceRect.Bottom) - sourceRect.Top;
-    const TSpan columns = Intersect(TSpan{dest.Left, dest.Left + targetWidth}, TSpan{0, width_});
-    const TSpan rows = Intersect(TSpan{dest.Top, dest.Top + targetHeight}, TSpan{0, height_});
+    const TSpan columns = Intersect(Intersect(TSpan{dest.Left, dest.Left + targetWidth}, TSpan{0, width_}),
+                                    TSpan{clip.Left, clip.Right});
+    const TSpan rows = Intersect(Intersect(TSpan{dest.Top, dest.Top + targetHeight}, TSpan{0, height_}),
+                                 TSpan{clip.Top, clip.Bottom});
     if (targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || columns.Empty() ||
         rows.Empty() || source.Empty()) {
         Changed();
@@ -88,18 +94,25 @@ void TBitmap::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
         NearestSourceMap(columns, dest.Left, targetWidth, sourceRect.Left, sourceWidth, source.width_);
     const std::vector<int> sourceY =
         NearestSourceMap(rows, dest.Top, targetHeight, sourceRect.Top, sourceHeight, source.height_);
-    for (size_t row = 0; row < sourceY.size(); ++row) {
+    // The map only grows, so the columns fed from inside the source are one run.
+    const auto inside = [](int s) { return s >= 0; };
+    const auto firstInside = std::find_if(sourceX.begin(), sourceX.end(), inside);
+    const auto endInside = std::find_if_not(firstInside, sourceX.end(), inside);
+    const int insideLeft = int(columns.Begin + (firstInside - sourceX.begin()));
+    const int insideCount = int(endInside - firstInside);
+    for (size_t row = 0; row < sourceY.size() && insideCount > 0; ++row) {
         if (sourceY[row] < 0) {
             continue;
         }
-        const uint8_t* from = source.ScanLine(sourceY[row]);
         uint8_t* to = ScanLine(int(rows.Begin + int64_t(row)));
-        for (size_t column = 0; column < sourceX.size(); ++column) {
-            if (sourceX[column] >= 0) {
-                SetRawPixel(to, targetBits, int(columns.Begin + int64_t(column)),
-                            translate(GetRawPixel(from, sourceBits, sourceX[column])));
-            }
+        if (row > 0 && sourceY[row] == sourceY[row - 1]) {
+            // A repeated source row repeats the row just made.
+            CopyRawSpan(to, insideLeft, ScanLine(int(rows.Begin + int64_t(row) - 1)), insideLeft, insideCount,
+                        targetBits);
+            continue;
         }
+        translate.TranslateMapped(source.ScanLine(sourceY[row]), sourceBits, &*firstInside, to, targetBits,
+                                  insideLeft, insideCount);
     }
     Changed();
 }

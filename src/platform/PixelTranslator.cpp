@@ -58,17 +58,17 @@ uint32_t TPixelTranslator::ColorToRaw(TColor color) {
 namespace {
 
 // The pixel loop with both bit counts fixed at compile time, so the row accessors reduce to
-// plain loads and stores.
-template <int SourceBits, int TargetBits, typename Convert>
-void TranslateFixed(const uint8_t* source, int sourceX, uint8_t* target, int targetX, int count,
+// plain loads and stores. Target pixel targetX + i comes from source pixel sourceX(i).
+template <int SourceBits, int TargetBits, typename SourceX, typename Convert>
+void TranslateFixed(const uint8_t* source, SourceX sourceX, uint8_t* target, int targetX, int count,
                     Convert& convert) {
     for (int i = 0; i < count; ++i) {
-        SetRawPixel(target, TargetBits, targetX + i, convert(GetRawPixel(source, SourceBits, sourceX + i)));
+        SetRawPixel(target, TargetBits, targetX + i, convert(GetRawPixel(source, SourceBits, sourceX(i))));
     }
 }
 
-template <int SourceBits, typename Convert>
-void TranslateToBits(int targetBits, const uint8_t* source, int sourceX, uint8_t* target, int targetX,
+template <int SourceBits, typename SourceX, typename Convert>
+void TranslateToBits(int targetBits, const uint8_t* source, SourceX sourceX, uint8_t* target, int targetX,
                      int count, Convert& convert) {
     switch (targetBits) {
         case 1:
@@ -92,8 +92,8 @@ void TranslateToBits(int targetBits, const uint8_t* source, int sourceX, uint8_t
     }
 }
 
-template <typename Convert>
-void TranslateBits(int sourceBits, int targetBits, const uint8_t* source, int sourceX, uint8_t* target,
+template <typename SourceX, typename Convert>
+void TranslateBits(int sourceBits, int targetBits, const uint8_t* source, SourceX sourceX, uint8_t* target,
                    int targetX, int count, Convert convert) {
     switch (sourceBits) {
         case 1:
@@ -121,16 +121,29 @@ void TranslateBits(int sourceBits, int targetBits, const uint8_t* source, int so
 
 void TPixelTranslator::Translate(const uint8_t* source, int sourceBits, int sourceX, uint8_t* target,
                                  int targetBits, int targetX, int count) {
+    if (mode_ == Mode::Identity && sourceBits == targetBits) {
+        CopyRawSpan(target, targetX, source, sourceX, count, targetBits);
+        return;
+    }
+    TranslateEach(
+        source, sourceBits, [sourceX](int i) { return sourceX + i; }, target, targetBits, targetX, count);
+}
+
+void TPixelTranslator::TranslateMapped(const uint8_t* source, int sourceBits, const int* sourceX,
+                                       uint8_t* target, int targetBits, int targetX, int count) {
+    TranslateEach(
+        source, sourceBits, [sourceX](int i) { return sourceX[i]; }, target, targetBits, targetX, count);
+}
+
+template <typename SourceX>
+void TPixelTranslator::TranslateEach(const uint8_t* source, int sourceBits, SourceX sourceX, uint8_t* target,
+                                     int targetBits, int targetX, int count) {
     const auto span = [&](auto convert) {
         TranslateBits(sourceBits, targetBits, source, sourceX, target, targetX, count, convert);
     };
     switch (mode_) {
         case Mode::Identity:
-            if (sourceBits == targetBits) {
-                CopyRawSpan(target, targetX, source, sourceX, count, targetBits);
-            } else {
-                span([](uint32_t raw) { return raw; });
-            }
+            span([](uint32_t raw) { return raw; });
             return;
         case Mode::Table:
             span([this](uint32_t raw) { return FromTable(raw); });

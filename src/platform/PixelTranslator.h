@@ -18,6 +18,9 @@ public:
     // Translates count pixels of a source row starting at sourceX into a target row from targetX.
     void Translate(const uint8_t* source, int sourceBits, int sourceX, uint8_t* target, int targetBits,
                    int targetX, int count);
+    // Translates count pixels into a target row from targetX, pixel i from source pixel sourceX[i].
+    void TranslateMapped(const uint8_t* source, int sourceBits, const int* sourceX, uint8_t* target,
+                         int targetBits, int targetX, int count);
 
     // Translates one raw value.
     uint32_t operator()(uint32_t raw) {
@@ -43,6 +46,9 @@ private:
     }
     uint32_t DirectToPalette(uint32_t raw) { return matcher_->Index(DirectRawToColor(from_, raw)); }
     uint32_t ColorToRaw(TColor color);
+    template <typename SourceX>
+    void TranslateEach(const uint8_t* source, int sourceBits, SourceX sourceX, uint8_t* target,
+                       int targetBits, int targetX, int count);
 
     TPixelFormat from_;
     TPixelFormat to_;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,6 +109,22 @@ inline TPicture SolidPicture(TColor colour) {
     TBitmap pixel(1, 1, pf24bit);
     pixel.SetPixel(0, 0, colour);
     return TPicture(pixel);
+}
+
+// Runs show, which shows dialog modally, runs action on the dialog once it is up and makes sure it
+// closes.
+template <typename TDialog>
+void WhileDialogShown(TfmMain& window, TDialog& dialog, const std::function<void(TDialog&)>& action,
+                      const std::function<void()>& show) {
+    QTimer::singleShot(0, &window, [&dialog, action] {
+        if (QTest::qWaitFor([&] { return dialog.isVisible(); })) {
+            action(dialog);
+        }
+        if (dialog.isVisible()) {
+            dialog.reject();
+        }
+    });
+    show();
 }
 
 // A program folder of the test's own, so windows never read or write settings beside the test.

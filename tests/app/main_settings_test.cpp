@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "AppTestSupport.h"
 #include "Option.h"
@@ -50,16 +49,7 @@ TSlotState Unregistered(int slot) {
 
 // Shows the options dialog through its menu command, runs action on it and makes sure it closes.
 void WhileOptionsShown(TfmMain& window, const std::function<void(TfmOption&)>& action) {
-    QTimer::singleShot(0, &window, [&window, action] {
-        TfmOption& dialog = *window.fmOption;
-        if (QTest::qWaitFor([&] { return dialog.isVisible(); })) {
-            action(dialog);
-        }
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
-    window.mnSoftRegist->trigger();
+    WhileDialogShown(window, *window.fmOption, action, [&window] { window.mnSoftRegist->trigger(); });
 }
 
 }  // namespace

@@ -517,27 +517,31 @@ private slots:
         }
     }
 
-    void commandsNotBuiltYetAreDisabledWithTheirShortcuts() {
+    // Every command is offered; an item is disabled only where it cannot act (an unregistered program
+    // slot, cut without a selection), and then its shortcut does nothing either.
+    void itemsAreOfferedWhereTheirCommandsCanAct() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        for (const char* name : {"mnResize", "mnSoft0", "mnSoft4"}) {
+        window->mnEditClick();
+        for (const char* name : {"mnCut", "mnpCut", "mnSoft0", "mnSoft4"}) {
             QVERIFY2(!window->findChild<QAction*>(name)->isEnabled(), name);
         }
         for (const char* name :
-             {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnClearSelect", "mnCopy", "mnCopyToFile",
-              "mnPasteFromFile", "mnpCopy", "mnpCopyToFile", "mnpPasteFromFile", "mnBig", "mnSmall",
-              "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
+             {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnCopy", "mnCopyToFile", "mnPasteFromFile", "mnpCopy",
+              "mnpCopyToFile", "mnpPasteFromFile", "mnResize", "mnBig", "mnSmall", "mnZoomNormal", "mnAbout",
+              "mnSoftRegist", "mnSusie"}) {
             QVERIFY2(window->findChild<QAction*>(name)->isEnabled(), name);
         }
-        // A disabled item's shortcut does nothing either; a built one still works.
-        int triggered = 0;
-        connect(window->mnResize, &QAction::triggered, [&] { ++triggered; });
+        int cuts = 0;
+        connect(window->mnCut, &QAction::triggered, [&] { ++cuts; });
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window->Graph, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(cuts, 0);
         Play(*window, Drag(Qt::LeftButton, {40, 70}, {40, 70}));
-        QTest::keyClick(window->Graph, Qt::Key_E, Qt::ControlModifier);
-        QCOMPARE(triggered, 0);
+        QTest::keyClick(window->Graph, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(cuts, 1);
         QTest::keyClick(window->Graph, Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(window->SelX, -1);
     }

@@ -2,6 +2,7 @@
 // pixel against what each operation should leave, worked out here from the pictures before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -167,6 +168,100 @@ TEST(PictureTest, ResizeCanvasKeepsTheFormatAndFillsNewAreaBlank) {
                 }
             }
         }
+    }
+}
+
+// A palette picture whose palette holds the first `entries` test colours and no white.
+TPicture PictureWithoutWhite(TPixelFormat format, int entries, TForm form) {
+    TBitmap pixels(0, 0, format);
+    TPaletteEntries palette;
+    for (int i = 0; i < entries; ++i) {
+        const TColor c = TestColour(i);
+        palette.push_back(TRGBQuad{GetBValue(c), GetGValue(c), GetRValue(c), 0});
+    }
+    pixels.SetPalette(palette);
+    pixels.SetSize(kWidth, kHeight);
+    TBitmap alpha = form == TForm::Alpha ? NewAlphaPlane(kWidth, kHeight, 40) : TBitmap();
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            pixels.SetPixel(x, y, TestColour((x + y) % entries));
+        }
+    }
+    return TPicture(std::move(pixels), std::move(alpha));
+}
+
+TEST(PictureTest, AGrownCanvasGetsWhiteInItsPaletteWhenThereIsRoomElseTheNearestColour) {
+    struct Case {
+        const char* name;
+        TPixelFormat format;
+        int entries;
+        TForm form;
+        int width;
+        int height;
+        bool stretch;
+        bool whiteAdded;
+    };
+    const Case cases[] = {
+        {"8 bits, 7 colours, wider", pf8bit, 7, TForm::Opaque, 15, 7, false, true},
+        {"4 bits, 7 colours, higher, alpha", pf4bit, 7, TForm::Alpha, 11, 9, false, true},
+        {"8 bits, 255 colours, larger", pf8bit, 255, TForm::Opaque, 12, 8, false, true},
+        {"4 bits, 16 colours, larger", pf4bit, 16, TForm::Opaque, 14, 9, false, false},
+        {"1 bit, 2 colours, larger", pf1bit, 2, TForm::Alpha, 14, 9, false, false},
+        {"8 bits, 7 colours, stretched", pf8bit, 7, TForm::Opaque, 30, 20, true, false},
+        {"8 bits, 7 colours, smaller", pf8bit, 7, TForm::Opaque, 5, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        const TPicture before = PictureWithoutWhite(c.format, c.entries, c.form);
+        const TPicture after = before.Resized(c.width, c.height, c.stretch);
+        TPaletteEntries palette = before.Pixels().Palette();
+        if (c.whiteAdded) {
+            palette.push_back(TRGBQuad{255, 255, 255, 0});
+        }
+        EXPECT_EQ(after.Pixels().Palette(), palette) << c.name;
+        const TColor newArea = c.whiteAdded ? clWhite : HeldAs(before, clWhite);
+        const int bits = after.Pixels().BitCount();
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t raw = GetRawPixel(after.Pixels().ScanLine(y), bits, x);
+                if (c.stretch) {
+                    const int sx = x * kWidth / c.width;
+                    const int sy = y * kHeight / c.height;
+                    ASSERT_EQ(raw, GetRawPixel(before.Pixels().ScanLine(sy), bits, sx)) << c.name;
+                } else if (x < kWidth && y < kHeight) {
+                    // The old pixels keep their palette indices.
+                    ASSERT_EQ(raw, GetRawPixel(before.Pixels().ScanLine(y), bits, x)) << c.name;
+                } else {
+                    ASSERT_EQ(SeenAt(after, x, y), (TSeen{newArea, c.form == TForm::Alpha ? 0 : 255}))
+                        << c.name << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(PictureTest, AResizeToldInPartsGivesTheWholeResultAndEndsAt100Percent) {
+    const TPicture before = TestPicture(pf8bit, TForm::Alpha, 1000, 700);
+    // More than one part of rows each way.
+    for (const bool stretch : {true, false}) {
+        const int width = 2048;
+        const int height = 1100;
+        std::vector<int> told;
+        const TPicture after =
+            before.Resized(width, height, stretch, [&](int percent) { told.push_back(percent); });
+        ASSERT_GT(told.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_GE(told.front(), 0);
+        EXPECT_EQ(told.back(), 100);
+
+        TBitmap pixels(0, 0, pf8bit);
+        pixels.SetPalette(before.Pixels().Palette());
+        pixels.SetSize(width, height);
+        TBitmap alpha = NewAlphaPlane(width, height, kAlphaTransparent);
+        const TRect dest = stretch ? Rect(0, 0, width, height) : Rect(0, 0, before.Width(), before.Height());
+        pixels.StretchDraw(dest, before.Pixels());
+        alpha.StretchDraw(dest, before.Alpha());
+        ExpectSamePicture(after, TPicture(std::move(pixels), std::move(alpha)),
+                          stretch ? "stretched" : "kept");
     }
 }
 

@@ -156,6 +156,49 @@ TEST(BitmapCanvasTest, CopyRectOfDifferentSizesStretches) {
         "4x4 to 8x4");
 }
 
+TEST(BitmapCanvasTest, CopyRectInClippedPartsGivesTheWholeCopy) {
+    struct Case {
+        const char* name;
+        TRect dest;
+        TRect sourceRect;
+    };
+    // Odd scales, so that the parts' edges fall between repeated and dropped pixels.
+    const Case cases[] = {
+        {"enlarged", Rect(1, 2, 30, 19), Rect(0, 0, 11, 7)},
+        {"reduced", Rect(0, 0, 5, 3), Rect(0, 0, 11, 7)},
+        {"pixel for pixel", Rect(3, 1, 14, 8), Rect(0, 0, 11, 7)},
+    };
+    const TBitmap source = Pattern(11, 7);
+    for (const Case& c : cases) {
+        TBitmap whole(32, 24);
+        whole.CopyRect(c.dest, source, c.sourceRect);
+        TBitmap parts(32, 24);
+        for (int top = -1; top < 24; top += 5) {
+            for (int left = -2; left < 32; left += 7) {
+                parts.CopyRect(c.dest, source, c.sourceRect, Rect(left, top, left + 7, top + 5));
+            }
+        }
+        ExpectPixels(
+            parts, whole,
+            [](int x, int y, int& sx, int& sy) {
+                sx = x;
+                sy = y;
+                return true;
+            },
+            c.name);
+        TBitmap clipped(32, 24);
+        clipped.CopyRect(c.dest, source, c.sourceRect, Rect(4, 3, 9, 6));
+        ExpectPixels(
+            clipped, whole,
+            [](int x, int y, int& sx, int& sy) {
+                sx = x;
+                sy = y;
+                return Inside(x, 4, 9) && Inside(y, 3, 6);
+            },
+            std::string(c.name) + " clipped");
+    }
+}
+
 TEST(BitmapCanvasTest, CopyWithinOneBitmapReadsTheOriginalPixels) {
     TBitmap bitmap = Pattern(8, 8);
     const TBitmap original(bitmap);
@@ -192,6 +235,28 @@ TEST(BitmapCanvasTest, DrawingBetweenFormatsConvertsColours) {
                 EXPECT_EQ(stretched.Pixel(2 * x + 1, 0), expected.Pixel(0, 0)) << x;
             }
             EXPECT_EQ(copied.Pixel(0, 0), clWhite);
+        }
+    }
+}
+
+TEST(BitmapCanvasTest, StretchInEveryFormatRepeatsAndDropsWholeRowsAndColumns) {
+    const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit};
+    // Odd sizes and a left edge inside a byte, for the formats of less than a byte per pixel.
+    const TRect dest = Rect(3, 1, 32, 12);
+    for (const TPixelFormat format : formats) {
+        for (const TRect& sourceRect : {Rect(0, 0, 7, 4), Rect(-2, 1, 9, 30)}) {
+            const TBitmap source = Pattern(7, 4, format);
+            TBitmap target(37, 14, format);
+            target.CopyRect(dest, source, sourceRect);
+            ExpectPixels(
+                target, source,
+                [&](int x, int y, int& sx, int& sy) {
+                    sx = sourceRect.Left + (x - dest.Left) * sourceRect.Width() / dest.Width();
+                    sy = sourceRect.Top + (y - dest.Top) * sourceRect.Height() / dest.Height();
+                    return Inside(x, dest.Left, dest.Right) && Inside(y, dest.Top, dest.Bottom) &&
+                           Inside(sx, 0, 7) && Inside(sy, 0, 4);
+                },
+                "format " + std::to_string(format));
         }
     }
 }

@@ -1,0 +1,160 @@
+#include "Resize.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <new>
+#include <optional>
+
+#include "Main.h"
+#include "ProgressWork.h"
+#include "RadioGroup.h"
+#include "ResizeRequest.h"
+
+namespace {
+
+constexpr int kClientWidth = 225;
+constexpr int kClientHeight = 177;
+constexpr int kUnitColumns = 2;
+constexpr int kPercentShownFirst = 100;
+constexpr const char* kCaption = "サイズ変更";
+constexpr const char* kErrorCaption = "エラー";
+constexpr const char* kResizingNote = "絵のサイズを変更しています…";
+
+QLineEdit* SizeEdit(QWidget* parent, const char* name, const char* text) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QString OutOfMemoryText(int width, int height) {
+    return QStringLiteral("メモリが足りないため、%1 × %2 ピクセルの絵を作れません。").arg(width).arg(height);
+}
+
+}  // namespace
+
+TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(main), prompt_(prompt) {
+    setObjectName("fmResize");
+    setWindowTitle(kCaption);
+    setModal(true);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    edWidth = SizeEdit(this, "edWidth", "320");
+    Label1 = new QLabel("×", this);
+    Label1->setObjectName("Label1");
+    edHeight = SizeEdit(this, "edHeight", "200");
+    rgUnit = new TRadioGroup(this, {"ピクセル", "パーセント"}, kUnitColumns);
+    rgUnit->setObjectName("rgUnit");
+    rgUnit->SetItemIndex(int(TResizeUnit::Pixels));
+    cbStretch = CheckBox(this, "cbStretch", "現在の絵を伸縮");
+    cbRatio = CheckBox(this, "cbRatio", "縦横比固定");
+    btnOK = new QPushButton("OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton("キャンセル", this);
+    btnCancel->setObjectName("btnCancel");
+
+    auto* sizes = new QHBoxLayout;
+    sizes->addWidget(edWidth);
+    sizes->addWidget(Label1);
+    sizes->addWidget(edHeight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(sizes);
+    column->addWidget(rgUnit);
+    column->addWidget(cbStretch);
+    column->addWidget(cbRatio);
+    column->addStretch();
+    column->addLayout(buttons);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    connect(edWidth, &QLineEdit::textChanged, this, [this] { edWidthChange(); });
+    connect(edHeight, &QLineEdit::textChanged, this, [this] { edHeightChange(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { main_.RunCommand([this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfmResize::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+    if (const QScreen* shown = screen()) {
+        move(shown->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    edWidth->setFocus();
+    edWidth->selectAll();
+}
+
+void TfmResize::FormShow() {
+    if (Unit() == TResizeUnit::Percent) {
+        edWidth->setText(QString::number(kPercentShownFirst));
+        edHeight->setText(QString::number(kPercentShownFirst));
+    } else {
+        edWidth->setText(QString::number(main_.Bmp.Width()));
+        edHeight->setText(QString::number(main_.Bmp.Height()));
+    }
+}
+
+TResizeUnit TfmResize::Unit() const {
+    return rgUnit->ItemIndex() == int(TResizeUnit::Percent) ? TResizeUnit::Percent : TResizeUnit::Pixels;
+}
+
+QLineEdit* TfmResize::Box(TSizeBox box) const { return box == TSizeBox::Width ? edWidth : edHeight; }
+
+void TfmResize::edWidthChange() { Couple(TSizeBox::Width, edWidth, edHeight); }
+
+void TfmResize::edHeightChange() { Couple(TSizeBox::Height, edHeight, edWidth); }
+
+void TfmResize::Couple(TSizeBox box, const QLineEdit* typed, QLineEdit* other) {
+    const TCouplingState state{cbRatio->isChecked(), Unit(), main_.Bmp.Width(), main_.Bmp.Height()};
+    coupling_.Changed(box, typed->text().toStdString(), state,
+                      [other](const std::string& text) { other->setText(QString::fromStdString(text)); });
+}
+
+void TfmResize::btnOKClick() {
+    const auto request = CheckResizeRequest(edWidth->text().toStdString(), edHeight->text().toStdString(),
+                                            Unit(), main_.Bmp.Width(), main_.Bmp.Height());
+    if (const auto* refusal = std::get_if<TSizeRefusal>(&request)) {
+        ShowError(QString::fromStdString(refusal->Message));
+        QLineEdit* wrong = Box(refusal->Box);
+        wrong->setFocus();
+        wrong->selectAll();
+        return;
+    }
+    const TNewSize size = std::get<TNewSize>(request);
+    const bool stretch = cbStretch->isChecked();
+    std::optional<TPicture> resized;
+    try {
+        RunWithProgress(this, kResizingNote, [&](const TPercentProgress& progress) {
+            resized = main_.Picture.Current().Resized(size.Width, size.Height, stretch, progress);
+        });
+    } catch (const std::bad_alloc&) {
+        ShowError(OutOfMemoryText(size.Width, size.Height));
+        return;
+    } catch (const std::exception& error) {
+        ShowError(QString::fromStdString(error.what()));
+        return;
+    }
+    main_.Picture.Replace(std::move(*resized));
+    // Before the view, which may fail on its own: the picture has changed in any case.
+    main_.Modified = true;
+    accept();
+    main_.UpdateView(true);
+}
+
+void TfmResize::ShowError(const QString& text) {
+    prompt_.Message(this, kErrorCaption, text, TMessageButtons::Ok, TMessageIcon::Stop);
+}
