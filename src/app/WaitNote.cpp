@@ -12,7 +12,6 @@ constexpr int kPollMilliseconds = 20;
 constexpr int kNoteMinimumWidth = 280;
 constexpr int kWhole = 100;
 constexpr const char* kCaption = "Tessard";
-constexpr const char* kStopCaption = "待つのをやめる";
 
 }  // namespace
 
@@ -44,7 +43,7 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::
         column->addWidget(progress_);
     }
     if (stoppable_) {
-        auto* stop = new QPushButton(kStopCaption, this);
+        auto* stop = new QPushButton(tr("待つのをやめる"), this);
         stop->setObjectName("btnStopWaiting");
         column->addWidget(stop, 0, Qt::AlignHCenter);
         connect(stop, &QPushButton::clicked, this, &TWaitNote::reject);

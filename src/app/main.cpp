@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "QtPrompt.h"
+#include "Translation.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,8 +20,8 @@ int main(int argc, char* argv[]) {
         fmMain.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        prompt.Message(nullptr, QApplication::applicationName(), QString::fromStdString(error.what()),
-                       TMessageButtons::Ok, TMessageIcon::Stop);
+        prompt.Message(nullptr, QApplication::applicationName(), ErrorText(error), TMessageButtons::Ok,
+                       TMessageIcon::Stop);
         return 1;
     }
 }
