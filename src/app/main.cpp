@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <exception>
 
+#include "FileNames.h"
+#include "Language.h"
+#include "ProgramPlace.h"
 #include "QtPrompt.h"
 #include "Translation.h"
 
@@ -14,6 +17,9 @@ int main(int argc, char* argv[]) {
     // these names.
     QApplication::setDesktopFileName("tessard");
     QApplication::setWindowIcon(QIcon::fromTheme("tessard"));
+    const std::string exeDir = IncludeTrailingSeparator(QApplication::applicationDirPath()).toStdString();
+    const TLanguageTranslations translations(
+        UserLanguage(), QString::fromStdString(ProgramPlaceFor(exeDir).TranslationFolder));
     TQtPrompt prompt;
     try {
         TfmMain fmMain(prompt, QApplication::arguments().mid(1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,11 +13,22 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Language.h"
 #include "Main.h"
 #include "Picture.h"
 #include "PictureTestSupport.h"
 #include "PluginPicture.h"
 #include "Prompt.h"
+
+// A window test speaks the language TESSARD_LANG names, with the build's translations, as the program
+// would: the test environment names Japanese, the language the windows' captions are written in. A
+// test of the languages themselves defines TESSARD_TEST_CHOOSES_LANGUAGE and installs its own.
+#ifndef TESSARD_TEST_CHOOSES_LANGUAGE
+inline void InstallTestLanguage() {
+    new TLanguageTranslations(UserLanguage(), TESSARD_TRANSLATIONS_DIR, QCoreApplication::instance());
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallTestLanguage)
+#endif
 
 struct TShownMessage {
     QString Caption;
