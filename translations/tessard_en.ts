@@ -115,7 +115,7 @@ Wait until the picture is saved?</translation>
     <name>SoftSlots</name>
     <message>
         <source>未登録</source>
-        <translation>Unregistered</translation>
+        <translation>Empty</translation>
     </message>
 </context>
 <context>

@@ -23,12 +23,15 @@ constexpr int kClientWidth = 337;
 constexpr int kClientHeight = 281;
 constexpr int kNameEditWidth = 72;
 constexpr int kBrowseButtonWidth = 44;
+// Room beside a browse button's caption, for a caption too long for the button's width.
+constexpr int kBrowseCaptionMargin = 16;
 
 // Wide enough for its caption in every language.
 QPushButton* BrowseButton(QWidget* parent, const QString& name) {
     auto* button = new QPushButton(TfmOption::tr("参照"), parent);
     button->setObjectName(name);
-    button->setFixedWidth(std::max(kBrowseButtonWidth, button->sizeHint().width()));
+    button->setFixedWidth(std::max(
+        kBrowseButtonWidth, button->fontMetrics().horizontalAdvance(button->text()) + kBrowseCaptionMargin));
     return button;
 }
 

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(texts.EditItems,
                  (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "De&select", "C&anvas Size...",
                               "C&opy to File...", "Paste &from File..."}));
-        QCOMPARE(texts.FirstSlot, QString("&1 Unregistered"));
+        QCOMPARE(texts.FirstSlot, QString("&1 Empty"));
         QCOMPARE(texts.Options, QString("Options"));
         QCOMPARE(texts.Resize, QString("Canvas Size"));
         QCOMPARE(QtTexts(), (QStringList{"&Yes", "&No", "Cancel", "Look in:", "Cancel"}));
@@ -152,7 +152,7 @@ private slots:
         window.reset();
         const QString settings = Contents(PrivateProgramFolder() + "Tessard.ini");
         QVERIFY2(settings.contains("[Soft0]\nEnabled=0\nName=未登録\n"), qPrintable(settings));
-        QVERIFY(!settings.contains("Unregistered"));
+        QVERIFY(!settings.contains("Empty"));
     }
 
     void aJapaneseWindowHasJapaneseQtDialogsAndMessages() {
