@@ -30,20 +30,26 @@ TPicture ReadPngPicture(const std::string& path) {
     return TPicture(std::move(pixels), png.HasAlpha ? std::move(alpha) : TBitmap());
 }
 
-void WriteBmpPicture(const TPicture& picture, const std::string& path) {
+void WriteBmpPicture(const TPicture& picture, TStream& stream) {
     // BMP has no transparent colour: the same transparency goes into the file as alpha.
     const TBitmap colourAlpha = picture.TransparentColorAsAlpha();
     const TBitmap* alpha = picture.HasAlpha()    ? &picture.Alpha()
                            : colourAlpha.Empty() ? nullptr
                                                  : &colourAlpha;
-    WriteFileAtomically(path, [&](TStream& stream) { WriteBmp(picture.Pixels(), stream, alpha); });
+    WriteBmp(picture.Pixels(), stream, alpha);
+}
+
+void WritePngPicture(const TPicture& picture, TStream& stream) {
+    // What the graphic object hands the writer with every setting at its default.
+    TVAROVEWriteStream writer;
+    writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
+    writer.SaveToStream(picture.Pixels(), stream);
+}
+
+void WriteBmpPicture(const TPicture& picture, const std::string& path) {
+    WriteFileAtomically(path, [&](TStream& stream) { WriteBmpPicture(picture, stream); });
 }
 
 void WritePngPicture(const TPicture& picture, const std::string& path) {
-    WriteFileAtomically(path, [&](TStream& stream) {
-        // What the graphic object hands the writer with every setting at its default.
-        TVAROVEWriteStream writer;
-        writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
-        writer.SaveToStream(picture.Pixels(), stream);
-    });
+    WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
 }

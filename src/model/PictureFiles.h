@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Picture.h"
+#include "Stream.h"
 
 // Picture files with their transparency. Each reader raises on any failure (EStreamError,
 // EInvalidGraphic, EVAROVE); each writer writes through a temporary file beside the target, so a
@@ -19,3 +20,7 @@ void WriteBmpPicture(const TPicture& picture, const std::string& path);
 // PNG in the pixel format's own form (see the PNG writer) with the picture's alpha or transparent
 // colour, every other setting at its default.
 void WritePngPicture(const TPicture& picture, const std::string& path);
+
+// The same into a stream, for writers that put their files in place themselves.
+void WriteBmpPicture(const TPicture& picture, TStream& stream);
+void WritePngPicture(const TPicture& picture, TStream& stream);

@@ -55,10 +55,12 @@ std::string ResolveLinks(const std::string& path, const std::string& shownPath) 
 }
 
 // Temporary files of the writes under way, for the signal handler: fixed slots, since a handler
-// may neither allocate nor lock.
-constexpr int kTemporarySlots = 8;
+// may neither allocate nor lock. Writers on several threads each claim a free slot before they fill
+// it in; the handler only reads slots that are filled in.
+constexpr int kTemporarySlots = 256;
+enum TSlotState : int { kSlotFree, kSlotClaimed, kSlotFilled };
 struct TTemporarySlot {
-    std::atomic<bool> Used{false};
+    std::atomic<int> State{kSlotFree};
     char Path[PATH_MAX] = {};
 };
 std::array<TTemporarySlot, kTemporarySlots> temporarySlots;
@@ -69,9 +71,10 @@ int RegisterTemporary(const std::string& path) {
     }
     for (int i = 0; i < kTemporarySlots; ++i) {
         TTemporarySlot& slot = temporarySlots[size_t(i)];
-        if (!slot.Used.load()) {
+        int expected = kSlotFree;
+        if (slot.State.compare_exchange_strong(expected, kSlotClaimed)) {
             std::memcpy(slot.Path, path.c_str(), path.size() + 1);
-            slot.Used.store(true);
+            slot.State.store(kSlotFilled);
             return i;
         }
     }
@@ -80,13 +83,13 @@ int RegisterTemporary(const std::string& path) {
 
 void UnregisterTemporary(int slot) {
     if (slot >= 0) {
-        temporarySlots[size_t(slot)].Used.store(false);
+        temporarySlots[size_t(slot)].State.store(kSlotFree);
     }
 }
 
 extern "C" void RemoveTemporariesAndExit(int signal) {
     for (TTemporarySlot& slot : temporarySlots) {
-        if (slot.Used.load()) {
+        if (slot.State.load() == kSlotFilled) {
             unlink(slot.Path);
         }
     }
@@ -158,13 +161,22 @@ public:
 
     TStream& Stream() { return stream_ ? static_cast<TStream&>(*stream_) : memory_; }
 
-    void Commit() {
+    void Finish() {
+        if (how_ != THow::Direct) {
+            stream_->Close();
+        }
+    }
+
+    // synced: the contents were made durable since Finish (SyncFileSystem).
+    void Commit(bool synced) {
         if (how_ == THow::Direct) {
             WriteDirectly();
             return;
         }
         stream_->Close();
-        SyncFile(temporary_);
+        if (!synced) {
+            SyncFile(temporary_);
+        }
         if (how_ == THow::InPlace) {
             CopyIntoTarget();
             DropTemporary();
@@ -318,7 +330,24 @@ TAtomicFile::~TAtomicFile() = default;
 
 TStream& TAtomicFile::Stream() { return impl_->Stream(); }
 
-void TAtomicFile::Commit() { impl_->Commit(); }
+void TAtomicFile::Commit() { impl_->Commit(false); }
+
+void TAtomicFile::Finish() { impl_->Finish(); }
+
+void TAtomicFile::CommitSynced() { impl_->Commit(true); }
+
+void SyncFileSystem(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        FailWithErrno(folder, errno);
+    }
+    const bool synced = syncfs(fd) == 0;
+    const int error = errno;
+    close(fd);
+    if (!synced) {
+        FailWithErrno(folder, error);
+    }
+}
 
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
     TAtomicFile file(path);
