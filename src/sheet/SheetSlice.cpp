@@ -19,11 +19,11 @@
 namespace {
 
 // Files made durable and named together; while they wait, each holds its temporary file.
-constexpr size_t kCommitGroup = 64;
+constexpr size_t kCommitGroup = 512;
 // Finished files waiting for their group at most; workers pause beyond it.
-constexpr size_t kMaxWaitingFiles = 3 * kCommitGroup;
+constexpr size_t kMaxWaitingFiles = 3 * kCommitGroup / 2;
 // How long the committing thread waits for a full group before it commits what there is.
-constexpr auto kCommitWait = std::chrono::milliseconds(50);
+constexpr auto kCommitWait = std::chrono::milliseconds(250);
 
 bool IsFolder(const std::string& path) {
     struct stat status {};
