@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the program and the tests need, when missing.
+# Installs the Debian packages that the build, the program and the tests need, when missing. Files
+# named as arguments list more packages, one a line (# starts a comment), such as the benchmarks' own.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,12 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev libpng-dev libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libgtest-dev libgmock-dev pkg-config xvfb xauth fonts-ipafont-gothic python3-pil pngcheck
 )
+
+for list in "$@"; do
+  while read -r name _; do
+    [[ -z "$name" || "$name" == \#* ]] || packages+=("$name")
+  done <"$list"
+done
 
 missing=()
 for p in "${packages[@]}"; do
