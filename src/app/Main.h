@@ -9,6 +9,7 @@
 #include "Bitmap.h"
 #include "EditedPicture.h"
 #include "Prompt.h"
+#include "SheetGrid.h"
 
 class QAction;
 class QFrame;
@@ -21,6 +22,7 @@ class QToolButton;
 class TDropPanel;
 class TGraphView;
 class TOuterWidthFit;
+class TfmExportCells;
 class TfmOption;
 struct TDisplaySize;
 
@@ -57,6 +59,8 @@ public:
     QString SpiDir;     // folder of the image plug-ins; empty when none is known
     QString TempDir;    // folder for the exchange files of external programs
     bool Modified = false;
+    int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
+    int SpacingY = 0;  // pixels between its rows
 
     // Controls, owned by the window.
     QFrame* bvButtons = nullptr;
@@ -79,6 +83,7 @@ public:
     QAction* mnSusie = nullptr;
     QAction* mnSave = nullptr;
     QAction* mnSaveAs = nullptr;
+    QAction* mnExportCells = nullptr;
     QAction* mnEnd = nullptr;
     QMenu* mnEdit = nullptr;
     QAction* mnUndo = nullptr;
@@ -97,6 +102,7 @@ public:
     QAction* mnBig = nullptr;
     QAction* mnSmall = nullptr;
     QAction* mnZoomNormal = nullptr;
+    QAction* mnShowGrid = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
     QAction* mnpUndo = nullptr;
@@ -114,6 +120,8 @@ public:
 
     // The options dialog, created with the window and shown by mnSoftRegistClick.
     TfmOption* fmOption = nullptr;
+    // The dialog of mnExportCellsClick, created when first shown.
+    TfmExportCells* fmExportCells = nullptr;
 
     // View and selection.
     void UpdateView(bool fit);
@@ -130,6 +138,14 @@ public:
     void seXYChange();
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
+
+    // The sheet grid: the cell size and offset of the tool bar with the export's spacing.
+    TSheetGrid SheetGrid() const;
+    // Shows or hides its lines over the view as mnShowGrid says.
+    void UpdateGridLines();
+    void mnShowGridClick();
+    // Writes every cell of the picture into a file of its own.
+    void mnExportCellsClick();
 
     // Undo and redo.
     void mnUndoClick();

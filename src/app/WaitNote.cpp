@@ -1,6 +1,7 @@
 #include "WaitNote.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,6 +12,9 @@ constexpr int kPollMilliseconds = 20;
 constexpr int kNoteMinimumWidth = 280;
 constexpr const char* kCaption = "Tessard";
 constexpr const char* kStopCaption = "待つのをやめる";
+constexpr const char* kCancelCaption = "キャンセル";
+// The bar's range is an int: large totals are shown in steps of this many thousandths.
+constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
@@ -38,6 +42,20 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::
     connect(timer_, &QTimer::timeout, this, &TWaitNote::Poll);
 }
 
+TWaitNote::TWaitNote(QWidget* parent, const QString& note, std::function<TProgressState()> poll)
+    : TWaitNote(parent, note, true, [this] { return progress_().Ended; }) {
+    progress_ = std::move(poll);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName("pbProgress");
+    bar_->setRange(0, kProgressSteps);
+    bar_->setValue(0);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(1, bar_);
+    if (auto* stop = findChild<QPushButton*>("btnStopWaiting")) {
+        stop->setText(kCancelCaption);
+    }
+}
+
 bool TWaitNote::Run() {
     if (ended_()) {
         return true;
@@ -55,6 +73,10 @@ void TWaitNote::reject() {
 }
 
 void TWaitNote::Poll() {
+    if (bar_ != nullptr) {
+        const TProgressState state = progress_();
+        bar_->setValue(state.Total > 0 ? int(state.Done * kProgressSteps / state.Total) : 0);
+    }
     if (ended_()) {
         accept();
     }

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <functional>
 
+#include "Prompt.h"
+
+class QProgressBar;
 class QTimer;
 
 // A modal note shown while the program waits for something outside it (another program, a file):
@@ -13,6 +16,8 @@ class TWaitNote : public QDialog {
 
 public:
     TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::function<bool()> ended);
+    // A stoppable note with a progress bar that follows poll(); it closes once poll() tells the end.
+    TWaitNote(QWidget* parent, const QString& note, std::function<TProgressState()> poll);
 
     // True when the awaited thing ended, false when the user stopped waiting.
     bool Run();
@@ -25,4 +30,6 @@ private:
     std::function<bool()> ended_;
     bool stoppable_;
     QTimer* timer_;
+    std::function<TProgressState()> progress_;
+    QProgressBar* bar_ = nullptr;
 };

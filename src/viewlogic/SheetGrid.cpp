@@ -21,6 +21,16 @@ bool IsValidSheetGrid(const TSheetGrid& grid) {
            InRange(grid.SpacingX, 0, kMaxSheetSpacing) && InRange(grid.SpacingY, 0, kMaxSheetSpacing);
 }
 
+int64_t TSheetAxis::WholeCount() const {
+    if (Count == 0) {
+        return 0;
+    }
+    if (Count == 1) {
+        return IsWhole(0) ? 1 : 0;
+    }
+    return Count - (IsWhole(0) ? 0 : 1) - (IsWhole(Count - 1) ? 0 : 1);
+}
+
 TSheetAxis SheetAxis(int offset, int cell, int spacing, int extent) {
     TSheetAxis axis;
     axis.Cell = cell;

@@ -36,6 +36,8 @@ struct TSheetAxis {
     int64_t CellEnd(int64_t k) const { return CellStart(k) + Cell; }
     // The cell lies wholly inside the picture.
     bool IsWhole(int64_t k) const { return CellStart(k) >= 0 && CellEnd(k) <= Extent; }
+    // Cells wholly inside the picture: all but a cut first and a cut last one.
+    int64_t WholeCount() const;
     friend bool operator==(const TSheetAxis&, const TSheetAxis&) = default;
 };
 
@@ -68,12 +70,14 @@ public:
     int64_t Columns() const { return across_.Count; }
     int64_t Rows() const { return down_.Count; }
     int64_t CellCount() const { return Columns() * Rows(); }
+    int64_t WholeCellCount() const { return across_.WholeCount() * down_.WholeCount(); }
 
     // The whole cell, which may reach past the picture.
     TCellRect CellRect(int64_t row, int64_t column) const;
     // The part of the cell inside the picture.
     TCellRect CellInside(int64_t row, int64_t column) const;
     bool IsWhole(int64_t row, int64_t column) const;
+    friend bool operator==(const TSheetLayout&, const TSheetLayout&) = default;
 
 private:
     TSheetGrid grid_;

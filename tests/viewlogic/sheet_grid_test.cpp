@@ -1,6 +1,7 @@
 // The sheet grid's cell arithmetic and the grid lines drawn over the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ TEST(SheetGridTest, AxisCountsTheCellsThatReachIntoThePicture) {
     for (const Case& c : cases) {
         const TSheetAxis axis = SheetAxis(c.offset, c.cell, c.spacing, c.extent);
         EXPECT_EQ(Kinds(axis), c.kinds) << c.what;
+        EXPECT_EQ(axis.WholeCount(), int64_t(std::count(c.kinds.begin(), c.kinds.end(), 'W'))) << c.what;
         if (axis.Count > 0) {
             EXPECT_EQ(axis.Start, c.start) << c.what;
             EXPECT_GT(axis.CellEnd(0), 0) << c.what;
@@ -80,6 +82,7 @@ TEST(SheetGridTest, LayoutGivesEachCellItsRectangle) {
     const TSheetLayout cut(TSheetGrid{10, 10, -4, 0, 0, 0}, 25, 15);
     EXPECT_EQ(cut.Columns(), 3);
     EXPECT_EQ(cut.Rows(), 2);
+    EXPECT_EQ(cut.WholeCellCount(), 1);
     EXPECT_EQ(cut.CellRect(0, 0), (TCellRect{-4, 0, 6, 10}));
     EXPECT_EQ(cut.CellInside(0, 0), (TCellRect{0, 0, 6, 10}));
     EXPECT_FALSE(cut.IsWhole(0, 0));
