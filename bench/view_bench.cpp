@@ -147,7 +147,8 @@ int main(int argc, char* argv[]) {
     TSubject largeGrid;
     largeGrid.Side = kLargeSide;
     largeGrid.Grid = true;
-    const std::vector<TSubject*> subjects{&small, &large, &largeAlpha, &smallGrid, &largeGrid};
+    // Each grid subject after its picture without the grid, so that the peak memory so far tells its own.
+    const std::vector<TSubject*> subjects{&small, &smallGrid, &large, &largeGrid, &largeAlpha};
 
     // Memory first, each window alone, from opening through a zoom and a drag.
     for (TSubject* subject : subjects) {
