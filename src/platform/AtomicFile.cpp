@@ -57,7 +57,7 @@ std::string ResolveLinks(const std::string& path, const std::string& shownPath) 
 // Temporary files of the writes under way, for the signal handler: fixed slots, since a handler
 // may neither allocate nor lock. Writers on several threads each claim a free slot before they fill
 // it in; the handler only reads slots that are filled in.
-constexpr int kTemporarySlots = 1024;
+constexpr int kTemporarySlots = kMaxRemovableTemporaryFiles;
 enum TSlotState : int { kSlotFree, kSlotClaimed, kSlotFilled };
 struct TTemporarySlot {
     std::atomic<int> State{kSlotFree};

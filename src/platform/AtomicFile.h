@@ -48,6 +48,9 @@ void WriteFileAtomically(const std::string& path, const std::function<void(TStre
 // Makes everything written to the file system that holds folder durable (one flush for many files).
 void SyncFileSystem(const std::string& folder);
 
+// Temporary files of at most this many writes under way at once are known to the signal handler.
+constexpr int kMaxRemovableTemporaryFiles = 1024;
+
 // From now on SIGINT and SIGTERM remove the temporary files of the writes under way before the
 // program ends as the signal would have ended it.
 void RemoveTemporaryFilesOnSignals();

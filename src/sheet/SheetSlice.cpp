@@ -20,8 +20,10 @@ namespace {
 
 // Files made durable and named together; while they wait, each holds its temporary file.
 constexpr size_t kCommitGroup = 512;
-// Finished files waiting for their group at most; workers pause beyond it.
-constexpr size_t kMaxWaitingFiles = 3 * kCommitGroup / 2;
+// Finished files not named yet (waiting for their group or being named) at most; workers pause beyond
+// it. It stays below what the signal handler can remove (see AtomicFile.h).
+constexpr size_t kMaxHeldFiles = 3 * kCommitGroup / 2;
+static_assert(kMaxHeldFiles <= size_t(kMaxRemovableTemporaryFiles) * 3 / 4, "room for the cells under way");
 // How long the committing thread waits for a full group before it commits what there is.
 constexpr auto kCommitWait = std::chrono::milliseconds(250);
 
@@ -82,7 +84,7 @@ private:
             for (;;) {
                 {
                     std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [this] { return waiting_.size() < kMaxWaitingFiles || Stopping(); });
+                    changed_.wait(lock, [this] { return held_ < kMaxHeldFiles || Stopping(); });
                 }
                 const size_t i = next_++;
                 if (Stopping() || i >= plan_.Jobs.size()) {
@@ -91,7 +93,10 @@ private:
                 std::unique_ptr<TAtomicFile> file = WriteCell(plan_.Jobs[i]);
                 const std::lock_guard lock(mutex_);
                 waiting_.push_back(std::move(file));
-                changed_.notify_all();
+                ++held_;
+                if (waiting_.size() >= kCommitGroup) {
+                    changed_.notify_all();
+                }
             }
         } catch (...) {
             Fail(std::current_exception());
@@ -136,7 +141,6 @@ private:
                     return;
                 }
                 group.swap(waiting_);
-                changed_.notify_all();
             }
             if (group.empty()) {
                 continue;
@@ -147,6 +151,9 @@ private:
                 file.reset();
                 ++control_.Written;
             }
+            const std::lock_guard lock(mutex_);
+            held_ -= group.size();
+            changed_.notify_all();
         }
     }
 
@@ -159,6 +166,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::unique_ptr<TAtomicFile>> waiting_;
+    // Files in waiting_ and in the group being named.
+    size_t held_ = 0;
     int running_ = 0;
     std::atomic<bool> stop_{false};
     std::exception_ptr failure_;

@@ -5,9 +5,11 @@ Usage: tessard_png_sheet_test.py TESSARD_PNG
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from PIL import Image
@@ -160,6 +162,26 @@ class SliceTest(SheetTestCase):
             self.assertEqual(f.read(), "mine")
         self.run_ok("slice", self.path("s.png"), self.path("out"), "--cell", "8x8", "--force")
         self.assertSamePixels(rgba(self.path("out", "s_0001.png")), Image.new("RGBA", (8, 8), (7, 7, 7, 255)))
+
+
+    def test_an_interrupted_slice_leaves_only_complete_files(self):
+        Image.linear_gradient("L").resize((1024, 1024)).convert("RGB").save(self.path("big.png"))
+        out = self.path("out")
+        process = subprocess.Popen([TOOL, "slice", self.path("big.png"), out, "--cell", "2x2"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Once cells are being written, interrupt.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and process.poll() is None:
+            if os.path.isdir(out) and len(os.listdir(out)) > 100:
+                break
+            time.sleep(0.01)
+        process.send_signal(signal.SIGINT)
+        self.assertEqual(process.wait(timeout=60), -signal.SIGINT)
+        names = os.listdir(out)
+        self.assertLess(len(names), 512 * 512)
+        self.assertEqual([n for n in names if n.startswith(".")], [])
+        for name in names[:50]:
+            self.assertEqual(rgba(os.path.join(out, name)).size, (2, 2))
 
 
 class JoinTest(SheetTestCase):
