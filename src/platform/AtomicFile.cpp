@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -87,12 +88,26 @@ void UnregisterTemporary(int slot) {
     }
 }
 
-extern "C" void RemoveTemporariesAndExit(int signal) {
+// Set once a signal handler removes the temporary files: no writer creates one from then on.
+std::atomic<bool> removingTemporaries{false};
+// How long the handler waits for writers on other threads that registered a file just before it
+// began, before it removes the files once more.
+constexpr long kLateWriterWaitNs = 20'000'000;
+
+void RemoveRegisteredTemporaries() {
     for (TTemporarySlot& slot : temporarySlots) {
         if (slot.State.load() == kSlotFilled) {
             unlink(slot.Path);
         }
     }
+}
+
+extern "C" void RemoveTemporariesAndExit(int signal) {
+    removingTemporaries.store(true);
+    RemoveRegisteredTemporaries();
+    const timespec pause{0, kLateWriterWaitNs};
+    nanosleep(&pause, nullptr);
+    RemoveRegisteredTemporaries();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -210,6 +225,11 @@ private:
                 folder + "/.tsd" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
             // Known to the signal handler before it exists: the name is this process's own.
             slot_ = RegisterTemporary(candidate);
+            if (removingTemporaries.load()) {
+                UnregisterTemporary(slot_);
+                slot_ = -1;
+                FailWithErrno(shownPath_, EINTR);
+            }
             const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
             if (fd >= 0) {
                 temporary_ = candidate;
