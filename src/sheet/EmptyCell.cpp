@@ -5,7 +5,7 @@
 
 namespace {
 
-bool AllTransparent(const TBitmap& alpha, const TCellRect& rect) {
+bool AllTransparent(const TBitmap& alpha, const TRect& rect) {
     for (int y = rect.Top; y < rect.Bottom; ++y) {
         const uint8_t* row = alpha.ScanLine(y);
         for (int x = rect.Left; x < rect.Right; ++x) {
@@ -23,7 +23,7 @@ TColor ColorAt(const TBitmap& pixels, const uint8_t* row, int x) {
                                                  : DirectRawToColor(pixels.PixelFormat(), raw);
 }
 
-bool AllAlike(const TPicture& sheet, const TCellRect& rect) {
+bool AllAlike(const TPicture& sheet, const TRect& rect) {
     const TBitmap& pixels = sheet.Pixels();
     const TColor first = ColorAt(pixels, pixels.ScanLine(rect.Top), rect.Left);
     const uint8_t firstAlpha = sheet.HasAlpha() ? sheet.Alpha().ScanLine(rect.Top)[rect.Left] : kAlphaOpaque;
@@ -41,7 +41,7 @@ bool AllAlike(const TPicture& sheet, const TCellRect& rect) {
 
 }  // namespace
 
-bool IsEmptyCell(const TPicture& sheet, const TCellRect& rect) {
+bool IsEmptyCell(const TPicture& sheet, const TRect& rect) {
     if (rect.Width() <= 0 || rect.Height() <= 0) {
         return true;
     }

@@ -123,8 +123,8 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
             return;
         }
         TPicture piece = ReadCell(path);
-        const TCellRect cell = layout.CellRect(row, column);
-        const TCellRect inside = layout.CellInside(row, column);
+        const TRect cell = layout.CellRect(row, column);
+        const TRect inside = layout.CellInside(row, column);
         const bool fits = (piece.Width() == cell.Width() && piece.Height() == cell.Height()) ||
                           (piece.Width() == inside.Width() && piece.Height() == inside.Height());
         if (!fits) {
@@ -166,10 +166,9 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
         }
         const int64_t row = index / layout.Columns();
         const int64_t column = index % layout.Columns();
-        const TCellRect cell = layout.CellRect(row, column);
-        const TCellRect inside = layout.CellInside(row, column);
-        const TCellRect at =
-            piece->Width() == cell.Width() && piece->Height() == cell.Height() ? cell : inside;
+        const TRect cell = layout.CellRect(row, column);
+        const TRect inside = layout.CellInside(row, column);
+        const TRect at = piece->Width() == cell.Width() && piece->Height() == cell.Height() ? cell : inside;
         TPicture& sheet = result.Sheet;
         // A piece in the sheet's own form goes back pixel for pixel; any other is converted.
         if (oneForm && !sheet.HasAlpha() && !piece->HasAlpha() &&

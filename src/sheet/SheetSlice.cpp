@@ -37,8 +37,6 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
-TRect PictureRect(const TCellRect& rect) { return Rect(rect.Left, rect.Top, rect.Right, rect.Bottom); }
-
 // Workers cut and encode cells into temporary files; the thread that runs Run names them a group at
 // a time.
 class TCellWriter {
@@ -107,7 +105,7 @@ private:
     }
 
     std::unique_ptr<TAtomicFile> WriteCell(const TCellJob& job) const {
-        const TPicture piece = sheet_.CopyRect(PictureRect(job.Rect));
+        const TPicture piece = sheet_.CopyRect(job.Rect);
         auto file = std::make_unique<TAtomicFile>(job.Path);
         try {
             if (format_ == TCellFormat::Png) {
@@ -214,7 +212,7 @@ TSlicePlan PlanSlice(const TPicture& sheet, const TSliceOptions& options) {
                 ++plan.PartialLeftOut;
                 continue;
             }
-            const TCellRect rect = layout.CellInside(row, column);
+            const TRect rect = layout.CellInside(row, column);
             if (options.SkipEmpty && IsEmptyCell(sheet, rect)) {
                 ++plan.EmptySkipped;
                 continue;

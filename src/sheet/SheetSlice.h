@@ -25,7 +25,7 @@ struct TSliceOptions {
 
 // One cell file to write: the part of the sheet it holds, and its path.
 struct TCellJob {
-    TCellRect Rect;
+    TRect Rect;
     std::string Path;
 };
 

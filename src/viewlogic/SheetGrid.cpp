@@ -48,13 +48,13 @@ TSheetLayout::TSheetLayout(const TSheetGrid& grid, int width, int height)
       across_(SheetAxis(grid.OffsetX, grid.CellWd, grid.SpacingX, width)),
       down_(SheetAxis(grid.OffsetY, grid.CellHt, grid.SpacingY, height)) {}
 
-TCellRect TSheetLayout::CellRect(int64_t row, int64_t column) const {
+TRect TSheetLayout::CellRect(int64_t row, int64_t column) const {
     return {int(across_.CellStart(column)), int(down_.CellStart(row)), int(across_.CellEnd(column)),
             int(down_.CellEnd(row))};
 }
 
-TCellRect TSheetLayout::CellInside(int64_t row, int64_t column) const {
-    const TCellRect cell = CellRect(row, column);
+TRect TSheetLayout::CellInside(int64_t row, int64_t column) const {
+    const TRect cell = CellRect(row, column);
     return {std::max(cell.Left, 0), std::max(cell.Top, 0), int(std::min<int64_t>(cell.Right, across_.Extent)),
             int(std::min<int64_t>(cell.Bottom, down_.Extent))};
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Types.h"
+
 // The grid that cuts a whole sheet into cells, for exporting every cell and for drawing it over the
 // view. Cell (0, 0) starts at the offset; each further cell follows after the spacing. What lies
 // left of or above the offset is a margin that belongs to no cell. A negative offset puts the first
@@ -44,17 +46,6 @@ struct TSheetAxis {
 // offset, cell and spacing must satisfy IsValidSheetGrid; extent lies in 0 ... kMaxGridCoordinate.
 TSheetAxis SheetAxis(int offset, int cell, int spacing, int extent);
 
-// Half-open rectangle of a cell in picture pixels.
-struct TCellRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    friend bool operator==(const TCellRect&, const TCellRect&) = default;
-};
-
 // A grid laid over a picture of width x height (each at most kMaxGridCoordinate, as every picture is):
 // Columns() x Rows() cells, every one reaching into the picture. Cells are numbered from 0 in rows, left to
 // right: index = row * Columns() + column.
@@ -73,9 +64,9 @@ public:
     int64_t WholeCellCount() const { return across_.WholeCount() * down_.WholeCount(); }
 
     // The whole cell, which may reach past the picture.
-    TCellRect CellRect(int64_t row, int64_t column) const;
+    TRect CellRect(int64_t row, int64_t column) const;
     // The part of the cell inside the picture.
-    TCellRect CellInside(int64_t row, int64_t column) const;
+    TRect CellInside(int64_t row, int64_t column) const;
     bool IsWhole(int64_t row, int64_t column) const;
     friend bool operator==(const TSheetLayout&, const TSheetLayout&) = default;
 

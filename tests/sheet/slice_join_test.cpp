@@ -163,7 +163,7 @@ TEST(SlicePlanTest, PartialAndEmptyCellsAreLeftOutOrCut) {
     // A partial cell's file holds the part inside the picture.
     const TSlicePlan plan = PlanSlice(sheet, options);
     EXPECT_EQ(plan.Jobs.back().Path, folder.PathOf("1_4.png"));
-    EXPECT_EQ(plan.Jobs.back().Rect, (TCellRect{67, 16, 70, 30}));
+    EXPECT_EQ(plan.Jobs.back().Rect, (TRect{67, 16, 70, 30}));
     Slice(sheet, options);
     const TPicture corner = ReadPngPicture(folder.PathOf("1_4.png"));
     EXPECT_EQ(corner.Width(), 3);
@@ -294,7 +294,7 @@ TEST(SliceJoinTest, JoinOfWholeCellsMakesABlankSheetOfTheirSize) {
             bool inCell = false;
             for (int row = 0; row < 3; ++row) {
                 for (int column = 0; column < 3; ++column) {
-                    const TCellRect r = layout.CellRect(row, column);
+                    const TRect r = layout.CellRect(row, column);
                     inCell = inCell || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom &&
                                         !(row == 1 && column == 2));
                 }

@@ -64,7 +64,7 @@ TEST(SheetGridTest, LayoutGivesEachCellItsRectangle) {
     EXPECT_EQ(layout.CellCount(), 16);
     struct Case {
         int64_t row, column;
-        TCellRect rect, inside;
+        TRect rect, inside;
         bool whole;
     };
     const Case cases[] = {
@@ -83,11 +83,11 @@ TEST(SheetGridTest, LayoutGivesEachCellItsRectangle) {
     EXPECT_EQ(cut.Columns(), 3);
     EXPECT_EQ(cut.Rows(), 2);
     EXPECT_EQ(cut.WholeCellCount(), 1);
-    EXPECT_EQ(cut.CellRect(0, 0), (TCellRect{-4, 0, 6, 10}));
-    EXPECT_EQ(cut.CellInside(0, 0), (TCellRect{0, 0, 6, 10}));
+    EXPECT_EQ(cut.CellRect(0, 0), (TRect{-4, 0, 6, 10}));
+    EXPECT_EQ(cut.CellInside(0, 0), (TRect{0, 0, 6, 10}));
     EXPECT_FALSE(cut.IsWhole(0, 0));
     EXPECT_TRUE(cut.IsWhole(0, 1));
-    EXPECT_EQ(cut.CellInside(1, 2), (TCellRect{16, 10, 25, 15}));
+    EXPECT_EQ(cut.CellInside(1, 2), (TRect{16, 10, 25, 15}));
     EXPECT_FALSE(cut.IsWhole(1, 1));
 }
 
