@@ -1,9 +1,13 @@
 // Zoom and drag steps of the main window's view on a small and a very large picture, the large one
-// also with alpha, with the process's peak memory. Runs without a display (offscreen platform).
+// also with alpha, both also with the sheet grid's lines over one-pixel cells, with the process's peak
+// memory. Runs without a display (offscreen platform).
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +56,8 @@ struct TSubject {
     int Side = 0;
     // With alpha, every pixel's opacity differs from its neighbours', so every pixel is blended.
     bool Alpha = false;
+    // With the grid's lines over cells of one picture pixel: a line every 16 display pixels at 16x.
+    bool Grid = false;
     std::unique_ptr<TSilentPrompt> Prompt;
     std::unique_ptr<TfmMain> Window;
     // The fastest zoom step to 16x and the fastest drag step there (mean of a step out and back).
@@ -79,6 +85,11 @@ void Open(TSubject& subject) {
         FillPattern(plane);
     }
     window.Picture.Open(TPicture(std::move(pixels), std::move(plane)));
+    if (subject.Grid) {
+        window.edWd->setText("1");
+        window.edHt->setText("1");
+        window.mnShowGrid->setChecked(true);
+    }
     window.UpdateView(true);
     QApplication::processEvents();
     subject.PictureMiB = double(window.Bmp.RowBytes() + window.Picture.Current().Alpha().RowBytes()) *
@@ -130,7 +141,14 @@ int main(int argc, char* argv[]) {
     TSubject largeAlpha;
     largeAlpha.Side = kLargeSide;
     largeAlpha.Alpha = true;
-    const std::vector<TSubject*> subjects{&small, &large, &largeAlpha};
+    TSubject smallGrid;
+    smallGrid.Side = kSmallSide;
+    smallGrid.Grid = true;
+    TSubject largeGrid;
+    largeGrid.Side = kLargeSide;
+    largeGrid.Grid = true;
+    // Each grid subject after its picture without the grid, so that the peak memory so far tells its own.
+    const std::vector<TSubject*> subjects{&small, &smallGrid, &large, &largeGrid, &largeAlpha};
 
     // Memory first, each window alone, from opening through a zoom and a drag.
     for (TSubject* subject : subjects) {
@@ -160,14 +178,20 @@ int main(int argc, char* argv[]) {
         std::printf(
             "%5d x %-5d %-6s picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
             "view %d x %d | peak memory %6.1f MiB shown at 1x, %6.1f MiB after zoom and drag\n",
-            subject->Side, subject->Side, subject->Alpha ? "alpha" : "opaque", subject->PictureMiB,
-            subject->ZoomMs, subject->DragMs, subject->View.width(), subject->View.height(),
-            subject->SetupPeakMiB, subject->PeakMiB);
+            subject->Side, subject->Side,
+            subject->Alpha  ? "alpha"
+            : subject->Grid ? "grid"
+                            : "opaque",
+            subject->PictureMiB, subject->ZoomMs, subject->DragMs, subject->View.width(),
+            subject->View.height(), subject->SetupPeakMiB, subject->PeakMiB);
     }
     // The cost of a step must not grow with the picture, and transparency must stay cheap.
     std::printf("ratio view drag 8192-vs-512 %.3f\n", large.DragMs / small.DragMs);
     std::printf("ratio view zoom 8192-vs-512 %.3f\n", large.ZoomMs / small.ZoomMs);
     std::printf("ratio view-alpha drag opaque %.3f\n", largeAlpha.DragMs / large.DragMs);
     std::printf("ratio view-alpha zoom opaque %.3f\n", largeAlpha.ZoomMs / large.ZoomMs);
+    // Nor may the grid's lines: they cost what the painted part holds, whatever the picture's size.
+    std::printf("ratio view-grid drag 8192-vs-512 %.3f\n", largeGrid.DragMs / smallGrid.DragMs);
+    std::printf("ratio view-grid zoom 8192-vs-512 %.3f\n", largeGrid.ZoomMs / smallGrid.ZoomMs);
     return 0;
 }

@@ -2,17 +2,19 @@
 # Builds the benchmarks (the release preset builds them with the program, so every test run compiles
 # them), runs the codec benchmark (our PNG reader and writer against libpng, libspng and zlib's inflate
 # alone), the undo benchmark, the view benchmark, the clipboard benchmark, the plug-in benchmark (a
-# JPEG opened through the plug-in host against libjpeg alone) and the canvas resize benchmark (8192 x
-# 8192 to 16384 x 8192, time and peak memory), and prints one report that ends with every "ratio ..."
-# line of them. Progress goes to standard error.
+# JPEG opened through the plug-in host against libjpeg alone), the canvas resize benchmark (8192 x
+# 8192 to 16384 x 8192, time and peak memory) and the slice benchmark (tessard-png slice against
+# ImageMagick), and prints one report that ends with every "ratio ..." line of them. Progress goes to
+# standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh scripts/bench-packages.txt
 
 build=build
 jobs=$(nproc)
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench resize_bench >/dev/null
+cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench resize_bench tessard-png \
+  >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -21,6 +23,11 @@ trap 'rm -rf "$out"' EXIT
 "$build/bench/undo_bench" >"$out/undo.txt"
 "$build/bench/plugin_bench" >"$out/plugin.txt"
 "$build/bench/resize_bench" >"$out/resize.txt"
+# ImageMagick's own convert (Debian names it after its version), and a Python with PIL.
+convert=$(command -v convert-im6.q16 || command -v convert)
+python=$(command -v /usr/bin/python3 || command -v python3)
+"$python" bench/slice_bench.py "$build/tessard-png" "$convert" >"$out/slice.txt" ||
+  echo "Slice benchmark: failed (exit $?)" >>"$out/slice.txt"
 
 # The view benchmark needs the main window; a failure there must not hide the codec results.
 if ! cmake --build --preset release -j"$jobs" --target view_bench >"$out/view-build.txt" 2>&1; then
@@ -50,7 +57,10 @@ grep -v '^ratio ' "$out/plugin.txt"
 echo
 grep -v '^ratio ' "$out/resize.txt"
 echo
+grep -v '^ratio ' "$out/slice.txt" || true
+echo
 grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
 grep '^ratio ' "$out/clipboard.txt" || true
 grep -h '^ratio ' "$out/plugin.txt" "$out/resize.txt"
+grep '^ratio ' "$out/slice.txt" || true

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the program and the tests need, when missing.
+# Installs the Debian packages that the build, the program and the tests need, when missing. Files
+# named as arguments list more packages, one a line (# starts a comment), such as the benchmarks' own.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,12 @@ packages=(
   libgtest-dev libgmock-dev pkg-config xvfb xauth xclip xdotool fonts-ipafont-gothic python3-pil pngcheck
   librsvg2-bin dpkg-dev file desktop-file-utils groff-base
 )
+
+for list in "$@"; do
+  while read -r name _; do
+    [[ -z "$name" || "$name" == \#* ]] || packages+=("$name")
+  done <"$list"
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <utility>
+
+#include "ViewGeometry.h"
 
 namespace {
 
@@ -18,6 +22,8 @@ const std::map<std::string, TVAROVECompressLevel> kLevels = {
     {"none", gplNone}, {"default", gplDefault}, {"speed", gplSpeed}, {"best", gplBest}};
 const std::map<std::string, TVAROVEUnitSpecifier> kUnits = {
     {"aspect", gpuAspect}, {"meter", gpuMeter}, {"inch", gpuInch}};
+const std::map<std::string, TCellFormat> kCellFormats = {{"png", TCellFormat::Png},
+                                                         {"bmp", TCellFormat::Bmp}};
 
 // Walks the arguments of one command: its positional file names, then its options.
 class TArgumentCursor {
@@ -101,6 +107,102 @@ TPNGTime ParseTime(const std::string& option, const std::string& text) {
                    uint8_t(second));
 }
 
+// W and H of "WxH", each 1 ... kMaxGridCoordinate.
+std::pair<int, int> ParseCellSize(const std::string& option, const std::string& text) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        throw EUsageError("size for " + option + " must be WxH, not \"" + text + "\"");
+    const long long width = ParseInteger(option, text.substr(0, x));
+    const long long height = ParseInteger(option, text.substr(x + 1));
+    if (width < 1 || height < 1 || width > kMaxGridCoordinate || height > kMaxGridCoordinate) {
+        throw EUsageError("size for " + option + " out of range: " + text);
+    }
+    return {int(width), int(height)};
+}
+
+// X and Y of "X,Y", each within low ... high.
+std::pair<int, int> ParsePair(const std::string& option, const std::string& text, int low, int high) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        throw EUsageError("value of " + option + " must be X,Y, not \"" + text + "\"");
+    const long long x = ParseInteger(option, text.substr(0, comma));
+    const long long y = ParseInteger(option, text.substr(comma + 1));
+    if (x < low || y < low || x > high || y > high)
+        throw EUsageError("value of " + option + " out of range: " + text);
+    return {int(x), int(y)};
+}
+
+int ParseCount(const std::string& option, const std::string& text) {
+    const long long value = ParseInteger(option, text);
+    if (value < 1 || value > INT32_MAX) throw EUsageError("value of " + option + " out of range: " + text);
+    return int(value);
+}
+
+// Options of slice and join; what the other command takes is unknown here.
+void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolOptions& options,
+                      std::optional<TCellFormat>& format, bool& cellGiven) {
+    TSheetToolOptions& sheet = options.Sheet;
+    const bool slice = options.Command == TToolCommand::Slice;
+    const auto value = [&] { return cursor.Take("value after " + option); };
+    if (option == "--cell") {
+        std::tie(sheet.Grid.CellWd, sheet.Grid.CellHt) = ParseCellSize(option, value());
+        cellGiven = true;
+    } else if (option == "--offset") {
+        std::tie(sheet.Grid.OffsetX, sheet.Grid.OffsetY) =
+            ParsePair(option, value(), -kMaxGridCoordinate, kMaxGridCoordinate);
+    } else if (option == "--spacing") {
+        std::tie(sheet.Grid.SpacingX, sheet.Grid.SpacingY) = ParsePair(option, value(), 0, kMaxSheetSpacing);
+    } else if (option == "--name") {
+        sheet.NameTemplate = value();
+        try {
+            TCellNameTemplate check(sheet.NameTemplate);
+        } catch (const ECellNameTemplate& error) {
+            throw EUsageError(std::string("--name: ") + error.what());
+        }
+    } else if (slice && option == "--format") {
+        format = ParseChoice(kCellFormats, option, value());
+    } else if (slice && option == "--skip-empty") {
+        sheet.SkipEmpty = true;
+    } else if (slice && option == "--partial") {
+        sheet.Partial = true;
+    } else if (slice && option == "--force") {
+        sheet.Force = true;
+    } else if (!slice && option == "--columns") {
+        sheet.Columns = ParseCount(option, value());
+    } else if (!slice && option == "--rows") {
+        sheet.Rows = ParseCount(option, value());
+    } else if (!slice && option == "--like") {
+        sheet.Like = value();
+    } else {
+        throw EUsageError("unknown option for " + std::string(slice ? "slice" : "join") + ": " + option);
+    }
+}
+
+// The checks that need every option of slice or join.
+void CheckSheetOptions(TToolOptions& options, std::optional<TCellFormat> format, bool cellGiven) {
+    TSheetToolOptions& sheet = options.Sheet;
+    const std::string command = options.Command == TToolCommand::Slice ? "slice" : "join";
+    if (!cellGiven) throw EUsageError(command + " needs --cell WxH");
+    const std::optional<TCellFormat> named = CellFormatOfName(sheet.NameTemplate);
+    if (options.Command == TToolCommand::Slice) {
+        if (format && named && *format != *named) {
+            throw EUsageError("--format " + CellFormatExtension(*format).substr(1) +
+                              " does not match the extension of --name " + sheet.NameTemplate);
+        }
+        sheet.Format = format ? *format : named ? *named : TCellFormat::Png;
+        return;
+    }
+    if (!CellFormatOfName(options.Output))
+        throw EUsageError("the sheet's name must end in .png or .bmp: " + options.Output);
+    const bool whole = sheet.Columns > 0 || sheet.Rows > 0;
+    if (whole == !sheet.Like.empty()) throw EUsageError("join needs --columns N --rows M, or --like SHEET");
+    if (whole && (sheet.Columns == 0 || sheet.Rows == 0))
+        throw EUsageError("join needs both --columns and --rows");
+    if (whole && (sheet.Grid.OffsetX < 0 || sheet.Grid.OffsetY < 0)) {
+        throw EUsageError("--offset must not be negative with --columns and --rows");
+    }
+}
+
 void ParseDecodeOption(TArgumentCursor& cursor, const std::string& option, TToolOptions& options) {
     if (option == "--alpha") {
         options.AlphaPath = cursor.Take("file name after --alpha");
@@ -164,6 +266,18 @@ TToolOptions ParseToolOptions(const std::vector<std::string>& args) {
         if (!cursor.AtEnd()) throw EUsageError("info takes one file name");
         return options;
     }
+    if (command == "slice" || command == "join") {
+        options.Command = command == "slice" ? TToolCommand::Slice : TToolCommand::Join;
+        options.Input = cursor.Take(command == "slice" ? "sheet file name" : "folder of the cells");
+        options.Output = cursor.Take(command == "slice" ? "folder for the cells" : "sheet file name");
+        std::optional<TCellFormat> format;
+        bool cellGiven = false;
+        while (!cursor.AtEnd()) {
+            ParseSheetOption(cursor, cursor.Take("option"), options, format, cellGiven);
+        }
+        CheckSheetOptions(options, format, cellGiven);
+        return options;
+    }
     if (command == "decode") {
         options.Command = TToolCommand::Decode;
     } else if (command == "encode") {
@@ -192,10 +306,42 @@ std::string ToolUsage() {
            "      [--level none|default|speed|best] [--interlace] [--gray] [--idat-size N] [--comment TEXT]\n"
            "      [--alpha ALPHA.bmp] [--background 0xBBGGRR] [--transparent 0xBBGGRR] [--gamma G]\n"
            "      [--ppu X Y] [--unit aspect|meter|inch] [--time YYYY-MM-DDTHH:MM:SS]\n"
+           "  tessard-png slice SHEET OUTDIR --cell WxH [--offset X,Y] [--spacing X,Y] [--name TEMPLATE]\n"
+           "      [--format png|bmp] [--skip-empty] [--partial] [--force]\n"
+           "  tessard-png join OUTDIR SHEET --cell WxH [--offset X,Y] [--spacing X,Y] [--name TEMPLATE]\n"
+           "      [--columns N --rows M | --like SHEET]\n"
            "  tessard-png --help\n"
            "\n"
            "Colours are 0x00BBGGRR (red in the low byte) or -1 for none. decode writes the bitmap in its "
            "own\n"
            "pixel format and, with --alpha, the alpha bitmap (255 - alpha) when the file has alpha.\n"
+           "\n"
+           "slice cuts SHEET (PNG or BMP) into cells of W x H pixels and writes each into its own file in\n"
+           "OUTDIR (made when missing), in the sheet's pixel format with its transparency. The first cell\n"
+           "starts at --offset (default 0,0; what lies before it is a margin); --spacing X,Y pixels lie\n"
+           "between cells (default 0,0). Cells cut by the sheet's edges get no file unless --partial is\n"
+           "given: their file then holds the part inside the sheet. --skip-empty writes no file for a cell\n"
+           "whose every pixel is fully transparent or of one colour. The cells are encoded on every core;\n"
+           "each file appears only when complete. Files that exist already are replaced only with --force.\n"
+           "\n"
+           "TEMPLATE names the files (default " +
+           std::string(kDefaultCellNameTemplate) +
+           "):\n"
+           "{name} is the sheet's file name without folder and extension, {row} and {col} the cell's row\n"
+           "and column from 0, {index} is row * columns + col, counting every cell the sheet's edges cut;\n"
+           "{index:04} pads a number with zeros to 4 digits; {{ and }} are braces. The extension of\n"
+           "--format is appended unless the template ends in it; without --format the template's\n"
+           "extension (.png or .bmp) chooses the format, else PNG. slice prints how many files it wrote\n"
+           "and how many empty and partial cells it left out; when files exist already and --force is\n"
+           "not given, it writes nothing and fails.\n"
+           "\n"
+           "join reads the cell files of OUTDIR named by the same TEMPLATE ({name} is now SHEET's name; a\n"
+           "template without .png or .bmp reads .png files) and writes SHEET (.png or .bmp). With --like "
+           "the\n"
+           "sheet has the size and pixel format of that sheet, and a cell without a file keeps its pixels;\n"
+           "with --columns and --rows it holds N x M whole cells (offsets of 0 or more) over white, or\n"
+           "over transparent pixels when a cell has transparency. A cell file holds the whole cell or the\n"
+           "part of it inside the sheet.\n"
+           "\n"
            "Exit status: 0 success, 1 reading or writing failed, 2 usage error.\n";
 }

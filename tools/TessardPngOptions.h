@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CellNames.h"
+#include "SheetGrid.h"
 #include "Types.h"
 #include "Varove.h"
 
@@ -14,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TToolCommand { Help, Info, Decode, Encode };
+enum class TToolCommand { Help, Info, Decode, Encode, Slice, Join };
 
 // The encode options; an absent value keeps the graphic object's own setting (its default, or what
 // loading a PNG input set).
@@ -35,6 +37,22 @@ struct TEncodeOptions {
     std::optional<TPNGTime> Time;
 };
 
+// The options of slice and join.
+struct TSheetToolOptions {
+    TSheetGrid Grid;
+    std::string NameTemplate = kDefaultCellNameTemplate;
+    // slice: the cells' file format (from --format, else the template's extension, else PNG).
+    TCellFormat Format = TCellFormat::Png;
+    bool SkipEmpty = false;
+    bool Partial = false;
+    // slice: replace cell files that exist already.
+    bool Force = false;
+    // join: a new sheet of this many whole cells, or the size and pixels of the Like sheet.
+    int Columns = 0;
+    int Rows = 0;
+    std::string Like;
+};
+
 struct TToolOptions {
     TToolCommand Command = TToolCommand::Help;
     std::string Input;
@@ -46,6 +64,9 @@ struct TToolOptions {
     bool KeepHighColor = false;
     std::string Password;
     TEncodeOptions Encode;
+    // slice: Input is the sheet and Output the folder of the cells; join: Input is that folder and
+    // Output the sheet.
+    TSheetToolOptions Sheet;
 };
 
 // args are the arguments after the program name. Raises EUsageError.

@@ -1,6 +1,10 @@
 // tessard-png: the PNG graphic object on the command line, for scripts and for testing the codec
-// from outside. Every picture goes through TVAROVE and the BMP codec.
+// from outside, and a sheet sliced into cell files and joined back. Every picture goes through
+// TVAROVE and the BMP codec.
+#include <malloc.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -12,6 +16,9 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "PictureFileKind.h"
+#include "PictureFiles.h"
+#include "SheetJoin.h"
+#include "SheetSlice.h"
 #include "TessardPngOptions.h"
 #include "Varove.h"
 
@@ -20,6 +27,8 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// Freed memory up to this much stays with the process (see main).
+constexpr int kKeptFreeMemory = 64 << 20;
 
 // Codec and bitmap errors do not name the file; stream errors already do.
 void WithFileName(const std::string& path, const std::function<void()>& action) {
@@ -215,6 +224,75 @@ void RunEncode(const TToolOptions& options) {
     WithFileName(options.Output, [&] { png.SaveToFile(options.Output); });
 }
 
+// A sheet for slice and join: PNG or BMP by its name.
+TPicture ReadSheet(const std::string& path) {
+    TPicture sheet;
+    WithFileName(path, [&] {
+        switch (PictureFileKindOf(path)) {
+            case TPictureFileKind::Png:
+                sheet = ReadPngPicture(path);
+                break;
+            case TPictureFileKind::Bmp:
+                sheet = ReadBmpPicture(path);
+                break;
+            case TPictureFileKind::Other:
+                throw Exception("only PNG and BMP sheets can be read");
+        }
+    });
+    return sheet;
+}
+
+void RunSlice(const TToolOptions& options) {
+    const TSheetToolOptions& sheetOptions = options.Sheet;
+    const TPicture sheet = ReadSheet(options.Input);
+    std::error_code error;
+    std::filesystem::create_directories(options.Output, error);
+    if (error) {
+        throw Exception("cannot make the folder \"" + options.Output + "\": " + error.message());
+    }
+    TSliceOptions slice;
+    slice.Grid = sheetOptions.Grid;
+    slice.NameTemplate = sheetOptions.NameTemplate;
+    slice.Format = sheetOptions.Format;
+    slice.SkipEmpty = sheetOptions.SkipEmpty;
+    slice.Partial = sheetOptions.Partial;
+    slice.Folder = options.Output;
+    slice.SheetName = SheetStem(options.Input);
+    const TSlicePlan plan = PlanSlice(sheet, slice);
+    if (!plan.Existing.empty() && !sheetOptions.Force) {
+        throw Exception(std::to_string(plan.Existing.size()) + " of the cell files exist already (" +
+                        plan.Jobs[plan.Existing.front()].Path + " ...); --force replaces them");
+    }
+    TSliceControl control;
+    WriteCells(sheet, plan, slice.Format, control);
+    std::cout << "slice: " << control.Written << " files written, " << plan.EmptySkipped
+              << " empty cells skipped, " << plan.PartialLeftOut << " partial cells left out\n";
+}
+
+void RunJoin(const TToolOptions& options) {
+    const TSheetToolOptions& sheetOptions = options.Sheet;
+    std::optional<TPicture> like;
+    if (!sheetOptions.Like.empty()) {
+        like = ReadSheet(sheetOptions.Like);
+    }
+    TJoinOptions join;
+    join.Grid = sheetOptions.Grid;
+    join.NameTemplate = sheetOptions.NameTemplate;
+    join.Folder = options.Input;
+    join.SheetName = SheetStem(options.Output);
+    join.Columns = sheetOptions.Columns;
+    join.Rows = sheetOptions.Rows;
+    const TJoinResult result = JoinCells(join, like ? &*like : nullptr);
+    WithFileName(options.Output, [&] {
+        if (CellFormatOfName(options.Output) == TCellFormat::Bmp) {
+            WriteBmpPicture(result.Sheet, options.Output);
+        } else {
+            WritePngPicture(result.Sheet, options.Output);
+        }
+    });
+    std::cout << "join: " << result.Placed << " cells placed, " << result.Missing << " without a file\n";
+}
+
 int Run(const std::vector<std::string>& args) {
     try {
         const TToolOptions options = ParseToolOptions(args);
@@ -230,6 +308,12 @@ int Run(const std::vector<std::string>& args) {
                 break;
             case TToolCommand::Encode:
                 RunEncode(options);
+                break;
+            case TToolCommand::Slice:
+                RunSlice(options);
+                break;
+            case TToolCommand::Join:
+                RunJoin(options);
                 break;
         }
         return kExitSuccess;
@@ -249,5 +333,10 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     RemoveTemporaryFilesOnSignals();
+    // The codec takes and frees its compression state for every picture. Slicing writes thousands of
+    // small cells on several threads, and glibc would hand that memory back to the system after each
+    // one only to fault it in again: freed memory stays with the process instead.
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+    mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
     return Run(std::vector<std::string>(argv + 1, argv + argc));
 }

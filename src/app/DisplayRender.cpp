@@ -6,6 +6,7 @@
 
 #include "AlphaPlane.h"
 #include "BitmapImage.h"
+#include "GridOverlay.h"
 #include "Picture.h"
 
 namespace {
@@ -142,10 +143,39 @@ void RenderOverChecker(const TPicture& picture, const TRegionMap& map, QImage& i
     }
 }
 
+QRgb GridColour(int u, int v) { return ((u + v) / kGridDash) % 2 == 0 ? kGridDark : kGridLight; }
+
+// Only the display rows and columns that carry lines are visited.
+void DrawGrid(QImage& image, const QRect& region, const TSheetLayout& grid, double scale) {
+    const TGridRegion marks{GridMarks(grid.Across(), scale, region.left(), region.width()),
+                            GridMarks(grid.Down(), scale, region.top(), region.height())};
+    std::vector<int> lineColumns;
+    for (int x = 0; x < region.width(); ++x) {
+        if (marks.Across.Line[size_t(x)]) {
+            lineColumns.push_back(x);
+        }
+    }
+    for (int y = 0; y < region.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int v = region.top() + y;
+        if (marks.Down.Line[size_t(y)]) {
+            for (int x = 0; x < region.width(); ++x) {
+                if (marks.Across.Span[size_t(x)]) {
+                    row[x] = GridColour(region.left() + x, v);
+                }
+            }
+        } else if (marks.Down.Span[size_t(y)]) {
+            for (const int x : lineColumns) {
+                row[x] = GridColour(region.left() + x, v);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& region,
-                           const std::vector<TOutline>& outlines) {
+                           const std::vector<TOutline>& outlines, const TSheetLayout* grid) {
     QImage image(region.size(), QImage::Format_RGB32);
     if (picture.Empty()) {
         image.fill(Qt::white);
@@ -157,6 +187,9 @@ QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& r
         } else {
             RenderOpaque(picture.Pixels(), map, image);
         }
+    }
+    if (grid != nullptr && GridShownAt(*grid, scale)) {
+        DrawGrid(image, region, *grid, scale);
     }
     for (const TOutline& outline : outlines) {
         InvertOutline(image, region.topLeft(), outline);

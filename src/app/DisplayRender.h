@@ -5,6 +5,7 @@
 #include <QRgb>
 #include <vector>
 
+#include "SheetGrid.h"
 #include "ViewGeometry.h"
 
 class TPicture;
@@ -17,6 +18,12 @@ constexpr int kCheckerSquare = 8;
 constexpr QRgb kCheckerLight = 0xFFEEEEEEu;
 constexpr QRgb kCheckerDark = 0xFFCCCCCCu;
 
+// The sheet grid's lines alternate dark and light in dashes this many display pixels long, so that
+// they show on light and dark pictures alike.
+constexpr int kGridDash = 4;
+constexpr QRgb kGridDark = 0xFF000000u;
+constexpr QRgb kGridLight = 0xFFFFFFFFu;
+
 // A selection outline in display pixels, drawn by inversion (see OutlineSegments).
 struct TOutline {
     int64_t X = 0;
@@ -27,10 +34,12 @@ struct TOutline {
 };
 
 // The pixels of region of the display picture: picture pixel (trunc(u / s), trunc(v / s)) at display
-// pixel (u, v), blended by its opacity over the checkerboard, then every outline inverted in turn.
-// Only the region is converted, so the cost follows the region's size, not the zoomed picture's.
+// pixel (u, v), blended by its opacity over the checkerboard, then the lines of grid (when given and
+// shown at this scale, see GridOverlay.h), dark where ((u + v) / kGridDash) is even, then every
+// outline inverted in turn. Only the region is converted, so the cost follows the region's size, not
+// the zoomed picture's.
 QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& region,
-                           const std::vector<TOutline>& outlines);
+                           const std::vector<TOutline>& outlines, const TSheetLayout* grid = nullptr);
 
 // Inverts the pixels of image (which shows the display region at origin) that outline's lines touch.
 void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline);

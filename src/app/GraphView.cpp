@@ -42,6 +42,13 @@ void TGraphView::ToggleOutline(const TOutline& outline) {
     UpdateOutline(outline);
 }
 
+void TGraphView::ShowGrid(const std::optional<TSheetLayout>& grid) {
+    if (grid != grid_) {
+        grid_ = grid;
+        update();
+    }
+}
+
 void TGraphView::UpdateOutline(const TOutline& outline) {
     const TDisplayRect bounds{0, 0, width(), height()};
     for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
@@ -61,7 +68,8 @@ void TGraphView::paintEvent(QPaintEvent* event) {
     for (const QRect& rect : event->region()) {
         const QRect region = rect.intersected(QRect(QPoint(0, 0), size()));
         if (!region.isEmpty()) {
-            painter.drawImage(region.topLeft(), RenderDisplayRegion(*picture_, scale_, region, outlines_));
+            painter.drawImage(region.topLeft(), RenderDisplayRegion(*picture_, scale_, region, outlines_,
+                                                                    grid_ ? &*grid_ : nullptr));
         }
     }
 }

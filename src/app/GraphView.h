@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "DisplayRender.h"
@@ -22,6 +23,9 @@ public:
     // Inverts the outline's pixels: a second identical call removes it again.
     void ToggleOutline(const TOutline& outline);
     const std::vector<TOutline>& Outlines() const { return outlines_; }
+    // Draws the lines of grid over the picture, or none.
+    void ShowGrid(const std::optional<TSheetLayout>& grid);
+    const std::optional<TSheetLayout>& Grid() const { return grid_; }
 
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
     std::function<void(Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
@@ -43,4 +47,5 @@ private:
     double scale_ = 1.0;
     // Outlines inverted since the picture was shown; toggling one that is there removes it.
     std::vector<TOutline> outlines_;
+    std::optional<TSheetLayout> grid_;
 };

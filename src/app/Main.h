@@ -10,6 +10,7 @@
 #include "Bitmap.h"
 #include "EditedPicture.h"
 #include "Prompt.h"
+#include "SheetGrid.h"
 
 class QAction;
 class QFrame;
@@ -23,6 +24,7 @@ class TDropPanel;
 class TGraphView;
 class TImage;
 class TOuterWidthFit;
+class TfmExportCells;
 class TfmOption;
 class TfmResize;
 struct TDisplaySize;
@@ -60,6 +62,8 @@ public:
     QString SpiDir;     // folder of the image plug-ins; empty when none is known
     QString TempDir;    // folder for the exchange files of external programs
     bool Modified = false;
+    int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
+    int SpacingY = 0;  // pixels between its rows
 
     // Controls, owned by the window.
     QFrame* bvButtons = nullptr;
@@ -82,6 +86,7 @@ public:
     QAction* mnSusie = nullptr;
     QAction* mnSave = nullptr;
     QAction* mnSaveAs = nullptr;
+    QAction* mnExportCells = nullptr;
     QAction* mnEnd = nullptr;
     QMenu* mnEdit = nullptr;
     QAction* mnUndo = nullptr;
@@ -100,6 +105,7 @@ public:
     QAction* mnBig = nullptr;
     QAction* mnSmall = nullptr;
     QAction* mnZoomNormal = nullptr;
+    QAction* mnShowGrid = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
     QAction* mnpUndo = nullptr;
@@ -119,6 +125,8 @@ public:
     TfmOption* fmOption = nullptr;
     // The canvas-size dialog, created with the window and shown by mnResizeClick.
     TfmResize* fmResize = nullptr;
+    // The dialog of mnExportCellsClick, created when first shown.
+    TfmExportCells* fmExportCells = nullptr;
 
     // View and selection.
     void UpdateView(bool fit);
@@ -135,6 +143,14 @@ public:
     void seXYChange();
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
+
+    // The sheet grid: the cell size and offset of the tool bar with the export's spacing.
+    TSheetGrid SheetGrid() const;
+    // Shows or hides its lines over the view as mnShowGrid says.
+    void UpdateGridLines();
+    void mnShowGridClick();
+    // Writes every cell of the picture into a file of its own.
+    void mnExportCellsClick();
 
     // Undo and redo.
     void mnUndoClick();

@@ -43,6 +43,7 @@ void TfmMain::UpdateView(bool fit) {
         FitWindow(display);
     }
     Graph->ShowPicture(&Picture.Current(), scale, display);
+    UpdateGridLines();
     DrawSelection();
     UpdateZoomCommands(*this);
 }

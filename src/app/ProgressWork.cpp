@@ -15,7 +15,7 @@ void RunWithProgress(QWidget* parent, const QString& note,
         TWaitNote box(
             parent, note, false,
             [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-            [&] { return percent.load(std::memory_order_relaxed); });
+            [&] { return percent.load(std::memory_order_relaxed) / 100.0; });
         box.Run();
     }
     done.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -27,6 +28,13 @@ struct TFileDialog {
     QString FileName;
 };
 
+// How far a long piece of work has come.
+struct TProgressState {
+    int64_t Done = 0;
+    int64_t Total = 0;
+    bool Ended = false;
+};
+
 // Every message box and file dialog of the windows goes through here, so tests can answer them.
 class TPrompt {
 public:
@@ -39,4 +47,10 @@ public:
     // ended is asked every few milliseconds. stoppable offers the user to stop waiting: false then.
     virtual bool Wait(QWidget* parent, const QString& note, bool stoppable,
                       const std::function<bool()>& ended) = 0;
+    // Shows note with a progress bar of Done out of Total and a Cancel button in a modal window until
+    // poll() tells that the work ended; poll is asked every few milliseconds. False when the user
+    // cancelled. Without a bar of its own it waits as Wait does.
+    virtual bool Progress(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll) {
+        return Wait(parent, note, true, [&poll] { return poll().Ended; });
+    }
 };

@@ -109,3 +109,8 @@ bool TQtPrompt::Wait(QWidget* parent, const QString& note, bool stoppable,
     TWaitNote box(parent, note, stoppable, ended);
     return box.Run();
 }
+
+bool TQtPrompt::Progress(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll) {
+    TWaitNote box(parent, note, poll);
+    return box.Run();
+}

@@ -12,6 +12,7 @@ public:
     bool Execute(QWidget* parent, TFileDialog& dialog) override;
     bool Wait(QWidget* parent, const QString& note, bool stoppable,
               const std::function<bool()>& ended) override;
+    bool Progress(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll) override;
 };
 
 // Qt name filters for a dialog filter "description|patterns|...": each description is followed by

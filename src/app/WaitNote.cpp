@@ -5,21 +5,24 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr int kPollMilliseconds = 20;
 constexpr int kNoteMinimumWidth = 280;
-constexpr int kWhole = 100;
 constexpr const char* kCaption = "Tessard";
+constexpr const char* kCancelCaption = "キャンセル";
+// The bar's range is an int: the work's fraction is shown in steps of this many thousandths.
+constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
 TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::function<bool()> ended,
-                     std::function<int()> percent)
+                     std::function<double()> fraction)
     : QDialog(parent),
       ended_(std::move(ended)),
-      percent_(std::move(percent)),
+      fraction_(std::move(fraction)),
       stoppable_(stoppable),
       timer_(new QTimer(this)) {
     setObjectName("WaitNote");
@@ -35,20 +38,30 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::
     label->setObjectName("lbNote");
     label->setWordWrap(true);
     column->addWidget(label);
-    if (percent_) {
-        progress_ = new QProgressBar(this);
-        progress_->setObjectName("pbProgress");
-        progress_->setRange(0, kWhole);
-        progress_->setValue(percent_());
-        column->addWidget(progress_);
+    if (fraction_) {
+        bar_ = new QProgressBar(this);
+        bar_->setObjectName("pbProgress");
+        bar_->setRange(0, kProgressSteps);
+        column->addWidget(bar_);
+        ShowFraction();
     }
     if (stoppable_) {
-        auto* stop = new QPushButton(tr("待つのをやめる"), this);
-        stop->setObjectName("btnStopWaiting");
-        column->addWidget(stop, 0, Qt::AlignHCenter);
-        connect(stop, &QPushButton::clicked, this, &TWaitNote::reject);
+        stop_ = new QPushButton(tr("待つのをやめる"), this);
+        stop_->setObjectName("btnStopWaiting");
+        column->addWidget(stop_, 0, Qt::AlignHCenter);
+        connect(stop_, &QPushButton::clicked, this, &TWaitNote::reject);
     }
     connect(timer_, &QTimer::timeout, this, &TWaitNote::Poll);
+}
+
+TWaitNote::TWaitNote(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll)
+    : TWaitNote(
+          parent, note, true, [poll] { return poll().Ended; },
+          [poll] {
+              const TProgressState state = poll();
+              return state.Total > 0 ? double(state.Done) / double(state.Total) : 0.0;
+          }) {
+    stop_->setText(kCancelCaption);
 }
 
 bool TWaitNote::Run() {
@@ -67,10 +80,13 @@ void TWaitNote::reject() {
     }
 }
 
+void TWaitNote::ShowFraction() { bar_->setValue(int(std::clamp(fraction_(), 0.0, 1.0) * kProgressSteps)); }
+
 void TWaitNote::Poll() {
+    if (bar_ != nullptr) {
+        ShowFraction();
+    }
     if (ended_()) {
         accept();
-    } else if (progress_ != nullptr) {
-        progress_->setValue(percent_());
     }
 }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -56,10 +57,12 @@ std::string ResolveLinks(const std::string& path, const std::string& shownPath) 
 }
 
 // Temporary files of the writes under way, for the signal handler: fixed slots, since a handler
-// may neither allocate nor lock.
-constexpr int kTemporarySlots = 8;
+// may neither allocate nor lock. Writers on several threads each claim a free slot before they fill
+// it in; the handler only reads slots that are filled in.
+constexpr int kTemporarySlots = kMaxRemovableTemporaryFiles;
+enum TSlotState : int { kSlotFree, kSlotClaimed, kSlotFilled };
 struct TTemporarySlot {
-    std::atomic<bool> Used{false};
+    std::atomic<int> State{kSlotFree};
     char Path[PATH_MAX] = {};
 };
 std::array<TTemporarySlot, kTemporarySlots> temporarySlots;
@@ -70,9 +73,10 @@ int RegisterTemporary(const std::string& path) {
     }
     for (int i = 0; i < kTemporarySlots; ++i) {
         TTemporarySlot& slot = temporarySlots[size_t(i)];
-        if (!slot.Used.load()) {
+        int expected = kSlotFree;
+        if (slot.State.compare_exchange_strong(expected, kSlotClaimed)) {
             std::memcpy(slot.Path, path.c_str(), path.size() + 1);
-            slot.Used.store(true);
+            slot.State.store(kSlotFilled);
             return i;
         }
     }
@@ -81,16 +85,30 @@ int RegisterTemporary(const std::string& path) {
 
 void UnregisterTemporary(int slot) {
     if (slot >= 0) {
-        temporarySlots[size_t(slot)].Used.store(false);
+        temporarySlots[size_t(slot)].State.store(kSlotFree);
+    }
+}
+
+// Set once a signal handler removes the temporary files: no writer creates one from then on.
+std::atomic<bool> removingTemporaries{false};
+// How long the handler waits for writers on other threads that registered a file just before it
+// began, before it removes the files once more.
+constexpr long kLateWriterWaitNs = 20'000'000;
+
+void RemoveRegisteredTemporaries() {
+    for (TTemporarySlot& slot : temporarySlots) {
+        if (slot.State.load() == kSlotFilled) {
+            unlink(slot.Path);
+        }
     }
 }
 
 extern "C" void RemoveTemporariesAndExit(int signal) {
-    for (TTemporarySlot& slot : temporarySlots) {
-        if (slot.Used.load()) {
-            unlink(slot.Path);
-        }
-    }
+    removingTemporaries.store(true);
+    RemoveRegisteredTemporaries();
+    const timespec pause{0, kLateWriterWaitNs};
+    nanosleep(&pause, nullptr);
+    RemoveRegisteredTemporaries();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -159,13 +177,22 @@ public:
 
     TStream& Stream() { return stream_ ? static_cast<TStream&>(*stream_) : memory_; }
 
-    void Commit() {
+    void Finish() {
+        if (how_ != THow::Direct) {
+            stream_->Close();
+        }
+    }
+
+    // synced: the contents were made durable since Finish (SyncFileSystem).
+    void Commit(bool synced) {
         if (how_ == THow::Direct) {
             WriteDirectly();
             return;
         }
         stream_->Close();
-        SyncFile(temporary_);
+        if (!synced) {
+            SyncFile(temporary_);
+        }
         if (how_ == THow::InPlace) {
             CopyIntoTarget();
             DropTemporary();
@@ -199,6 +226,11 @@ private:
                 folder + "/.tsd" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
             // Known to the signal handler before it exists: the name is this process's own.
             slot_ = RegisterTemporary(candidate);
+            if (removingTemporaries.load()) {
+                UnregisterTemporary(slot_);
+                slot_ = -1;
+                FailWithErrno(shownPath_, EINTR);
+            }
             const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
             if (fd >= 0) {
                 temporary_ = candidate;
@@ -319,7 +351,24 @@ TAtomicFile::~TAtomicFile() = default;
 
 TStream& TAtomicFile::Stream() { return impl_->Stream(); }
 
-void TAtomicFile::Commit() { impl_->Commit(); }
+void TAtomicFile::Commit() { impl_->Commit(false); }
+
+void TAtomicFile::Finish() { impl_->Finish(); }
+
+void TAtomicFile::CommitSynced() { impl_->Commit(true); }
+
+void SyncFileSystem(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        FailWithErrno(folder, errno);
+    }
+    const bool synced = syncfs(fd) == 0;
+    const int error = errno;
+    close(fd);
+    if (!synced) {
+        FailWithErrno(folder, error);
+    }
+}
 
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
     TAtomicFile file(path);

@@ -31,6 +31,12 @@ public:
     // Makes the written contents the target's.
     void Commit();
 
+    // Commit in two steps, for many files written together: Finish ends the writing; once
+    // SyncFileSystem has made all of them durable at once, CommitSynced gives each its name without
+    // a flush of its own. A file dropped between the steps never appears.
+    void Finish();
+    void CommitSynced();
+
 private:
     class TImpl;
     std::unique_ptr<TImpl> impl_;
@@ -38,6 +44,12 @@ private:
 
 // One file written through TAtomicFile by write.
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write);
+
+// Makes everything written to the file system that holds folder durable (one flush for many files).
+void SyncFileSystem(const std::string& folder);
+
+// Temporary files of at most this many writes under way at once are known to the signal handler.
+constexpr int kMaxRemovableTemporaryFiles = 1024;
 
 // From now on SIGINT and SIGTERM remove the temporary files of the writes under way before the
 // program ends as the signal would have ended it.

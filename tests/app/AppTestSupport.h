@@ -53,6 +53,10 @@ public:
     std::vector<QString> Notes;
     // A wait the user may stop is stopped after this many milliseconds.
     int StopWaitingAfter = 10000;
+    // The notes of progress notes, in order; one is cancelled once the work has done this much
+    // (never when negative).
+    std::vector<QString> ProgressNotes;
+    int64_t CancelProgressAt = -1;
     int Unexpected = 0;
 
     TMessageAnswer Message(QWidget* parent, const QString& caption, const QString& text,
@@ -96,6 +100,20 @@ public:
             QTest::qWait(5);
         }
         return true;
+    }
+
+    bool Progress(QWidget*, const QString& note, const std::function<TProgressState()>& poll) override {
+        ProgressNotes.push_back(note);
+        for (;;) {
+            const TProgressState state = poll();
+            if (state.Ended) {
+                return true;
+            }
+            if (CancelProgressAt >= 0 && state.Done >= CancelProgressAt) {
+                return false;
+            }
+            QTest::qWait(5);
+        }
     }
 };
 

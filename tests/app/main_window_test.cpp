@@ -184,14 +184,15 @@ private slots:
             QCOMPARE(top[i]->menu(), titles[i].first);
             QCOMPARE(titles[i].first->title(), QString(titles[i].second));
         }
-        QCOMPARE(ItemNames(window.mnFile),
-                 QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs", "-", "mnEnd"}));
+        QCOMPARE(ItemNames(window.mnFile), QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs",
+                                                        "mnExportCells", "-", "mnEnd"}));
         QCOMPARE(ItemNames(window.mnEdit),
                  QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnClearSelect",
                               "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
-        QCOMPARE(ItemNames(window.mnView), QStringList({"mnBig", "mnSmall", "mnZoomNormal", "-", "mnAbout"}));
+        QCOMPARE(ItemNames(window.mnView),
+                 QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
                  QStringList({"mnpUndo", "mnpRedo", "-", "mnpCut", "mnpCopy", "mnpPaste", "-",
                               "mnpCopyToFile", "mnpPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2",
@@ -208,6 +209,7 @@ private slots:
             {"mnSusie", "Plug-in 設定(&S)...", "", 0},
             {"mnSave", "上書き保存(&S)", "", 0},
             {"mnSaveAs", "名前をつけて保存(&A)...", "", 0},
+            {"mnExportCells", "すべてのセルを書き出す(&E)...", "", 0},
             {"mnEnd", "終了(&X)", "", 0},
             {"mnUndo", "元に戻す(&U)", "Ctrl+Z", 0},
             {"mnpUndo", "元に戻す(&U)", "Ctrl+Z", 0},
@@ -233,6 +235,7 @@ private slots:
             {"mnBig", "拡大(&B)", "", 0},
             {"mnSmall", "縮小(&S)", "", 0},
             {"mnZoomNormal", "標準に戻す(&N)", "", 0},
+            {"mnShowGrid", "グリッド表示(&G)", "Ctrl+G", 0},
             {"mnAbout", "バージョン情報(&A)", "", 0},
         };
         for (const Item& item : items) {

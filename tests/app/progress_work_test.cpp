@@ -45,7 +45,7 @@ private slots:
         QVERIFY(released);
         QVERIFY(shownAfter >= kProgressDelayMs);
         QCOMPARE(note, QString("絵のサイズを変更しています…"));
-        QCOMPARE(shownPercent, 40);
+        QCOMPARE(shownPercent, 400);  // thousandths
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 

@@ -1,6 +1,7 @@
 // The modal note shown while the program waits for another program or a file.
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +45,31 @@ private slots:
         TQtPrompt prompt;
         QVERIFY(!prompt.Wait(nullptr, "note", true, [] { return false; }));
         QCOMPARE(button, QString("待つのをやめる"));
+    }
+
+    void progressShowsHowFarTheWorkCameAndCanBeCancelled() {
+        int shownValue = -1;
+        QString button;
+        QTimer::singleShot(100, [&] {
+            if (auto* note = qobject_cast<TWaitNote*>(QApplication::activeModalWidget())) {
+                shownValue = note->findChild<QProgressBar*>("pbProgress")->value();
+                auto* cancel = note->findChild<QPushButton*>("btnStopWaiting");
+                button = cancel->text();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        TQtPrompt prompt;
+        QVERIFY(!prompt.Progress(nullptr, "セルを書き出しています...", [] {
+            return TProgressState{3, 4, false};
+        }));
+        QCOMPARE(shownValue, 750);  // thousandths
+        QCOMPARE(button, QString("キャンセル"));
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(prompt.Progress(nullptr, "note", [&] {
+            return TProgressState{clock.elapsed(), 100, clock.elapsed() >= 100};
+        }));
     }
 
     void anEndedWaitShowsNothing() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,38 @@ TEST_F(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWriteCompletes) {
     EXPECT_EQ(Contents(fresh), "x");
 
     EXPECT_THROW(WriteFileAtomically(PathOf("missing/x.bin"), [](TStream&) {}), EStreamError);
+}
+
+TEST_F(AtomicFileTest, FilesWrittenTogetherOnThreadsAppearOnlyWhenCommitted) {
+    // More writers at once than a handful, each with its own temporary file.
+    constexpr int kFiles = 40;
+    std::vector<std::unique_ptr<TAtomicFile>> files(kFiles);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = t; i < kFiles; i += 4) {
+                files[size_t(i)] = std::make_unique<TAtomicFile>(PathOf(std::to_string(i) + ".bin"));
+                files[size_t(i)]->Stream().WriteBuffer("cell", 4);
+                files[size_t(i)]->Finish();
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_FALSE(fs::exists(PathOf(std::to_string(i) + ".bin"))) << "before the commit";
+    }
+    SyncFileSystem(folder_.string());
+    for (int i = 0; i < kFiles; i += 2) {
+        files[size_t(i)]->CommitSynced();
+    }
+    files.clear();  // the odd ones are dropped
+    EXPECT_EQ(EntryCount(), size_t(kFiles / 2)) << "no temporary file is left behind";
+    for (int i = 0; i < kFiles; i += 2) {
+        EXPECT_EQ(Contents(PathOf(std::to_string(i) + ".bin")), "cell");
+    }
+    EXPECT_THROW(SyncFileSystem(PathOf("missing")), EStreamError);
 }
 
 TEST_F(AtomicFileTest, LinksStayLinksAndHardLinksSeeTheNewContents) {

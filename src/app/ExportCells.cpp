@@ -1,0 +1,194 @@
+#include "ExportCells.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "FileNames.h"
+#include "Main.h"
+#include "SheetGrid.h"
+#include "SpinEdit.h"
+
+namespace {
+
+constexpr const char* kCaption = "すべてのセルを書き出す";
+constexpr const char* kErrorCaption = "エラー";
+constexpr int kSpacingEditWidth = 64;
+constexpr int kFolderEditWidth = 280;
+
+QSpinBox* SpacingEdit(QWidget* parent, const char* name) {
+    auto* spin = new TSpinEdit(parent);
+    spin->setObjectName(name);
+    spin->setRange(0, kMaxSheetSpacing);
+    spin->setFixedWidth(kSpacingEditWidth);
+    return spin;
+}
+
+}  // namespace
+
+TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
+    : QDialog(&main), main_(main), prompt_(prompt) {
+    setObjectName("fmExportCells");
+    setWindowTitle(kCaption);
+    setModal(true);
+
+    lbGrid = new QLabel(this);
+    lbGrid->setObjectName("lbGrid");
+    edFolder = new QLineEdit(this);
+    edFolder->setObjectName("edFolder");
+    edFolder->setMinimumWidth(kFolderEditWidth);
+    btnFolder = new QPushButton("参照...", this);
+    btnFolder->setObjectName("btnFolder");
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(edFolder, 1);
+    folderRow->addWidget(btnFolder);
+
+    edName = new QLineEdit(kDefaultCellNameTemplate, this);
+    edName->setObjectName("edName");
+    lbNameHelp =
+        new QLabel("{name} 画像の名前、{row} 行、{col} 列、{index} 番号（{index:04} で 4 桁）", this);
+    lbNameHelp->setObjectName("lbNameHelp");
+    lbNameHelp->setWordWrap(true);
+
+    rgFormat = new QGroupBox("形式", this);
+    rgFormat->setObjectName("rgFormat");
+    rbPng = new QRadioButton("PNG", rgFormat);
+    rbPng->setObjectName("rbPng");
+    rbPng->setChecked(true);
+    rbBmp = new QRadioButton("BMP", rgFormat);
+    rbBmp->setObjectName("rbBmp");
+    auto* formats = new QHBoxLayout(rgFormat);
+    formats->addWidget(rbPng);
+    formats->addWidget(rbBmp);
+    formats->addStretch();
+
+    seSpacingX = SpacingEdit(this, "seSpacingX");
+    seSpacingY = SpacingEdit(this, "seSpacingY");
+    auto* spacingRow = new QHBoxLayout;
+    spacingRow->addWidget(new QLabel("横", this));
+    spacingRow->addWidget(seSpacingX);
+    spacingRow->addWidget(new QLabel("縦", this));
+    spacingRow->addWidget(seSpacingY);
+    spacingRow->addStretch();
+
+    cbSkipEmpty = new QCheckBox("空のセルを書き出さない（すべて透明、またはすべて同じ色）", this);
+    cbSkipEmpty->setObjectName("cbSkipEmpty");
+    cbPartial = new QCheckBox("端で欠けたセルも書き出す", this);
+    cbPartial->setObjectName("cbPartial");
+
+    auto* form = new QFormLayout;
+    form->addRow("グリッド:", lbGrid);
+    form->addRow("書き出し先フォルダ:", folderRow);
+    form->addRow("ファイル名:", edName);
+    form->addRow("", lbNameHelp);
+    form->addRow("", rgFormat);
+    form->addRow("セルの間隔:", spacingRow);
+    form->addRow("", cbSkipEmpty);
+    form->addRow("", cbPartial);
+
+    btnOK = new QPushButton("OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton("キャンセル", this);
+    btnCancel->setObjectName("btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(form);
+    column->addLayout(buttons);
+
+    connect(btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QSpinBox* spin : {seSpacingX, seSpacingY}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this] { UpdateCellCount(); });
+    }
+    connect(cbPartial, &QCheckBox::toggled, this, [this] { UpdateCellCount(); });
+
+    dlgFolder.Kind = TFileDialog::TKind::Folder;
+    dlgFolder.Title = "書き出し先フォルダ";
+}
+
+void TfmExportCells::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfmExportCells::FormShow() {
+    if (edFolder->text().isEmpty()) {
+        const QString pictureFolder = ExtractFileDir(main_.FileName);
+        edFolder->setText(pictureFolder.isEmpty() ? QDir::homePath() : pictureFolder);
+    }
+    seSpacingX->setValue(main_.SpacingX);
+    seSpacingY->setValue(main_.SpacingY);
+    UpdateCellCount();
+}
+
+void TfmExportCells::UpdateCellCount() {
+    TSheetGrid grid = main_.SheetGrid();
+    grid.SpacingX = seSpacingX->value();
+    grid.SpacingY = seSpacingY->value();
+    const TSheetLayout layout(grid, main_.Bmp.Width(), main_.Bmp.Height());
+    const int64_t cells = cbPartial->isChecked() ? layout.CellCount() : layout.WholeCellCount();
+    lbGrid->setText(QStringLiteral("セル %1 × %2、位置 (%3, %4)：%5 個のセル")
+                        .arg(grid.CellWd)
+                        .arg(grid.CellHt)
+                        .arg(grid.OffsetX)
+                        .arg(grid.OffsetY)
+                        .arg(cells));
+}
+
+void TfmExportCells::btnFolderClick() {
+    dlgFolder.InitialDir = edFolder->text();
+    dlgFolder.FileName = edFolder->text();
+    if (prompt_.Execute(this, dlgFolder)) {
+        edFolder->setText(dlgFolder.FileName);
+    }
+}
+
+void TfmExportCells::btnOKClick() {
+    const auto refuse = [this](const QString& text) {
+        prompt_.Message(this, kErrorCaption, text, TMessageButtons::Ok, TMessageIcon::Stop);
+    };
+    try {
+        TCellNameTemplate check(NameTemplate());
+    } catch (const ECellNameTemplate& error) {
+        refuse("ファイル名の形が正しくありません。\n" + QString::fromStdString(error.what()));
+        return;
+    }
+    const std::optional<TCellFormat> named = CellFormatOfName(NameTemplate());
+    if (named && *named != Format()) {
+        refuse("ファイル名の拡張子が形式と合いません。");
+        return;
+    }
+    if (!QFileInfo(Folder()).isDir()) {
+        refuse("フォルダ " + Folder() + " がありません。");
+        return;
+    }
+    main_.SpacingX = seSpacingX->value();
+    main_.SpacingY = seSpacingY->value();
+    accept();
+}
+
+QString TfmExportCells::Folder() const { return QDir::cleanPath(edFolder->text()); }
+
+std::string TfmExportCells::NameTemplate() const { return edName->text().toStdString(); }
+
+TCellFormat TfmExportCells::Format() const {
+    return rbBmp->isChecked() ? TCellFormat::Bmp : TCellFormat::Png;
+}
+
+bool TfmExportCells::SkipEmpty() const { return cbSkipEmpty->isChecked(); }
+
+bool TfmExportCells::Partial() const { return cbPartial->isChecked(); }

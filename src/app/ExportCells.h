@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+#include "CellNames.h"
+#include "Prompt.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class TfmMain;
+
+// The dialog of "export every cell": the folder, the file names, the format, the spacing between
+// cells and which cells get a file. The cell size and the offset are the main window's. The dialog
+// keeps its choices from one showing to the next; OK checks them and writes the spacing back to the
+// main window, whose grid draws with it.
+class TfmExportCells : public QDialog {
+    Q_OBJECT
+
+public:
+    TfmExportCells(TfmMain& main, TPrompt& prompt);
+
+    QLabel* lbGrid = nullptr;
+    QLineEdit* edFolder = nullptr;
+    QPushButton* btnFolder = nullptr;
+    QLineEdit* edName = nullptr;
+    QLabel* lbNameHelp = nullptr;
+    QGroupBox* rgFormat = nullptr;
+    QRadioButton* rbPng = nullptr;
+    QRadioButton* rbBmp = nullptr;
+    QSpinBox* seSpacingX = nullptr;
+    QSpinBox* seSpacingY = nullptr;
+    QCheckBox* cbSkipEmpty = nullptr;
+    QCheckBox* cbPartial = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    TFileDialog dlgFolder;
+
+    void FormShow();
+    void btnFolderClick();
+    void btnOKClick();
+
+    // The choices, as OK accepted them.
+    QString Folder() const;
+    std::string NameTemplate() const;
+    TCellFormat Format() const;
+    bool SkipEmpty() const;
+    bool Partial() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void UpdateCellCount();
+
+    TfmMain& main_;
+    TPrompt& prompt_;
+};

@@ -1,0 +1,133 @@
+#include <QAction>
+#include <QFile>
+#include <QSpinBox>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "ExportCells.h"
+#include "FileNames.h"
+#include "GraphView.h"
+#include "Main.h"
+#include "SheetSlice.h"
+
+namespace {
+
+constexpr const char* kAppCaption = "Tessard";
+// {name} of an untitled picture.
+constexpr const char* kUntitledStem = "無題";
+
+QString Counts(const TSlicePlan& plan, int64_t written) {
+    QString text = QStringLiteral("書き出したファイル: %1\n飛ばした空のセル: %2\n除いた端のセル: %3")
+                       .arg(written)
+                       .arg(plan.EmptySkipped)
+                       .arg(plan.PartialLeftOut);
+    if (plan.ExistingKept > 0) {
+        text += QStringLiteral("\n残した既存のファイル: %1").arg(plan.ExistingKept);
+    }
+    return text;
+}
+
+}  // namespace
+
+TSheetGrid TfmMain::SheetGrid() const {
+    return {CellWd, CellHt, seX->value(), seY->value(), SpacingX, SpacingY};
+}
+
+void TfmMain::UpdateGridLines() {
+    if (mnShowGrid->isChecked()) {
+        Graph->ShowGrid(TSheetLayout(SheetGrid(), Bmp.Width(), Bmp.Height()));
+    } else {
+        Graph->ShowGrid(std::nullopt);
+    }
+}
+
+void TfmMain::mnShowGridClick() { UpdateGridLines(); }
+
+void TfmMain::mnExportCellsClick() {
+    if (fmExportCells == nullptr) {
+        fmExportCells = new TfmExportCells(*this, prompt_);
+    }
+    const bool confirmed = fmExportCells->exec() == QDialog::Accepted;
+    UpdateGridLines();  // the spacing may have changed
+    if (!confirmed) {
+        return;
+    }
+    TSliceOptions options;
+    options.Grid = SheetGrid();
+    options.NameTemplate = fmExportCells->NameTemplate();
+    options.Format = fmExportCells->Format();
+    options.SkipEmpty = fmExportCells->SkipEmpty();
+    options.Partial = fmExportCells->Partial();
+    options.Folder = LocalPath(fmExportCells->Folder());
+    options.SheetName = FileName.isEmpty() ? LocalPath(kUntitledStem) : SheetStem(LocalPath(FileName));
+    const TPicture& sheet = Picture.Current();
+    TSlicePlan plan;
+    try {
+        plan = PlanSlice(sheet, options);
+    } catch (const std::exception& error) {
+        prompt_.Message(this, kAppCaption, "セルを書き出せません。\n" + QString::fromStdString(error.what()),
+                        TMessageButtons::Ok, TMessageIcon::Stop);
+        return;
+    }
+    if (plan.Jobs.empty()) {
+        prompt_.Message(this, kAppCaption, "書き出すセルがありません。\n\n" + Counts(plan, 0),
+                        TMessageButtons::Ok, TMessageIcon::Information);
+        return;
+    }
+    if (!plan.Existing.empty()) {
+        const QString example =
+            ExtractFileName(QFile::decodeName(plan.Jobs[plan.Existing.front()].Path.c_str()));
+        const TMessageAnswer answer = prompt_.Message(
+            this, kAppCaption,
+            QStringLiteral("書き出し先に同じ名前のファイルが %1 個あります（%2 など）。\n置き換えますか？\n\n"
+                           "「いいえ」では今あるファイルをそのまま残し、ほかのセルだけを書き出します。")
+                .arg(plan.Existing.size())
+                .arg(example),
+            TMessageButtons::YesNoCancel, TMessageIcon::Question);
+        if (answer == TMessageAnswer::Cancel) {
+            return;
+        }
+        if (answer == TMessageAnswer::No) {
+            plan.KeepExisting();
+        }
+    }
+
+    // The cells are written on other threads while the progress note keeps the window painting; it
+    // is modal, so the picture cannot change meanwhile.
+    TSliceControl control;
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    std::thread writer([&] {
+        try {
+            WriteCells(sheet, plan, options.Format, control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended = true;
+    });
+    const int64_t total = int64_t(plan.Jobs.size());
+    const bool finished = prompt_.Progress(this, "セルを書き出しています...", [&] {
+        return TProgressState{control.Written, total, ended};
+    });
+    if (!finished) {
+        control.Cancel = true;
+    }
+    writer.join();
+
+    if (failure) {
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            reason = QString::fromStdString(error.what());
+        }
+        prompt_.Message(this, kAppCaption,
+                        "セルを書き出せませんでした。\n" + reason + "\n\n" + Counts(plan, control.Written),
+                        TMessageButtons::Ok, TMessageIcon::Stop);
+        return;
+    }
+    const QString headline = finished ? "セルを書き出しました。" : "書き出しを中止しました。";
+    prompt_.Message(this, kAppCaption, headline + "\n\n" + Counts(plan, control.Written), TMessageButtons::Ok,
+                    TMessageIcon::Information);
+}

@@ -1,0 +1,182 @@
+#include "SheetJoin.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+#include "AlphaPlane.h"
+#include "ParallelFor.h"
+#include "PictureFiles.h"
+#include "ViewGeometry.h"
+
+namespace {
+
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+TPicture ReadCell(const std::string& path) {
+    try {
+        return CellFormatOfName(path) == TCellFormat::Bmp ? ReadBmpPicture(path) : ReadPngPicture(path);
+    } catch (const EStreamError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw Exception(path + ": " + error.what());
+    }
+}
+
+// The extent of count whole cells along an axis, from a non-negative offset.
+int64_t WholeExtent(int offset, int cell, int spacing, int64_t count) {
+    if (offset < 0) {
+        throw Exception("a sheet of whole cells needs offsets of 0 or more");
+    }
+    return count <= 0 ? 0 : offset + count * cell + (count - 1) * spacing;
+}
+
+bool SameForm(const TBitmap& a, const TBitmap& b) {
+    return a.PixelFormat() == b.PixelFormat() && a.Palette() == b.Palette();
+}
+
+// Whether sheet's pixel format holds every colour of piece: its own form, or 8 bits a channel.
+bool Holds(const TBitmap& sheet, const TBitmap& piece) {
+    const TPixelFormat format = sheet.PixelFormat();
+    return SameForm(sheet, piece) || format == pf24bit || format == pf32bit || format == pfDevice;
+}
+
+void CheckSheetSize(int64_t width, int64_t height) {
+    if (width > kMaxGridCoordinate || height > kMaxGridCoordinate || width * height > kMaxPicturePixels) {
+        throw Exception("the sheet would be " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels, more than a picture may hold");
+    }
+}
+
+// A blank sheet of the given size, pixel format and palette: white, or transparent in the form
+// transparent pieces share (their one transparent colour, or else alpha).
+TPicture BlankSheet(int64_t width, int64_t height, const TBitmap& form,
+                    const std::vector<std::optional<TPicture>>& pieces) {
+    bool alpha = false;
+    TColor keyed = clNone;
+    for (const std::optional<TPicture>& piece : pieces) {
+        if (!piece || !piece->HasTransparency()) {
+            continue;
+        }
+        const TColor color = piece->TransparentColor();
+        alpha = alpha || piece->HasAlpha() || (keyed != clNone && keyed != color);
+        keyed = color;
+    }
+    TBitmap pixels(0, 0, form.PixelFormat());
+    pixels.SetPalette(form.Palette());
+    pixels.SetSize(int(width), int(height));
+    if (alpha) {
+        return TPicture(std::move(pixels), NewAlphaPlane(int(width), int(height), kAlphaTransparent));
+    }
+    if (keyed != clNone) {
+        pixels.SetTransparent(true);
+        pixels.SetTransparentColor(keyed);
+        pixels.FillRect(Rect(0, 0, int(width), int(height)), keyed);
+    }
+    return TPicture(std::move(pixels));
+}
+
+// The sheet as 24-bit pixels, its transparency kept.
+TPicture Widened(const TPicture& sheet) {
+    TBitmap pixels = sheet.Pixels();
+    pixels.SetPixelFormat(pf24bit);
+    return TPicture(std::move(pixels), sheet.Alpha());
+}
+
+}  // namespace
+
+TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
+    const TCellNameTemplate names(options.NameTemplate);
+    if (!IsValidSheetGrid(options.Grid)) {
+        throw Exception("the grid's cell size, offset or spacing is out of range");
+    }
+    const TSheetGrid& grid = options.Grid;
+    const int64_t width = like != nullptr
+                              ? like->Width()
+                              : WholeExtent(grid.OffsetX, grid.CellWd, grid.SpacingX, options.Columns);
+    const int64_t height = like != nullptr
+                               ? like->Height()
+                               : WholeExtent(grid.OffsetY, grid.CellHt, grid.SpacingY, options.Rows);
+    CheckSheetSize(width, height);
+    const TSheetLayout layout(grid, int(width), int(height));
+    if (layout.CellCount() > kMaxCellFiles) {
+        throw Exception("the grid has " + std::to_string(layout.CellCount()) + " cells; at most " +
+                        std::to_string(kMaxCellFiles) + " files are joined at once");
+    }
+    const std::string folder = options.Folder.ends_with('/') ? options.Folder : options.Folder + "/";
+
+    // Every cell file is read first, on every core.
+    std::vector<std::optional<TPicture>> pieces(size_t(layout.CellCount()));
+    ParallelFor(layout.CellCount(), [&](int64_t index) {
+        const int64_t row = index / layout.Columns();
+        const int64_t column = index % layout.Columns();
+        const std::string name = names.Format({options.SheetName, row, column, index});
+        const std::string path =
+            folder + (CellFormatOfName(name) ? name : name + CellFormatExtension(TCellFormat::Png));
+        if (!IsFile(path)) {
+            return;
+        }
+        TPicture piece = ReadCell(path);
+        const TRect cell = layout.CellRect(row, column);
+        const TRect inside = layout.CellInside(row, column);
+        const bool fits = (piece.Width() == cell.Width() && piece.Height() == cell.Height()) ||
+                          (piece.Width() == inside.Width() && piece.Height() == inside.Height());
+        if (!fits) {
+            throw Exception(path + ": the picture is " + SizeText(piece.Width(), piece.Height()) +
+                            " pixels; the cell is " + SizeText(cell.Width(), cell.Height()) +
+                            (inside == cell
+                                 ? ""
+                                 : " (" + SizeText(inside.Width(), inside.Height()) + " inside the sheet)"));
+        }
+        pieces[size_t(index)] = std::move(piece);
+    });
+
+    TJoinResult result;
+    const TPicture* first = nullptr;
+    bool oneForm = true;
+    for (const std::optional<TPicture>& piece : pieces) {
+        if (!piece) {
+            ++result.Missing;
+            continue;
+        }
+        ++result.Placed;
+        first = first != nullptr ? first : &*piece;
+        oneForm = oneForm && Holds(like != nullptr ? like->Pixels() : first->Pixels(), piece->Pixels());
+    }
+    if (first == nullptr) {
+        throw Exception("no cell file in \"" + options.Folder + "\" has a name of the template \"" +
+                        options.NameTemplate + "\"");
+    }
+    if (like != nullptr) {
+        result.Sheet = oneForm ? *like : Widened(*like);
+    } else {
+        result.Sheet = BlankSheet(width, height, oneForm ? first->Pixels() : TBitmap(0, 0, pf24bit), pieces);
+    }
+
+    for (int64_t index = 0; index < layout.CellCount(); ++index) {
+        const std::optional<TPicture>& piece = pieces[size_t(index)];
+        if (!piece) {
+            continue;
+        }
+        const int64_t row = index / layout.Columns();
+        const int64_t column = index % layout.Columns();
+        const TRect cell = layout.CellRect(row, column);
+        const TRect inside = layout.CellInside(row, column);
+        const TRect at = piece->Width() == cell.Width() && piece->Height() == cell.Height() ? cell : inside;
+        TPicture& sheet = result.Sheet;
+        // A piece in the sheet's own form goes back pixel for pixel; any other is converted.
+        if (oneForm && !sheet.HasAlpha() && !piece->HasAlpha() &&
+            piece->TransparentColor() == sheet.TransparentColor()) {
+            sheet.PutBack(*piece, at.Left, at.Top);
+        } else {
+            sheet.StretchDraw(Rect(at.Left, at.Top, at.Right, at.Bottom), *piece);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,242 @@
+#include "SheetSlice.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "AtomicFile.h"
+#include "EmptyCell.h"
+#include "ParallelFor.h"
+#include "PictureFiles.h"
+
+namespace {
+
+// Files made durable and named together; while they wait, each holds its temporary file.
+constexpr size_t kCommitGroup = 512;
+// Finished files not named yet (waiting for their group or being named) at most; workers pause beyond
+// it. It stays below what the signal handler can remove (see AtomicFile.h).
+constexpr size_t kMaxHeldFiles = 3 * kCommitGroup / 2;
+static_assert(kMaxHeldFiles <= size_t(kMaxRemovableTemporaryFiles) * 3 / 4, "room for the cells under way");
+// How long the committing thread waits for a full group before it commits what there is.
+constexpr auto kCommitWait = std::chrono::milliseconds(250);
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// Workers cut and encode cells into temporary files; the thread that runs Run names them a group at
+// a time.
+class TCellWriter {
+public:
+    TCellWriter(const TPicture& sheet, const TSlicePlan& plan, TCellFormat format, TSliceControl& control)
+        : sheet_(sheet), plan_(plan), format_(format), control_(control) {}
+
+    void Run() {
+        const int workers = int(std::min<int64_t>(WorkerCount(), int64_t(plan_.Jobs.size())));
+        running_ = workers;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < workers; ++t) {
+            threads.emplace_back([this] { Work(); });
+        }
+        try {
+            CommitGroups();
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        waiting_.clear();  // dropped: their temporary files go
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    bool Stopping() const { return stop_ || control_.Cancel; }
+
+    void Fail(std::exception_ptr failure) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) {
+            failure_ = failure;
+        }
+        stop_ = true;
+        changed_.notify_all();
+    }
+
+    void Work() {
+        try {
+            for (;;) {
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return held_ < kMaxHeldFiles || Stopping(); });
+                }
+                const size_t i = next_++;
+                if (Stopping() || i >= plan_.Jobs.size()) {
+                    break;
+                }
+                std::unique_ptr<TAtomicFile> file = WriteCell(plan_.Jobs[i]);
+                const std::lock_guard lock(mutex_);
+                waiting_.push_back(std::move(file));
+                ++held_;
+                if (waiting_.size() >= kCommitGroup) {
+                    changed_.notify_all();
+                }
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        const std::lock_guard lock(mutex_);
+        --running_;
+        changed_.notify_all();
+    }
+
+    std::unique_ptr<TAtomicFile> WriteCell(const TCellJob& job) const {
+        const TPicture piece = sheet_.CopyRect(job.Rect);
+        auto file = std::make_unique<TAtomicFile>(job.Path);
+        try {
+            if (format_ == TCellFormat::Png) {
+                WritePngPicture(piece, file->Stream());
+            } else {
+                WriteBmpPicture(piece, file->Stream());
+            }
+        } catch (const EStreamError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw Exception(job.Path + ": " + error.what());
+        }
+        file->Finish();
+        return file;
+    }
+
+    void CommitGroups() {
+        for (;;) {
+            std::deque<std::unique_ptr<TAtomicFile>> group;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, kCommitWait, [this] {
+                    return waiting_.size() >= kCommitGroup || running_ == 0 || Stopping();
+                });
+                if (Stopping()) {
+                    stop_ = true;
+                    changed_.notify_all();
+                    return;
+                }
+                if (waiting_.empty() && running_ == 0) {
+                    return;
+                }
+                group.swap(waiting_);
+            }
+            if (group.empty()) {
+                continue;
+            }
+            SyncFileSystem(plan_.Folder);
+            for (std::unique_ptr<TAtomicFile>& file : group) {
+                file->CommitSynced();
+                file.reset();
+                ++control_.Written;
+            }
+            const std::lock_guard lock(mutex_);
+            held_ -= group.size();
+            changed_.notify_all();
+        }
+    }
+
+    const TPicture& sheet_;
+    const TSlicePlan& plan_;
+    const TCellFormat format_;
+    TSliceControl& control_;
+
+    std::atomic<size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<TAtomicFile>> waiting_;
+    // Files in waiting_ and in the group being named.
+    size_t held_ = 0;
+    int running_ = 0;
+    std::atomic<bool> stop_{false};
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+void TSlicePlan::KeepExisting() {
+    std::vector<bool> existing(Jobs.size());
+    for (const size_t i : Existing) {
+        existing[i] = true;
+    }
+    std::vector<TCellJob> kept;
+    for (size_t i = 0; i < Jobs.size(); ++i) {
+        if (!existing[i]) {
+            kept.push_back(std::move(Jobs[i]));
+        }
+    }
+    ExistingKept += int64_t(Existing.size());
+    Jobs = std::move(kept);
+    Existing.clear();
+}
+
+TSlicePlan PlanSlice(const TPicture& sheet, const TSliceOptions& options) {
+    const TCellNameTemplate names(options.NameTemplate);
+    if (!IsValidSheetGrid(options.Grid)) {
+        throw Exception("the grid's cell size, offset or spacing is out of range");
+    }
+    if (!IsFolder(options.Folder)) {
+        throw Exception("the folder \"" + options.Folder + "\" does not exist");
+    }
+    const TSheetLayout layout(options.Grid, sheet.Width(), sheet.Height());
+    if (layout.CellCount() > kMaxCellFiles) {
+        throw Exception("the grid cuts the picture into " + std::to_string(layout.CellCount()) +
+                        " cells; at most " + std::to_string(kMaxCellFiles) + " files are written at once");
+    }
+    TSlicePlan plan;
+    plan.Folder = options.Folder;
+    std::unordered_set<std::string> taken;
+    const std::string folder = options.Folder.ends_with('/') ? options.Folder : options.Folder + "/";
+    for (int64_t row = 0; row < layout.Rows(); ++row) {
+        for (int64_t column = 0; column < layout.Columns(); ++column) {
+            if (!layout.IsWhole(row, column) && !options.Partial) {
+                ++plan.PartialLeftOut;
+                continue;
+            }
+            const TRect rect = layout.CellInside(row, column);
+            if (options.SkipEmpty && IsEmptyCell(sheet, rect)) {
+                ++plan.EmptySkipped;
+                continue;
+            }
+            const std::string name =
+                CellFileName(names.Format({options.SheetName, row, column, row * layout.Columns() + column}),
+                             options.Format);
+            if (!taken.insert(name).second) {
+                throw Exception("the name template \"" + options.NameTemplate +
+                                "\" gives more than one cell the name \"" + name +
+                                "\"; use {index}, or {row} and {col}");
+            }
+            plan.Jobs.push_back({rect, folder + name});
+            if (Exists(plan.Jobs.back().Path)) {
+                plan.Existing.push_back(plan.Jobs.size() - 1);
+            }
+        }
+    }
+    return plan;
+}
+
+void WriteCells(const TPicture& sheet, const TSlicePlan& plan, TCellFormat format, TSliceControl& control) {
+    if (plan.Jobs.empty()) {
+        return;
+    }
+    TCellWriter(sheet, plan, format, control).Run();
+}
