@@ -124,6 +124,91 @@ Wait until the picture is saved?</translation>
         <source>待つのをやめる</source>
         <translation>Stop Waiting</translation>
     </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TfmExportCells</name>
+    <message>
+        <source>すべてのセルを書き出す</source>
+        <translation>Export All Cells</translation>
+    </message>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>{name} 画像の名前、{row} 行、{col} 列、{index} 番号（{index:04} で 4 桁）</source>
+        <translation>{name} picture name, {row} row, {col} column, {index} number ({index:04} for 4 digits)</translation>
+    </message>
+    <message>
+        <source>形式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>横</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>縦</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>空のセルを書き出さない（すべて透明、またはすべて同じ色）</source>
+        <translation>Skip empty cells (all transparent, or all one colour)</translation>
+    </message>
+    <message>
+        <source>端で欠けたセルも書き出す</source>
+        <translation>Also export the partial cells at the edges</translation>
+    </message>
+    <message>
+        <source>グリッド:</source>
+        <translation>Grid:</translation>
+    </message>
+    <message>
+        <source>書き出し先フォルダ:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>ファイル名:</source>
+        <translation>File names:</translation>
+    </message>
+    <message>
+        <source>セルの間隔:</source>
+        <translation>Spacing:</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>書き出し先フォルダ</source>
+        <translation>Export to Folder</translation>
+    </message>
+    <message>
+        <source>セル %1 × %2、位置 (%3, %4)：%5 個のセル</source>
+        <translation>Cell size %1 × %2, offset (%3, %4); cells: %5</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>ファイル名の形が正しくありません。
+%1</source>
+        <translation>The file names are not valid.
+%1</translation>
+    </message>
+    <message>
+        <source>ファイル名の拡張子が形式と合いません。</source>
+        <translation>The extension in the file names does not match the format.</translation>
+    </message>
+    <message>
+        <source>フォルダ %1 がありません。</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
 </context>
 <context>
     <name>TfmMain</name>
@@ -312,6 +397,84 @@ Do you want to replace it?</translation>
 %2</source>
         <translation>Cannot write the settings file %1.
 %2</translation>
+    </message>
+    <message>
+        <source>すべてのセルを書き出す(&amp;E)...</source>
+        <translation>&amp;Export All Cells...</translation>
+    </message>
+    <message>
+        <source>グリッド表示(&amp;G)</source>
+        <translation>Show &amp;Grid</translation>
+    </message>
+    <message>
+        <source>書き出したファイル: %1
+飛ばした空のセル: %2
+除いた端のセル: %3</source>
+        <translation>Files written: %1
+Empty cells skipped: %2
+Partial cells left out: %3</translation>
+    </message>
+    <message>
+        <source>残した既存のファイル: %1</source>
+        <translation>Existing files kept: %1</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>セルを書き出せません。
+%1</source>
+        <translation>Cannot export the cells.
+%1</translation>
+    </message>
+    <message>
+        <source>書き出すセルがありません。
+
+%1</source>
+        <translation>There are no cells to export.
+
+%1</translation>
+    </message>
+    <message>
+        <source>書き出し先に同じ名前のファイルが %1 個あります（%2 など）。
+置き換えますか？
+
+「いいえ」では今あるファイルをそのまま残し、ほかのセルだけを書き出します。</source>
+        <translation>Files with the same names are already in the folder: %1 (for example %2).
+Replace them?
+
+“No” keeps the existing files and exports only the other cells.</translation>
+    </message>
+    <message>
+        <source>セルを書き出しています...</source>
+        <translation>Exporting the cells...</translation>
+    </message>
+    <message>
+        <source>セルを書き出せませんでした。
+%1
+
+%2</source>
+        <translation>Exporting the cells failed.
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>セルを書き出しました。
+
+%1</source>
+        <translation>The cells have been exported.
+
+%1</translation>
+    </message>
+    <message>
+        <source>書き出しを中止しました。
+
+%1</source>
+        <translation>The export was cancelled.
+
+%1</translation>
     </message>
 </context>
 <context>

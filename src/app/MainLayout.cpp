@@ -153,7 +153,7 @@ void TfmMain::CreateMenus() {
     mnFile->addSeparator();
     mnSave = AddMenuItem(mnFile, "mnSave", tr("上書き保存(&S)"), [this] { mnSaveClick(); });
     mnSaveAs = AddMenuItem(mnFile, "mnSaveAs", tr("名前をつけて保存(&A)..."), [this] { mnSaveAsClick(); });
-    mnExportCells = AddMenuItem(mnFile, "mnExportCells", "すべてのセルを書き出す(&E)...",
+    mnExportCells = AddMenuItem(mnFile, "mnExportCells", tr("すべてのセルを書き出す(&E)..."),
                                 [this] { mnExportCellsClick(); });
     mnFile->addSeparator();
     mnEnd = AddMenuItem(mnFile, "mnEnd", tr("終了(&X)"), [this] { mnEndClick(); });
@@ -199,7 +199,7 @@ void TfmMain::CreateMenus() {
     mnBig = AddMenuItem(mnView, "mnBig", tr("拡大(&B)"), [this] { mnBigClick(); });
     mnSmall = AddMenuItem(mnView, "mnSmall", tr("縮小(&S)"), [this] { mnSmallClick(); });
     mnZoomNormal = AddMenuItem(mnView, "mnZoomNormal", tr("標準に戻す(&N)"), [this] { mnZoomNormalClick(); });
-    mnShowGrid = AddMenuItem(mnView, "mnShowGrid", "グリッド表示(&G)", [this] { mnShowGridClick(); });
+    mnShowGrid = AddMenuItem(mnView, "mnShowGrid", tr("グリッド表示(&G)"), [this] { mnShowGridClick(); });
     mnShowGrid->setCheckable(true);
     mnShowGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     mnView->addSeparator();

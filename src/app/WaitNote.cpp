@@ -12,7 +12,6 @@ namespace {
 constexpr int kPollMilliseconds = 20;
 constexpr int kNoteMinimumWidth = 280;
 constexpr const char* kCaption = "Tessard";
-constexpr const char* kCancelCaption = "キャンセル";
 // The bar's range is an int: the work's fraction is shown in steps of this many thousandths.
 constexpr int kProgressSteps = 1000;
 
@@ -61,7 +60,7 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, const std::function<T
               const TProgressState state = poll();
               return state.Total > 0 ? double(state.Done) / double(state.Total) : 0.0;
           }) {
-    stop_->setText(kCancelCaption);
+    stop_->setText(tr("キャンセル"));
 }
 
 bool TWaitNote::Run() {

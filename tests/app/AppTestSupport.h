@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "ExportCells.h"
 #include "Language.h"
 #include "Main.h"
 #include "Picture.h"
@@ -155,6 +156,21 @@ void WhileDialogShown(TfmMain& window, TDialog& dialog, const std::function<void
         }
     });
     show();
+}
+
+// Shows the export dialog, which the window makes when first asked for, through its menu command,
+// runs action on it and makes sure it closes.
+inline void WhileExportShown(TfmMain& window, const std::function<void(TfmExportCells&)>& action) {
+    QTimer::singleShot(0, &window, [&window, action] {
+        if (QTest::qWaitFor(
+                [&] { return window.fmExportCells != nullptr && window.fmExportCells->isVisible(); })) {
+            action(*window.fmExportCells);
+            if (window.fmExportCells->isVisible()) {
+                window.fmExportCells->reject();
+            }
+        }
+    });
+    window.mnExportCells->trigger();
 }
 
 // A program folder of the test's own, so windows never read or write settings beside the test.

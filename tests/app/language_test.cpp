@@ -18,6 +18,7 @@
 #include "Option.h"
 #include "Resize.h"
 #include "Translation.h"
+#include "WaitNote.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct TWindowTexts {
     QStringList Menus;
     QStringList FileItems;
     QStringList EditItems;
+    QStringList ViewItems;
     QString FirstSlot;
     QString Options;
     QString Resize;
@@ -41,14 +43,18 @@ TWindowTexts TextsOf(const TfmMain& window) {
     for (const QMenu* menu : {window.mnFile, window.mnEdit, window.mnOtherSoft, window.mnView}) {
         texts.Menus << menu->title();
     }
-    for (const QAction* item :
-         {window.mnOpen, window.mnSusie, window.mnSave, window.mnSaveAs, window.mnEnd}) {
+    for (const QAction* item : {window.mnOpen, window.mnSusie, window.mnSave, window.mnSaveAs,
+                                window.mnExportCells, window.mnEnd}) {
         texts.FileItems << item->text();
     }
     for (const QAction* item :
          {window.mnUndo, window.mnRedo, window.mnCut, window.mnCopy, window.mnPaste, window.mnClearSelect,
           window.mnResize, window.mnCopyToFile, window.mnPasteFromFile}) {
         texts.EditItems << item->text();
+    }
+    for (const QAction* item :
+         {window.mnBig, window.mnSmall, window.mnZoomNormal, window.mnShowGrid, window.mnAbout}) {
+        texts.ViewItems << item->text();
     }
     texts.FirstSlot = window.mnSoft[0]->text();
     texts.Options = window.fmOption->windowTitle();
@@ -111,11 +117,13 @@ private slots:
 
         const TWindowTexts texts = TextsOf(*window);
         QCOMPARE(texts.Menus, (QStringList{"&File", "&Edit", "E&xternal Programs", "&View"}));
-        QCOMPARE(texts.FileItems,
-                 (QStringList{"&Open...", "&Plug-in Folder...", "&Save", "Save &As...", "E&xit"}));
+        QCOMPARE(texts.FileItems, (QStringList{"&Open...", "&Plug-in Folder...", "&Save", "Save &As...",
+                                               "&Export All Cells...", "E&xit"}));
         QCOMPARE(texts.EditItems,
                  (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "De&select", "C&anvas Size...",
                               "C&opy to File...", "Paste &from File..."}));
+        QCOMPARE(texts.ViewItems,
+                 (QStringList{"Zoom &In", "Zoom &Out", "&Normal Size", "Show &Grid", "&About Tessard"}));
         QCOMPARE(texts.FirstSlot, QString("&1 Empty"));
         QCOMPARE(texts.Options, QString("Options"));
         QCOMPARE(texts.Resize, QString("Canvas Size"));
@@ -135,13 +143,31 @@ private slots:
         const QString taken = TakenFileName();
         window->FileName = taken;
         window->mnSave->trigger();
-        QCOMPARE(prompt.Messages.size(), size_t(3));
+        // The export dialog refuses a name template with the sheet library's reason, which is English as
+        // written.
+        QString exportTitle;
+        WhileExportShown(*window, [&](TfmExportCells& dialog) {
+            exportTitle = dialog.windowTitle();
+            dialog.edFolder->setText(folder_.path());
+            dialog.edName->setText("{nope}");
+            dialog.btnOK->click();
+        });
+        QCOMPARE(exportTitle, QString("Export All Cells"));
+        {
+            // Closed before the window, its parent, goes.
+            const TWaitNote progress(window.get(), "", [] { return TProgressState{0, 1, false}; });
+            QCOMPARE(progress.findChild<QPushButton*>("btnStopWaiting")->text(), QString("Cancel"));
+        }
+        QCOMPARE(prompt.Messages.size(), size_t(4));
         QCOMPARE(prompt.Messages[0].Caption, QString("Error"));
         QCOMPARE(prompt.Messages[0].Text, "Cannot open the picture file " + missing + ".");
         QCOMPARE(prompt.Messages[1].Caption, QString("Error"));
         QCOMPARE(prompt.Messages[1].Text, QString("Enter a width."));
         QCOMPARE(prompt.Messages[2].Text, "Cannot save the picture file " + taken + ".\nCannot write \"" +
                                               taken + "\": it is a folder");
+        QCOMPARE(prompt.Messages[3].Text,
+                 QString("The file names are not valid.\nunknown field {nope} in the name "
+                         "template (known: {name}, {row}, {col}, {index})"));
         QCOMPARE(ErrorText(std::bad_alloc()), QString("Not enough memory."));
 
         // The untouched slots' name is kept in the settings file as written, whatever the language.
