@@ -17,11 +17,10 @@
 #include "Main.h"
 #include "SheetGrid.h"
 #include "SpinEdit.h"
+#include "Translation.h"
 
 namespace {
 
-constexpr const char* kCaption = "すべてのセルを書き出す";
-constexpr const char* kErrorCaption = "エラー";
 constexpr int kSpacingEditWidth = 64;
 constexpr int kFolderEditWidth = 280;
 
@@ -38,7 +37,7 @@ QSpinBox* SpacingEdit(QWidget* parent, const char* name) {
 TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
     : QDialog(&main), main_(main), prompt_(prompt) {
     setObjectName("fmExportCells");
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("すべてのセルを書き出す"));
     setModal(true);
 
     lbGrid = new QLabel(this);
@@ -46,7 +45,7 @@ TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
     edFolder = new QLineEdit(this);
     edFolder->setObjectName("edFolder");
     edFolder->setMinimumWidth(kFolderEditWidth);
-    btnFolder = new QPushButton("参照...", this);
+    btnFolder = new QPushButton(tr("参照..."), this);
     btnFolder->setObjectName("btnFolder");
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(edFolder, 1);
@@ -55,11 +54,11 @@ TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
     edName = new QLineEdit(kDefaultCellNameTemplate, this);
     edName->setObjectName("edName");
     lbNameHelp =
-        new QLabel("{name} 画像の名前、{row} 行、{col} 列、{index} 番号（{index:04} で 4 桁）", this);
+        new QLabel(tr("{name} 画像の名前、{row} 行、{col} 列、{index} 番号（{index:04} で 4 桁）"), this);
     lbNameHelp->setObjectName("lbNameHelp");
     lbNameHelp->setWordWrap(true);
 
-    rgFormat = new QGroupBox("形式", this);
+    rgFormat = new QGroupBox(tr("形式"), this);
     rgFormat->setObjectName("rgFormat");
     rbPng = new QRadioButton("PNG", rgFormat);
     rbPng->setObjectName("rbPng");
@@ -74,31 +73,31 @@ TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
     seSpacingX = SpacingEdit(this, "seSpacingX");
     seSpacingY = SpacingEdit(this, "seSpacingY");
     auto* spacingRow = new QHBoxLayout;
-    spacingRow->addWidget(new QLabel("横", this));
+    spacingRow->addWidget(new QLabel(tr("横"), this));
     spacingRow->addWidget(seSpacingX);
-    spacingRow->addWidget(new QLabel("縦", this));
+    spacingRow->addWidget(new QLabel(tr("縦"), this));
     spacingRow->addWidget(seSpacingY);
     spacingRow->addStretch();
 
-    cbSkipEmpty = new QCheckBox("空のセルを書き出さない（すべて透明、またはすべて同じ色）", this);
+    cbSkipEmpty = new QCheckBox(tr("空のセルを書き出さない（すべて透明、またはすべて同じ色）"), this);
     cbSkipEmpty->setObjectName("cbSkipEmpty");
-    cbPartial = new QCheckBox("端で欠けたセルも書き出す", this);
+    cbPartial = new QCheckBox(tr("端で欠けたセルも書き出す"), this);
     cbPartial->setObjectName("cbPartial");
 
     auto* form = new QFormLayout;
-    form->addRow("グリッド:", lbGrid);
-    form->addRow("書き出し先フォルダ:", folderRow);
-    form->addRow("ファイル名:", edName);
+    form->addRow(tr("グリッド:"), lbGrid);
+    form->addRow(tr("書き出し先フォルダ:"), folderRow);
+    form->addRow(tr("ファイル名:"), edName);
     form->addRow("", lbNameHelp);
     form->addRow("", rgFormat);
-    form->addRow("セルの間隔:", spacingRow);
+    form->addRow(tr("セルの間隔:"), spacingRow);
     form->addRow("", cbSkipEmpty);
     form->addRow("", cbPartial);
 
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setDefault(true);
-    btnCancel = new QPushButton("キャンセル", this);
+    btnCancel = new QPushButton(tr("キャンセル"), this);
     btnCancel->setObjectName("btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -117,7 +116,7 @@ TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
     connect(cbPartial, &QCheckBox::toggled, this, [this] { UpdateCellCount(); });
 
     dlgFolder.Kind = TFileDialog::TKind::Folder;
-    dlgFolder.Title = "書き出し先フォルダ";
+    dlgFolder.Title = tr("書き出し先フォルダ");
 }
 
 void TfmExportCells::showEvent(QShowEvent* event) {
@@ -141,7 +140,7 @@ void TfmExportCells::UpdateCellCount() {
     grid.SpacingY = seSpacingY->value();
     const TSheetLayout layout(grid, main_.Bmp.Width(), main_.Bmp.Height());
     const int64_t cells = cbPartial->isChecked() ? layout.CellCount() : layout.WholeCellCount();
-    lbGrid->setText(QStringLiteral("セル %1 × %2、位置 (%3, %4)：%5 個のセル")
+    lbGrid->setText(tr("セル %1 × %2、位置 (%3, %4)：%5 個のセル")
                         .arg(grid.CellWd)
                         .arg(grid.CellHt)
                         .arg(grid.OffsetX)
@@ -159,21 +158,21 @@ void TfmExportCells::btnFolderClick() {
 
 void TfmExportCells::btnOKClick() {
     const auto refuse = [this](const QString& text) {
-        prompt_.Message(this, kErrorCaption, text, TMessageButtons::Ok, TMessageIcon::Stop);
+        prompt_.Message(this, tr("エラー"), text, TMessageButtons::Ok, TMessageIcon::Stop);
     };
     try {
         TCellNameTemplate check(NameTemplate());
     } catch (const ECellNameTemplate& error) {
-        refuse("ファイル名の形が正しくありません。\n" + QString::fromStdString(error.what()));
+        refuse(tr("ファイル名の形が正しくありません。\n%1").arg(ErrorText(error)));
         return;
     }
     const std::optional<TCellFormat> named = CellFormatOfName(NameTemplate());
     if (named && *named != Format()) {
-        refuse("ファイル名の拡張子が形式と合いません。");
+        refuse(tr("ファイル名の拡張子が形式と合いません。"));
         return;
     }
     if (!QFileInfo(Folder()).isDir()) {
-        refuse("フォルダ " + Folder() + " がありません。");
+        refuse(tr("フォルダ %1 がありません。").arg(Folder()));
         return;
     }
     main_.SpacingX = seSpacingX->value();

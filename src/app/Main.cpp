@@ -14,6 +14,7 @@
 #include "Resize.h"
 #include "SaveQuestion.h"
 #include "SettingsPlace.h"
+#include "Translation.h"
 #include "UserStore.h"
 
 namespace {
@@ -22,7 +23,6 @@ constexpr const char* kAppTitle = "Tessard";
 // Where the image plug-ins' host keeps its folder, and the value's name.
 constexpr const char* kSusieKey = "Software\\Quillimo\\Susie\\Plug-in";
 constexpr const char* kSusieFolderValue = "Path";
-constexpr const char* kAboutCaption = "バージョン情報";
 constexpr int kBlankPictureWidth = 420;
 constexpr int kBlankPictureHeight = 315;
 // How long start-up waits for the window system to put the window on the screen.
@@ -121,7 +121,7 @@ void TfmMain::FormDestroy() {
 void TfmMain::mnEndClick() { close(); }
 
 void TfmMain::mnAboutClick() {
-    prompt_.Message(this, kAboutCaption, QStringLiteral("%1 %2").arg(kAppTitle, TESSARD_VERSION),
+    prompt_.Message(this, tr("バージョン情報"), QStringLiteral("%1 %2").arg(kAppTitle, TESSARD_VERSION),
                     TMessageButtons::Ok, TMessageIcon::Information);
 }
 
@@ -129,7 +129,7 @@ void TfmMain::RunCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        ShowFailure(QString::fromStdString(error.what()));
+        ShowFailure(ErrorText(error));
     }
 }
 

@@ -13,10 +13,6 @@ namespace {
 constexpr int kCutTag = 1;
 constexpr const char* kAppCaption = "Tessard";
 constexpr const char* kClipboardErrorCaption = "Error";
-constexpr const char* kClipboardErrorText = "クリップボードから読み込めません";
-constexpr const char* kCopyToFileTitle = "ﾌｧｲﾙへｺﾋﾟｰ";
-constexpr const char* kCopyToFileFilter = "ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp";
-constexpr const char* kPasteFromFileTitle = "ﾌｧｲﾙから貼り付け";
 constexpr const char* kBmpExt = ".bmp";
 
 // The name a piece is copied to: the chosen one with the extension ".bmp". A name already ending in
@@ -76,8 +72,8 @@ void TfmMain::mnPasteClick() {
         try {
             content = ReadClipboardPicture();
         } catch (const std::exception&) {
-            prompt_.Message(this, kClipboardErrorCaption, kClipboardErrorText, TMessageButtons::Ok,
-                            TMessageIcon::None);
+            prompt_.Message(this, kClipboardErrorCaption, tr("クリップボードから読み込めません"),
+                            TMessageButtons::Ok, TMessageIcon::None);
             return;
         }
     }
@@ -94,8 +90,8 @@ void TfmMain::mnCopyToFileClick() {
         dlgOpen.Title.clear();
         dlgOpen.Filter = pictureFilter;
     });
-    dlgOpen.Title = kCopyToFileTitle;
-    dlgOpen.Filter = kCopyToFileFilter;
+    dlgOpen.Title = tr("ﾌｧｲﾙへｺﾋﾟｰ");
+    dlgOpen.Filter = tr("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)") + "|*.bmp";
     if (!prompt_.Execute(this, dlgOpen)) {
         return;
     }
@@ -105,8 +101,7 @@ void TfmMain::mnCopyToFileClick() {
     // A file the user picked is replaced as chosen; one whose name the program made up is not
     // replaced unasked.
     if (fileName != chosen && QFileInfo::exists(fileName) &&
-        prompt_.Message(this, kAppCaption,
-                        QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(fileName),
+        prompt_.Message(this, kAppCaption, tr("%1 は既に存在します。\n上書きしますか？").arg(fileName),
                         TMessageButtons::YesNo, TMessageIcon::Question) != TMessageAnswer::Yes) {
         return;
     }
@@ -121,7 +116,7 @@ void TfmMain::mnCopyToFileClick() {
 
 void TfmMain::mnPasteFromFileClick() {
     const auto restoreDialog = qScopeGuard([this] { dlgOpen.Title.clear(); });
-    dlgOpen.Title = kPasteFromFileTitle;
+    dlgOpen.Title = tr("ﾌｧｲﾙから貼り付け");
     if (prompt_.Execute(this, dlgOpen)) {
         PasteImageFile(dlgOpen.FileName);
     }

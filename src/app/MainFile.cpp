@@ -7,12 +7,11 @@
 #include "PictureFiles.h"
 #include "PluginPicture.h"
 #include "SaveQuestion.h"
+#include "Translation.h"
 
 namespace {
 
 constexpr const char* kBmpExt = ".bmp";
-constexpr const char* kUntitledName = "無題.bmp";
-constexpr const char* kErrorCaption = "エラー";
 
 TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
@@ -44,7 +43,7 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
         }
     }
     if (!picture) {
-        prompt_.Message(this, kErrorCaption, "画像ファイル " + fileName + " は開けません。",
+        prompt_.Message(this, tr("エラー"), tr("画像ファイル %1 は開けません。").arg(fileName),
                         TMessageButtons::Ok, TMessageIcon::Stop);
     }
     return picture;
@@ -92,7 +91,7 @@ bool TfmMain::mnSaveClick() {
 bool TfmMain::mnSaveAsClick() {
     for (;;) {
         if (FileName.isEmpty()) {
-            dlgSave.FileName = kUntitledName;
+            dlgSave.FileName = tr("無題.bmp");
         } else if (KindOf(FileName) == TPictureFileKind::Other) {
             dlgSave.FileName = ChangeFileExt(FileName, kBmpExt);
         } else if (!dlgSave.FileName.isEmpty() && !ExtractFileDir(FileName).isEmpty()) {
@@ -131,6 +130,5 @@ bool TfmMain::WritePicture() {
 }
 
 void TfmMain::ShowWriteFailure(const QString& fileName, const std::exception& error) {
-    ShowFailure(QStringLiteral("画像ファイル %1 は保存できません。\n%2")
-                    .arg(fileName, QString::fromStdString(error.what())));
+    ShowFailure(tr("画像ファイル %1 は保存できません。\n%2").arg(fileName, ErrorText(error)));
 }

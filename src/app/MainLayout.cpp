@@ -15,6 +15,8 @@
 #include "DPanel.h"
 #include "GraphView.h"
 #include "Main.h"
+#include "SlotItems.h"
+#include "SoftSlots.h"
 #include "SpinEdit.h"
 #include "ToolGlyphs.h"
 #include "ViewGeometry.h"
@@ -30,7 +32,7 @@ constexpr int kOffsetEditWidth = 52;
 constexpr const char* kInitialCellText = "32";
 constexpr const char* kExternalProgramHint = "*.exe";
 
-QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, const QIcon& glyph) {
+QToolButton* GlyphButton(QWidget* parent, const char* name, const QString& hint, const QIcon& glyph) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -55,7 +57,7 @@ QSpinBox* OffsetEdit(QWidget* parent, const char* name) {
     return spin;
 }
 
-QLabel* ToolLabel(QWidget* parent, const char* name, const char* text) {
+QLabel* ToolLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
@@ -101,19 +103,19 @@ void TfmMain::CreateToolBar() {
     line->setFrameShadow(QFrame::Sunken);
     band->addWidget(line);
 
-    btnOpen = GlyphButton(bvButtons, "btnOpen", "開く", style()->standardIcon(QStyle::SP_DirOpenIcon));
+    btnOpen = GlyphButton(bvButtons, "btnOpen", tr("開く"), style()->standardIcon(QStyle::SP_DirOpenIcon));
     edWd = CellEdit(bvButtons, "edWd");
     Label1 = ToolLabel(bvButtons, "Label1", "×");
     edHt = CellEdit(bvButtons, "edHt");
     btnSetCurrSize = new QToolButton(bvButtons);
     btnSetCurrSize->setObjectName("btnSetCurrSize");
-    btnSetCurrSize->setText("サイズ固定");
+    btnSetCurrSize->setText(tr("サイズ固定"));
     btnSetCurrSize->setCheckable(true);
     btnSetCurrSize->setMouseTracking(true);
     btnSetCurrSize->installEventFilter(this);
-    btnBig = GlyphButton(bvButtons, "btnBig", "ズームイン", ZoomGlyph(TZoomGlyph::In));
-    btnSmall = GlyphButton(bvButtons, "btnSmall", "ズームアウト", ZoomGlyph(TZoomGlyph::Out));
-    Label2 = ToolLabel(bvButtons, "Label2", "微調整");
+    btnBig = GlyphButton(bvButtons, "btnBig", tr("ズームイン"), ZoomGlyph(TZoomGlyph::In));
+    btnSmall = GlyphButton(bvButtons, "btnSmall", tr("ズームアウト"), ZoomGlyph(TZoomGlyph::Out));
+    Label2 = ToolLabel(bvButtons, "Label2", tr("微調整"));
     seX = OffsetEdit(bvButtons, "seX");
     seY = OffsetEdit(bvButtons, "seY");
     for (QWidget* control : std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize,
@@ -144,70 +146,72 @@ void TfmMain::CreateMenus() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
 
-    mnFile = MainMenu1->addMenu("ﾌｧｲﾙ(&F)");
+    mnFile = MainMenu1->addMenu(tr("ﾌｧｲﾙ(&F)"));
     mnFile->setObjectName("mnFile");
-    mnOpen = AddMenuItem(mnFile, "mnOpen", "開く(&O)...", [this] { mnOpenClick(); });
-    mnSusie = AddMenuItem(mnFile, "mnSusie", "Plug-in 設定(&S)...", [this] { mnSusieClick(); });
+    mnOpen = AddMenuItem(mnFile, "mnOpen", tr("開く(&O)..."), [this] { mnOpenClick(); });
+    mnSusie = AddMenuItem(mnFile, "mnSusie", tr("Plug-in 設定(&S)..."), [this] { mnSusieClick(); });
     mnFile->addSeparator();
-    mnSave = AddMenuItem(mnFile, "mnSave", "上書き保存(&S)", [this] { mnSaveClick(); });
-    mnSaveAs = AddMenuItem(mnFile, "mnSaveAs", "名前をつけて保存(&A)...", [this] { mnSaveAsClick(); });
-    mnExportCells = AddMenuItem(mnFile, "mnExportCells", "すべてのセルを書き出す(&E)...",
+    mnSave = AddMenuItem(mnFile, "mnSave", tr("上書き保存(&S)"), [this] { mnSaveClick(); });
+    mnSaveAs = AddMenuItem(mnFile, "mnSaveAs", tr("名前をつけて保存(&A)..."), [this] { mnSaveAsClick(); });
+    mnExportCells = AddMenuItem(mnFile, "mnExportCells", tr("すべてのセルを書き出す(&E)..."),
                                 [this] { mnExportCellsClick(); });
     mnFile->addSeparator();
-    mnEnd = AddMenuItem(mnFile, "mnEnd", "終了(&X)", [this] { mnEndClick(); });
+    mnEnd = AddMenuItem(mnFile, "mnEnd", tr("終了(&X)"), [this] { mnEndClick(); });
 
     PopMenu = new QMenu(this);
     PopMenu->setObjectName("PopMenu");
-    mnEdit = MainMenu1->addMenu("編集(&E)");
+    mnEdit = MainMenu1->addMenu(tr("編集(&E)"));
     mnEdit->setObjectName("mnEdit");
     for (QMenu* menu : {mnEdit, PopMenu}) {
         connect(menu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { mnEditClick(); }); });
     }
-    mnUndo = AddMenuItem(mnEdit, "mnUndo", "元に戻す(&U)", [this] { mnUndoClick(); });
-    mnRedo = AddMenuItem(mnEdit, "mnRedo", "やり直し(&R)", [this] { mnRedoClick(); });
+    mnUndo = AddMenuItem(mnEdit, "mnUndo", tr("元に戻す(&U)"), [this] { mnUndoClick(); });
+    mnRedo = AddMenuItem(mnEdit, "mnRedo", tr("やり直し(&R)"), [this] { mnRedoClick(); });
     mnEdit->addSeparator();
-    mnpUndo = AddMenuItem(PopMenu, "mnpUndo", "元に戻す(&U)", [this] { mnUndoClick(); });
-    mnpRedo = AddMenuItem(PopMenu, "mnpRedo", "やり直し(&R)", [this] { mnRedoClick(); });
+    mnpUndo = AddMenuItem(PopMenu, "mnpUndo", tr("元に戻す(&U)"), [this] { mnUndoClick(); });
+    mnpRedo = AddMenuItem(PopMenu, "mnpRedo", tr("やり直し(&R)"), [this] { mnRedoClick(); });
     PopMenu->addSeparator();
     SetShortcut(mnUndo, mnpUndo, QKeySequence(Qt::CTRL | Qt::Key_Z));
     SetShortcuts(mnRedo, mnpRedo,
                  {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     UpdateHistoryItems();
-    mnCut = AddMenuItem(mnEdit, "mnCut", "切り取り(&T)", [this] { mnCutCopyClick(mnCut); });
-    mnCopy = AddMenuItem(mnEdit, "mnCopy", "ｺﾋﾟｰ(&C)", [this] { mnCutCopyClick(mnCopy); });
-    mnPaste = AddMenuItem(mnEdit, "mnPaste", "貼り付け(&P)", [this] { mnPasteClick(); });
-    mnClearSelect = AddMenuItem(mnEdit, "mnClearSelect", "選択の解除(&S)", [this] { mnClearSelectClick(); });
+    mnCut = AddMenuItem(mnEdit, "mnCut", tr("切り取り(&T)"), [this] { mnCutCopyClick(mnCut); });
+    mnCopy = AddMenuItem(mnEdit, "mnCopy", tr("ｺﾋﾟｰ(&C)"), [this] { mnCutCopyClick(mnCopy); });
+    mnPaste = AddMenuItem(mnEdit, "mnPaste", tr("貼り付け(&P)"), [this] { mnPasteClick(); });
+    mnClearSelect =
+        AddMenuItem(mnEdit, "mnClearSelect", tr("選択の解除(&S)"), [this] { mnClearSelectClick(); });
     mnClearSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    mnResize = AddMenuItem(mnEdit, "mnResize", "ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)...", [this] { mnResizeClick(); });
+    mnResize = AddMenuItem(mnEdit, "mnResize", tr("ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)..."), [this] { mnResizeClick(); });
     mnResize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     mnEdit->addSeparator();
-    mnCopyToFile = AddMenuItem(mnEdit, "mnCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", [this] { mnCopyToFileClick(); });
-    mnPasteFromFile =
-        AddMenuItem(mnEdit, "mnPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", [this] { mnPasteFromFileClick(); });
+    mnCopyToFile =
+        AddMenuItem(mnEdit, "mnCopyToFile", tr("ﾌｧｲﾙへｺﾋﾟｰ(&O)..."), [this] { mnCopyToFileClick(); });
+    mnPasteFromFile = AddMenuItem(mnEdit, "mnPasteFromFile", tr("ﾌｧｲﾙから貼り付け(&F)..."),
+                                  [this] { mnPasteFromFileClick(); });
 
-    mnOtherSoft = MainMenu1->addMenu("外部ソフト(&O)");
+    mnOtherSoft = MainMenu1->addMenu(tr("外部ソフト(&O)"));
     mnOtherSoft->setObjectName("mnOtherSoft");
-    mnSoftRegist = AddMenuItem(mnOtherSoft, "mnSoftRegist", "登録(&R)", [this] { mnSoftRegistClick(); });
+    mnSoftRegist = AddMenuItem(mnOtherSoft, "mnSoftRegist", tr("登録(&R)"), [this] { mnSoftRegistClick(); });
     mnOtherSoft->addSeparator();
 
-    mnView = MainMenu1->addMenu("表示(&V)");
+    mnView = MainMenu1->addMenu(tr("表示(&V)"));
     mnView->setObjectName("mnView");
-    mnBig = AddMenuItem(mnView, "mnBig", "拡大(&B)", [this] { mnBigClick(); });
-    mnSmall = AddMenuItem(mnView, "mnSmall", "縮小(&S)", [this] { mnSmallClick(); });
-    mnZoomNormal = AddMenuItem(mnView, "mnZoomNormal", "標準に戻す(&N)", [this] { mnZoomNormalClick(); });
-    mnShowGrid = AddMenuItem(mnView, "mnShowGrid", "グリッド表示(&G)", [this] { mnShowGridClick(); });
+    mnBig = AddMenuItem(mnView, "mnBig", tr("拡大(&B)"), [this] { mnBigClick(); });
+    mnSmall = AddMenuItem(mnView, "mnSmall", tr("縮小(&S)"), [this] { mnSmallClick(); });
+    mnZoomNormal = AddMenuItem(mnView, "mnZoomNormal", tr("標準に戻す(&N)"), [this] { mnZoomNormalClick(); });
+    mnShowGrid = AddMenuItem(mnView, "mnShowGrid", tr("グリッド表示(&G)"), [this] { mnShowGridClick(); });
     mnShowGrid->setCheckable(true);
     mnShowGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     mnView->addSeparator();
-    mnAbout = AddMenuItem(mnView, "mnAbout", "バージョン情報(&A)", [this] { mnAboutClick(); });
+    mnAbout = AddMenuItem(mnView, "mnAbout", tr("バージョン情報(&A)"), [this] { mnAboutClick(); });
 
-    mnpCut = AddMenuItem(PopMenu, "mnpCut", "切り取り(&T)", [this] { mnCutCopyClick(mnpCut); });
-    mnpCopy = AddMenuItem(PopMenu, "mnpCopy", "ｺﾋﾟｰ(&C)", [this] { mnCutCopyClick(mnpCopy); });
-    mnpPaste = AddMenuItem(PopMenu, "mnpPaste", "貼り付け(&P)", [this] { mnPasteClick(); });
+    mnpCut = AddMenuItem(PopMenu, "mnpCut", tr("切り取り(&T)"), [this] { mnCutCopyClick(mnpCut); });
+    mnpCopy = AddMenuItem(PopMenu, "mnpCopy", tr("ｺﾋﾟｰ(&C)"), [this] { mnCutCopyClick(mnpCopy); });
+    mnpPaste = AddMenuItem(PopMenu, "mnpPaste", tr("貼り付け(&P)"), [this] { mnPasteClick(); });
     PopMenu->addSeparator();
     mnpCopyToFile =
-        AddMenuItem(PopMenu, "mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", [this] { mnCopyToFileClick(); });
-    mnpPasteFromFile = AddMenuItem(PopMenu, "mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...",
+        AddMenuItem(PopMenu, "mnpCopyToFile", tr("ﾌｧｲﾙへｺﾋﾟｰ(&O)..."), [this] { mnCopyToFileClick(); });
+    mnpPasteFromFile = AddMenuItem(PopMenu, "mnpPasteFromFile", tr("ﾌｧｲﾙから貼り付け(&F)..."),
                                    [this] { mnPasteFromFileClick(); });
     PopMenu->addSeparator();
 
@@ -220,7 +224,8 @@ void TfmMain::CreateMenus() {
 
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const QString suffix = QString::number(slot);
-        const QString caption = QStringLiteral("&%1 未登録").arg(slot + 1);
+        const QString caption =
+            QString::fromStdString(SlotCaption(slot, ShownSlotName(kUnregisteredName).toStdString()));
         QAction* item = AddMenuItem(mnOtherSoft, "mnSoft" + suffix, caption,
                                     [this, slot] { mnSoftsClick(mnSoft[size_t(slot)]); });
         QAction* twin = AddMenuItem(PopMenu, "mnpSoft" + suffix, caption,
@@ -286,11 +291,12 @@ void TfmMain::CreateClientArea() {
 
 void TfmMain::CreateDialogs() {
     dlgOpen.Kind = TFileDialog::TKind::Open;
-    dlgOpen.Filter = "画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*";
+    dlgOpen.Filter = tr("画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)") + "|*.bmp;*.jpg;*.png|" +
+                     tr("すべてのファイル (*.*)") + "|*.*";
     dlgOpenSpi.Kind = TFileDialog::TKind::Open;
-    dlgOpenSpi.Title = "Susie Plug-in ファイルを一つ選択してください。";
-    dlgOpenSpi.Filter = "Susie Plug-in|*.spi";
+    dlgOpenSpi.Title = tr("Susie Plug-in ファイルを一つ選択してください。");
+    dlgOpenSpi.Filter = tr("Susie Plug-in") + "|*.spi";
     dlgSave.Kind = TFileDialog::TKind::Save;
     dlgSave.DefaultExt = "bmp";
-    dlgSave.Filter = "ビットマップ (*.bmp)|*.bmp";
+    dlgSave.Filter = tr("ビットマップ (*.bmp)") + "|*.bmp";
 }

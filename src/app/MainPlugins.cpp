@@ -5,7 +5,6 @@
 namespace {
 
 constexpr const char* kProposedPlugin = "Ifjpeg.spi";
-constexpr const char* kFolderSetCaption = "設定しました";
 
 }  // namespace
 
@@ -17,5 +16,5 @@ void TfmMain::mnSusieClick() {
     }
     // Only the chosen file's folder matters.
     SpiDir = IncludeTrailingSeparator(ExtractFileDir(dlgOpenSpi.FileName));
-    prompt_.Message(this, kFolderSetCaption, SpiDir, TMessageButtons::Ok, TMessageIcon::None);
+    prompt_.Message(this, tr("設定しました"), SpiDir, TMessageButtons::Ok, TMessageIcon::None);
 }

@@ -26,7 +26,7 @@ void TfmMain::LoadSettings() {
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const TSoftSlotSettings& read = settings.Slots[size_t(slot)];
         SetSlotItems(mnSoft[size_t(slot)], mnpSoft[size_t(slot)], slot, read.Enabled,
-                     QString::fromStdString(read.Name), QString::fromStdString(read.File));
+                     ShownSlotName(read.Name), QString::fromStdString(read.File));
     }
     TempDir = QString::fromStdString(settings.TempDir);
     SpiDir = QString::fromStdString(settings.SpiDir);
@@ -38,7 +38,7 @@ void TfmMain::SaveSettings() {
         const QAction* item = mnSoft[size_t(slot)];
         TSoftSlotSettings& written = settings.Slots[size_t(slot)];
         written.Enabled = item->isEnabled();
-        written.Name = SlotName(item).toStdString();
+        written.Name = StoredSlotName(SlotName(item));
         written.File = SlotHint(item).toStdString();
     }
     settings.TempDir = TempDir.toStdString();
@@ -52,7 +52,8 @@ void TfmMain::SaveSettings() {
         WriteSettings(ini, settings);
         ini.UpdateFile();
     } catch (const std::exception& error) {
-        throw Exception("設定ファイル " + file + " に書き込めません。\n" + error.what());
+        throw Exception(
+            USER_TEXT("TfmMain", "設定ファイル %1 に書き込めません。\n%2").Arg(file).Arg(MessageOf(error)));
     }
 }
 

@@ -10,20 +10,19 @@
 #include "GraphView.h"
 #include "Main.h"
 #include "SheetSlice.h"
+#include "Translation.h"
 
 namespace {
 
 constexpr const char* kAppCaption = "Tessard";
-// {name} of an untitled picture.
-constexpr const char* kUntitledStem = "無題";
 
 QString Counts(const TSlicePlan& plan, int64_t written) {
-    QString text = QStringLiteral("書き出したファイル: %1\n飛ばした空のセル: %2\n除いた端のセル: %3")
+    QString text = TfmMain::tr("書き出したファイル: %1\n飛ばした空のセル: %2\n除いた端のセル: %3")
                        .arg(written)
                        .arg(plan.EmptySkipped)
                        .arg(plan.PartialLeftOut);
     if (plan.ExistingKept > 0) {
-        text += QStringLiteral("\n残した既存のファイル: %1").arg(plan.ExistingKept);
+        text += "\n" + TfmMain::tr("残した既存のファイル: %1").arg(plan.ExistingKept);
     }
     return text;
 }
@@ -60,18 +59,19 @@ void TfmMain::mnExportCellsClick() {
     options.SkipEmpty = fmExportCells->SkipEmpty();
     options.Partial = fmExportCells->Partial();
     options.Folder = LocalPath(fmExportCells->Folder());
-    options.SheetName = FileName.isEmpty() ? LocalPath(kUntitledStem) : SheetStem(LocalPath(FileName));
+    // The {name} of an untitled picture's cells.
+    options.SheetName = FileName.isEmpty() ? LocalPath(tr("無題")) : SheetStem(LocalPath(FileName));
     const TPicture& sheet = Picture.Current();
     TSlicePlan plan;
     try {
         plan = PlanSlice(sheet, options);
     } catch (const std::exception& error) {
-        prompt_.Message(this, kAppCaption, "セルを書き出せません。\n" + QString::fromStdString(error.what()),
+        prompt_.Message(this, kAppCaption, tr("セルを書き出せません。\n%1").arg(ErrorText(error)),
                         TMessageButtons::Ok, TMessageIcon::Stop);
         return;
     }
     if (plan.Jobs.empty()) {
-        prompt_.Message(this, kAppCaption, "書き出すセルがありません。\n\n" + Counts(plan, 0),
+        prompt_.Message(this, kAppCaption, tr("書き出すセルがありません。\n\n%1").arg(Counts(plan, 0)),
                         TMessageButtons::Ok, TMessageIcon::Information);
         return;
     }
@@ -80,10 +80,9 @@ void TfmMain::mnExportCellsClick() {
             ExtractFileName(QFile::decodeName(plan.Jobs[plan.Existing.front()].Path.c_str()));
         const TMessageAnswer answer = prompt_.Message(
             this, kAppCaption,
-            QStringLiteral("書き出し先に同じ名前のファイルが %1 個あります（%2 など）。\n置き換えますか？\n\n"
-                           "「いいえ」では今あるファイルをそのまま残し、ほかのセルだけを書き出します。")
-                .arg(plan.Existing.size())
-                .arg(example),
+            tr("書き出し先に同じ名前のファイルが %1 個あります（%2 など）。\n置き換えますか？\n\n"
+               "「いいえ」では今あるファイルをそのまま残し、ほかのセルだけを書き出します。")
+                .arg(QString::number(plan.Existing.size()), example),
             TMessageButtons::YesNoCancel, TMessageIcon::Question);
         if (answer == TMessageAnswer::Cancel) {
             return;
@@ -107,7 +106,7 @@ void TfmMain::mnExportCellsClick() {
         ended = true;
     });
     const int64_t total = int64_t(plan.Jobs.size());
-    const bool finished = prompt_.Progress(this, "セルを書き出しています...", [&] {
+    const bool finished = prompt_.Progress(this, tr("セルを書き出しています..."), [&] {
         return TProgressState{control.Written, total, ended};
     });
     if (!finished) {
@@ -120,14 +119,16 @@ void TfmMain::mnExportCellsClick() {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            reason = QString::fromStdString(error.what());
+            reason = ErrorText(error);
         }
-        prompt_.Message(this, kAppCaption,
-                        "セルを書き出せませんでした。\n" + reason + "\n\n" + Counts(plan, control.Written),
-                        TMessageButtons::Ok, TMessageIcon::Stop);
+        prompt_.Message(
+            this, kAppCaption,
+            tr("セルを書き出せませんでした。\n%1\n\n%2").arg(reason, Counts(plan, control.Written)),
+            TMessageButtons::Ok, TMessageIcon::Stop);
         return;
     }
-    const QString headline = finished ? "セルを書き出しました。" : "書き出しを中止しました。";
-    prompt_.Message(this, kAppCaption, headline + "\n\n" + Counts(plan, control.Written), TMessageButtons::Ok,
+    const QString summary =
+        finished ? tr("セルを書き出しました。\n\n%1") : tr("書き出しを中止しました。\n\n%1");
+    prompt_.Message(this, kAppCaption, summary.arg(Counts(plan, control.Written)), TMessageButtons::Ok,
                     TMessageIcon::Information);
 }

@@ -6,11 +6,11 @@
 #include "Main.h"
 #include "PictureFiles.h"
 #include "SlotItems.h"
+#include "Translation.h"
 
 namespace {
 
 constexpr const char* kAppCaption = "Tessard";
-constexpr const char* kErrorCaption = "エラー";
 
 // The edit cycle's view of the main window: the piece goes out from the selection (or the whole
 // picture) and comes back stretched into the selection (or as the whole picture).
@@ -37,18 +37,18 @@ public:
         return true;
     }
 
-    void ShowError(const std::string& text) override {
-        prompt_.Message(&main_, kErrorCaption, QString::fromStdString(text), TMessageButtons::Ok,
+    void ShowError(const TUserText& text) override {
+        prompt_.Message(&main_, TfmMain::tr("エラー"), Translated(text), TMessageButtons::Ok,
                         TMessageIcon::Stop);
     }
 
-    bool Ask(const std::string& text) override {
-        return prompt_.Message(&main_, kAppCaption, QString::fromStdString(text), TMessageButtons::YesNo,
+    bool Ask(const TUserText& text) override {
+        return prompt_.Message(&main_, kAppCaption, Translated(text), TMessageButtons::YesNo,
                                TMessageIcon::Question) == TMessageAnswer::Yes;
     }
 
-    bool WaitUntil(const std::string& note, bool stoppable, const std::function<bool()>& ended) override {
-        return prompt_.Wait(&main_, QString::fromStdString(note), stoppable, ended);
+    bool WaitUntil(const TUserText& note, bool stoppable, const std::function<bool()>& ended) override {
+        return prompt_.Wait(&main_, Translated(note), stoppable, ended);
     }
 
 private:

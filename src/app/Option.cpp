@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "FileNames.h"
 #include "Main.h"
@@ -22,15 +23,15 @@ constexpr int kClientWidth = 337;
 constexpr int kClientHeight = 281;
 constexpr int kNameEditWidth = 72;
 constexpr int kBrowseButtonWidth = 44;
-constexpr const char* kCaption = "オプション";
-constexpr const char* kBrowseCaption = "参照";
-// Any file may be a program here: programs carry no extension of their own.
-constexpr const char* kProgramFilter = "すべてのファイル (*)|*";
+// Room beside a browse button's caption, for a caption too long for the button's width.
+constexpr int kBrowseCaptionMargin = 16;
 
+// Wide enough for its caption in every language.
 QPushButton* BrowseButton(QWidget* parent, const QString& name) {
-    auto* button = new QPushButton(kBrowseCaption, parent);
+    auto* button = new QPushButton(TfmOption::tr("参照"), parent);
     button->setObjectName(name);
-    button->setFixedWidth(kBrowseButtonWidth);
+    button->setFixedWidth(std::max(
+        kBrowseButtonWidth, button->fontMetrics().horizontalAdvance(button->text()) + kBrowseCaptionMargin));
     return button;
 }
 
@@ -38,25 +39,25 @@ QPushButton* BrowseButton(QWidget* parent, const QString& name) {
 
 TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(main), prompt_(prompt) {
     setObjectName("fmOption");
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("オプション"));
     setModal(true);
 
     PageCtrl = new QTabWidget(this);
     PageCtrl->setObjectName("PageCtrl");
     tsSofts = new QWidget;
     tsSofts->setObjectName("tsSofts");
-    PageCtrl->addTab(tsSofts, "外部ソフト");
+    PageCtrl->addTab(tsSofts, tr("外部ソフト"));
 
     auto* grid = new QGridLayout(tsSofts);
-    Label1 = new QLabel("名前", tsSofts);
+    Label1 = new QLabel(tr("名前"), tsSofts);
     Label1->setObjectName("Label1");
-    Label2 = new QLabel("ファイル", tsSofts);
+    Label2 = new QLabel(tr("ファイル"), tsSofts);
     Label2->setObjectName("Label2");
     grid->addWidget(Label1, 0, 1);
     grid->addWidget(Label2, 0, 2);
     CreateSlotRows(grid);
 
-    Label3 = new QLabel("一時ファイルのフォルダ", tsSofts);
+    Label3 = new QLabel(tr("一時ファイルのフォルダ"), tsSofts);
     Label3->setObjectName("Label3");
     edTemp = new QLineEdit(".", tsSofts);
     edTemp->setObjectName("edTemp");
@@ -71,7 +72,7 @@ TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setDefault(true);
-    btnCancel = new QPushButton("キャンセル", this);
+    btnCancel = new QPushButton(tr("キャンセル"), this);
     btnCancel->setObjectName("btnCancel");
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,7 +88,8 @@ TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
 
     dlgOpen.Kind = TFileDialog::TKind::Open;
     dlgOpen.MustExist = true;
-    dlgOpen.Filter = kProgramFilter;
+    // Any file may be a program here: programs carry no extension of their own.
+    dlgOpen.Filter = tr("すべてのファイル (*)") + "|*";
     dlgTemp.Kind = TFileDialog::TKind::Folder;
 }
 
@@ -97,7 +99,7 @@ void TfmOption::CreateSlotRows(QGridLayout* grid) {
         const size_t i = size_t(slot);
         cb[i] = new QCheckBox(QString::number(slot + 1), tsSofts);
         cb[i]->setObjectName("cb" + suffix);
-        edName[i] = new QLineEdit(kUnregisteredName, tsSofts);
+        edName[i] = new QLineEdit(ShownSlotName(kUnregisteredName), tsSofts);
         edName[i]->setObjectName("edName" + suffix);
         edName[i]->setFixedWidth(kNameEditWidth);
         edPath[i] = new QLineEdit(kNoProgramFile, tsSofts);

@@ -14,6 +14,7 @@
 #include "ProgressWork.h"
 #include "RadioGroup.h"
 #include "ResizeRequest.h"
+#include "Translation.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 177;
 constexpr int kUnitColumns = 2;
 constexpr int kPercentShownFirst = 100;
-constexpr const char* kCaption = "サイズ変更";
-constexpr const char* kErrorCaption = "エラー";
-constexpr const char* kResizingNote = "絵のサイズを変更しています…";
 
 QLineEdit* SizeEdit(QWidget* parent, const char* name, const char* text) {
     auto* edit = new QLineEdit(text, parent);
@@ -31,21 +29,17 @@ QLineEdit* SizeEdit(QWidget* parent, const char* name, const char* text) {
     return edit;
 }
 
-QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption) {
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     return box;
-}
-
-QString OutOfMemoryText(int width, int height) {
-    return QStringLiteral("メモリが足りないため、%1 × %2 ピクセルの絵を作れません。").arg(width).arg(height);
 }
 
 }  // namespace
 
 TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(main), prompt_(prompt) {
     setObjectName("fmResize");
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("サイズ変更"));
     setModal(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -54,15 +48,15 @@ TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
     Label1 = new QLabel("×", this);
     Label1->setObjectName("Label1");
     edHeight = SizeEdit(this, "edHeight", "200");
-    rgUnit = new TRadioGroup(this, {"ピクセル", "パーセント"}, kUnitColumns);
+    rgUnit = new TRadioGroup(this, {tr("ピクセル"), tr("パーセント")}, kUnitColumns);
     rgUnit->setObjectName("rgUnit");
     rgUnit->SetItemIndex(int(TResizeUnit::Pixels));
-    cbStretch = CheckBox(this, "cbStretch", "現在の絵を伸縮");
-    cbRatio = CheckBox(this, "cbRatio", "縦横比固定");
+    cbStretch = CheckBox(this, "cbStretch", tr("現在の絵を伸縮"));
+    cbRatio = CheckBox(this, "cbRatio", tr("縦横比固定"));
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setDefault(true);
-    btnCancel = new QPushButton("キャンセル", this);
+    btnCancel = new QPushButton(tr("キャンセル"), this);
     btnCancel->setObjectName("btnCancel");
 
     auto* sizes = new QHBoxLayout;
@@ -128,7 +122,7 @@ void TfmResize::btnOKClick() {
     const auto request = CheckResizeRequest(edWidth->text().toStdString(), edHeight->text().toStdString(),
                                             Unit(), main_.Bmp.Width(), main_.Bmp.Height());
     if (const auto* refusal = std::get_if<TSizeRefusal>(&request)) {
-        ShowError(QString::fromStdString(refusal->Message));
+        ShowError(Translated(refusal->Message));
         QLineEdit* wrong = Box(refusal->Box);
         wrong->setFocus();
         wrong->selectAll();
@@ -138,14 +132,15 @@ void TfmResize::btnOKClick() {
     const bool stretch = cbStretch->isChecked();
     std::optional<TPicture> resized;
     try {
-        RunWithProgress(this, kResizingNote, [&](const TPercentProgress& progress) {
+        RunWithProgress(this, tr("絵のサイズを変更しています…"), [&](const TPercentProgress& progress) {
             resized = main_.Picture.Current().Resized(size.Width, size.Height, stretch, progress);
         });
     } catch (const std::bad_alloc&) {
-        ShowError(OutOfMemoryText(size.Width, size.Height));
+        ShowError(
+            tr("メモリが足りないため、%1 × %2 ピクセルの絵を作れません。").arg(size.Width).arg(size.Height));
         return;
     } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()));
+        ShowError(ErrorText(error));
         return;
     }
     main_.Picture.Replace(std::move(*resized));
@@ -156,5 +151,5 @@ void TfmResize::btnOKClick() {
 }
 
 void TfmResize::ShowError(const QString& text) {
-    prompt_.Message(this, kErrorCaption, text, TMessageButtons::Ok, TMessageIcon::Stop);
+    prompt_.Message(this, tr("エラー"), text, TMessageButtons::Ok, TMessageIcon::Stop);
 }

@@ -1,17 +1,22 @@
 #include "SaveQuestion.h"
 
+#include <QCoreApplication>
+
 #include "Prompt.h"
 
-const char* const kSaveQuestionCaption = "Tessard";
-const char* const kSaveQuestionText = "変更を保存しますか？";
+namespace {
+
+constexpr const char* kSaveQuestionCaption = "Tessard";
+
+}  // namespace
 
 bool MaySetPictureAside(TPrompt& prompt, QWidget* parent, bool modified, const std::function<bool()>& save) {
     if (!modified) {
         return true;
     }
-    switch (prompt.Message(parent, QString::fromUtf8(kSaveQuestionCaption),
-                           QString::fromUtf8(kSaveQuestionText), TMessageButtons::YesNoCancel,
-                           TMessageIcon::Question)) {
+    switch (prompt.Message(parent, kSaveQuestionCaption,
+                           QCoreApplication::translate("SaveQuestion", "変更を保存しますか？"),
+                           TMessageButtons::YesNoCancel, TMessageIcon::Question)) {
         case TMessageAnswer::Yes:
             return save();
         case TMessageAnswer::No:

@@ -5,10 +5,6 @@
 class QWidget;
 class TPrompt;
 
-// The caption and text of the question asked before an unsaved picture would be thrown away.
-extern const char* const kSaveQuestionCaption;
-extern const char* const kSaveQuestionText;
-
 // Asks whether to save a modified picture before it is replaced or closed. Yes runs save, which
 // returns whether the picture is now safely written. Returns whether the caller may go on: always
 // when not modified, on No, and on Yes when the save succeeded; never on Cancel or when the save

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class QAction;
 
@@ -12,6 +13,11 @@ class QAction;
 QString SlotHint(const QAction* item);
 // The slot's name: the item's caption after its "&N " prefix, at most 255 characters.
 QString SlotName(const QAction* item);
+// A slot's name as the menus show it: as stored, except the name of a slot nobody has registered,
+// which the settings file keeps in one language and the menus show in the user's.
+QString ShownSlotName(const std::string& stored);
+// The name to store for a name shown in the menus.
+std::string StoredSlotName(const QString& shown);
 // Sets both items of slot (0-based).
 void SetSlotItems(QAction* item, QAction* popupTwin, int slot, bool enabled, const QString& name,
                   const QString& file);

@@ -12,8 +12,6 @@ namespace {
 constexpr int kPollMilliseconds = 20;
 constexpr int kNoteMinimumWidth = 280;
 constexpr const char* kCaption = "Tessard";
-constexpr const char* kStopCaption = "待つのをやめる";
-constexpr const char* kCancelCaption = "キャンセル";
 // The bar's range is an int: the work's fraction is shown in steps of this many thousandths.
 constexpr int kProgressSteps = 1000;
 
@@ -47,7 +45,7 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, bool stoppable, std::
         ShowFraction();
     }
     if (stoppable_) {
-        stop_ = new QPushButton(kStopCaption, this);
+        stop_ = new QPushButton(tr("待つのをやめる"), this);
         stop_->setObjectName("btnStopWaiting");
         column->addWidget(stop_, 0, Qt::AlignHCenter);
         connect(stop_, &QPushButton::clicked, this, &TWaitNote::reject);
@@ -62,7 +60,7 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, const std::function<T
               const TProgressState state = poll();
               return state.Total > 0 ? double(state.Done) / double(state.Total) : 0.0;
           }) {
-    stop_->setText(kCancelCaption);
+    stop_->setText(tr("キャンセル"));
 }
 
 bool TWaitNote::Run() {

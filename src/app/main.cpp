@@ -4,7 +4,11 @@
 #include <QIcon>
 #include <exception>
 
+#include "FileNames.h"
+#include "Language.h"
+#include "ProgramPlace.h"
 #include "QtPrompt.h"
+#include "Translation.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -13,14 +17,17 @@ int main(int argc, char* argv[]) {
     // these names.
     QApplication::setDesktopFileName("tessard");
     QApplication::setWindowIcon(QIcon::fromTheme("tessard"));
+    const std::string exeDir = IncludeTrailingSeparator(QApplication::applicationDirPath()).toStdString();
+    const TLanguageTranslations translations(
+        UserLanguage(), QString::fromStdString(ProgramPlaceFor(exeDir).TranslationFolder));
     TQtPrompt prompt;
     try {
         TfmMain fmMain(prompt, QApplication::arguments().mid(1));
         fmMain.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        prompt.Message(nullptr, QApplication::applicationName(), QString::fromStdString(error.what()),
-                       TMessageButtons::Ok, TMessageIcon::Stop);
+        prompt.Message(nullptr, QApplication::applicationName(), ErrorText(error), TMessageButtons::Ok,
+                       TMessageIcon::Stop);
         return 1;
     }
 }

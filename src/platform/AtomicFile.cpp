@@ -18,6 +18,7 @@
 #include "Exception.h"
 #include "FileStream.h"
 #include "MemoryStream.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ constexpr int kMaxTemporaryNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 constexpr size_t kCopyBlock = 1 << 16;
 
-[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
-    throw EStreamError("Cannot write \"" + path + "\": " + reason);
+[[noreturn]] void Fail(const std::string& path, TUserText reason) {
+    throw EStreamError(USER_TEXT("FileError", "Cannot write \"%1\": %2").Arg(path).Arg(std::move(reason)));
 }
 
-[[noreturn]] void FailWithErrno(const std::string& path, int error) { Fail(path, std::strerror(error)); }
+[[noreturn]] void FailWithErrno(const std::string& path, int error) { Fail(path, SystemErrorText(error)); }
 
 std::string FolderOf(const std::string& path) {
     const size_t separator = path.find_last_of('/');
@@ -144,7 +145,7 @@ public:
             return;
         }
         if (S_ISDIR(status.st_mode)) {
-            Fail(shownPath_, "it is a folder");
+            Fail(shownPath_, USER_TEXT("FileError", "it is a folder"));
         }
         if (!S_ISREG(status.st_mode)) {
             how_ = THow::Direct;
@@ -153,7 +154,7 @@ public:
         target_ = ResolveLinks(path, shownPath_);
         // The owner's write bit counts also for root, whom access() would let through.
         if ((status.st_mode & S_IWUSR) == 0) {
-            Fail(shownPath_, "the file is read-only");
+            Fail(shownPath_, USER_TEXT("FileError", "the file is read-only"));
         }
         if (access(target_.c_str(), W_OK) != 0) {
             FailWithErrno(shownPath_, errno);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Exception.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ bool PathExists(const std::string& path) {
 void CreateNewFile(const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0) {
-        throw EStreamError("Cannot create file \"" + path + "\": " + std::strerror(errno));
+        const int error = errno;
+        throw EStreamError(
+            USER_TEXT("FileError", "Cannot create file \"%1\": %2").Arg(path).Arg(SystemErrorText(error)));
     }
     close(fd);
 }
@@ -36,6 +39,8 @@ void ForceDirectories(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        throw EStreamError("Cannot create folder \"" + folder + "\": " + error.message());
+        throw EStreamError(USER_TEXT("FileError", "Cannot create folder \"%1\": %2")
+                               .Arg(folder)
+                               .Arg(SystemErrorText(error.value())));
     }
 }

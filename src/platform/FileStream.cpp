@@ -1,9 +1,9 @@
 #include "FileStream.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "Exception.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -19,8 +19,9 @@ const char* OpenModeText(TFileMode mode) {
     return "rb";
 }
 
-[[noreturn]] void RaiseFileError(const std::string& action, const std::string& path, int error) {
-    throw EStreamError("Cannot " + action + " file \"" + path + "\": " + std::strerror(error));
+// failure: the text naming what failed, with places for the file (%1) and the system's reason (%2).
+[[noreturn]] void RaiseFileError(TUserText failure, const std::string& path, int error) {
+    throw EStreamError(std::move(failure).Arg(path).Arg(SystemErrorText(error)));
 }
 
 }  // namespace
@@ -28,7 +29,10 @@ const char* OpenModeText(TFileMode mode) {
 TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
     file_ = std::fopen(path.c_str(), OpenModeText(mode));
     if (file_ == nullptr) {
-        RaiseFileError(mode == TFileMode::fmCreate ? "create" : "open", path, errno);
+        const int error = errno;
+        RaiseFileError(mode == TFileMode::fmCreate ? USER_TEXT("FileError", "Cannot create file \"%1\": %2")
+                                                   : USER_TEXT("FileError", "Cannot open file \"%1\": %2"),
+                       path, error);
     }
 }
 
@@ -66,7 +70,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     if (read < size_t(count) && std::ferror(file)) {
         const int error = errno;
         std::clearerr(file);
-        RaiseFileError("read", path_, error);
+        RaiseFileError(USER_TEXT("FileError", "Cannot read file \"%1\": %2"), path_, error);
     }
     return int64_t(read);
 }
@@ -81,7 +85,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     if (written < size_t(count)) {
         const int error = errno;
         std::clearerr(file);
-        RaiseFileError("write", path_, error);
+        RaiseFileError(USER_TEXT("FileError", "Cannot write file \"%1\": %2"), path_, error);
     }
     return int64_t(written);
 }
@@ -103,12 +107,14 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     if (origin == TSeekOrigin::soCurrent && offset == 0) {
         const off_t position = ftello(file);
         if (position < 0) {
-            RaiseFileError("seek in", path_, errno);
+            const int error = errno;
+            RaiseFileError(USER_TEXT("FileError", "Cannot seek in file \"%1\": %2"), path_, error);
         }
         return position;
     }
     if (fseeko(file, off_t(offset), whence) != 0) {
-        RaiseFileError("seek in", path_, errno);
+        const int error = errno;
+        RaiseFileError(USER_TEXT("FileError", "Cannot seek in file \"%1\": %2"), path_, error);
     }
     lastDirection_ = Direction::None;
     return ftello(file);
@@ -132,9 +138,9 @@ void TFileStream::Close() {
     const bool closed = std::fclose(file) == 0;
     const int closeError = errno;
     if (!flushed) {
-        RaiseFileError("write", path_, flushError);
+        RaiseFileError(USER_TEXT("FileError", "Cannot write file \"%1\": %2"), path_, flushError);
     }
     if (!closed) {
-        RaiseFileError("close", path_, closeError);
+        RaiseFileError(USER_TEXT("FileError", "Cannot close file \"%1\": %2"), path_, closeError);
     }
 }

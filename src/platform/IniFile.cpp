@@ -11,6 +11,7 @@
 
 #include "AtomicFile.h"
 #include "Exception.h"
+#include "SystemError.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -21,14 +22,15 @@ constexpr std::string_view kHexPrefixUpper = "0X";
 constexpr int kDecimalBase = 10;
 constexpr int kHexBase = 16;
 
-// The file's bytes; existed false for a missing file; error set when it exists but cannot be read.
-std::string ReadWholeFile(const std::string& path, bool& existed, std::string& error) {
+// The file's bytes; existed false for a missing file; error set (an errno value) when it exists but
+// cannot be read.
+std::string ReadWholeFile(const std::string& path, bool& existed, int& error) {
     existed = false;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             existed = true;
-            error = std::strerror(errno);
+            error = errno;
         }
         return {};
     }
@@ -41,7 +43,7 @@ std::string ReadWholeFile(const std::string& path, bool& existed, std::string& e
             continue;
         }
         if (count < 0) {
-            error = std::strerror(errno);
+            error = errno;
             bytes.clear();
             break;
         }
@@ -140,8 +142,10 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) { text_.Delete(section, key); }
 
 void TIniFile::UpdateFile() {
-    if (!readError_.empty()) {
-        throw EStreamError("Cannot write \"" + fileName_ + "\": it could not be read (" + readError_ + ")");
+    if (readError_ != 0) {
+        throw EStreamError(USER_TEXT("FileError", "Cannot write \"%1\": it could not be read (%2)")
+                               .Arg(fileName_)
+                               .Arg(SystemErrorText(readError_)));
     }
     const std::string text = text_.Text();
     if (existed_ && text == readText_) {

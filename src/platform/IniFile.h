@@ -46,8 +46,8 @@ private:
     // What the file held when it was read; empty when it did not exist.
     std::string readText_;
     bool existed_ = false;
-    // Why an existing file could not be read; empty when it was read.
-    std::string readError_;
+    // Why an existing file could not be read (an errno value); 0 when it was read.
+    int readError_ = 0;
 };
 
 // Parses an integer as TIniFile::ReadInteger does; false for any other text.

@@ -18,29 +18,48 @@ struct TBoxValue {
     std::optional<int64_t> Pixels;
 };
 
-std::string BoxName(TSizeBox box) { return box == TSizeBox::Width ? "幅" : "高さ"; }
+// Each sentence is whole for each box, so that a translation can word it as its language needs.
 
 // "幅 640 ピクセル", "幅 50 %（160 ピクセル）".
-std::string Described(const TBoxValue& value, TResizeUnit unit) {
-    const std::string name = BoxName(value.Box) + " " + std::to_string(value.Typed);
+TUserText Described(const TBoxValue& value, TResizeUnit unit) {
+    const bool width = value.Box == TSizeBox::Width;
+    const std::string typed = std::to_string(value.Typed);
     if (unit == TResizeUnit::Pixels) {
-        return name + " ピクセル";
+        return (width ? USER_TEXT("ResizeRequest", "幅 %1 ピクセル")
+                      : USER_TEXT("ResizeRequest", "高さ %1 ピクセル"))
+            .Arg(typed);
     }
     if (!value.Pixels) {
-        return name + " %";
+        return (width ? USER_TEXT("ResizeRequest", "幅 %1 %") : USER_TEXT("ResizeRequest", "高さ %1 %"))
+            .Arg(typed);
     }
-    return name + " %（" + std::to_string(*value.Pixels) + " ピクセル）";
+    return (width ? USER_TEXT("ResizeRequest", "幅 %1 %（%2 ピクセル）")
+                  : USER_TEXT("ResizeRequest", "高さ %1 %（%2 ピクセル）"))
+        .Arg(typed)
+        .Arg(std::to_string(*value.Pixels));
 }
 
-std::string LimitNote() { return "幅 × 高さは " + std::to_string(kMaxPicturePixels) + " ピクセルまでです。"; }
+TUserText LimitNote() {
+    return USER_TEXT("ResizeRequest", "幅 × 高さは %1 ピクセルまでです。")
+        .Arg(std::to_string(kMaxPicturePixels));
+}
+
+TUserText Unreadable(TSizeBox box, const std::string& text) {
+    const bool width = box == TSizeBox::Width;
+    if (text.empty()) {
+        return width ? USER_TEXT("ResizeRequest", "幅を入力してください。")
+                     : USER_TEXT("ResizeRequest", "高さを入力してください。");
+    }
+    return (width ? USER_TEXT("ResizeRequest", "幅「%1」は整数ではありません。")
+                  : USER_TEXT("ResizeRequest", "高さ「%1」は整数ではありません。"))
+        .Arg(text);
+}
 
 std::variant<TBoxValue, TSizeRefusal> ReadBox(TSizeBox box, const std::string& text, TResizeUnit unit,
                                               int extent) {
     const std::optional<int64_t> typed = DecimalNumber(text);
     if (!typed) {
-        const std::string message = text.empty() ? BoxName(box) + "を入力してください。"
-                                                 : BoxName(box) + "「" + text + "」は整数ではありません。";
-        return TSizeRefusal{box, message};
+        return TSizeRefusal{box, Unreadable(box, text)};
     }
     const std::optional<int64_t> pixels =
         unit == TResizeUnit::Percent ? ScaledExtent(extent, *typed, kPercentWhole) : typed;
@@ -51,10 +70,13 @@ std::variant<TBoxValue, TSizeRefusal> ReadBox(TSizeBox box, const std::string& t
 std::optional<TSizeRefusal> OutOfRange(const TBoxValue& value, TResizeUnit unit) {
     if (value.Typed < kSmallestExtent || (value.Pixels && *value.Pixels < kSmallestExtent)) {
         return TSizeRefusal{value.Box,
-                            Described(value, unit) + "は小さすぎます。1 ピクセル以上にしてください。"};
+                            USER_TEXT("ResizeRequest", "%1は小さすぎます。1 ピクセル以上にしてください。")
+                                .Arg(Described(value, unit))};
     }
     if (!value.Pixels || *value.Pixels > kMaxPicturePixels) {
-        return TSizeRefusal{value.Box, Described(value, unit) + "は大きすぎます。" + LimitNote()};
+        return TSizeRefusal{
+            value.Box,
+            USER_TEXT("ResizeRequest", "%1は大きすぎます。%2").Arg(Described(value, unit)).Arg(LimitNote())};
     }
     return std::nullopt;
 }
@@ -82,8 +104,10 @@ std::variant<TNewSize, TSizeRefusal> CheckResizeRequest(const std::string& width
     // Both fit the limit alone, so their product fits 64 bits.
     if (*w.Pixels * *h.Pixels > kMaxPicturePixels) {
         const TSizeBox larger = *w.Pixels >= *h.Pixels ? TSizeBox::Width : TSizeBox::Height;
-        return TSizeRefusal{larger, std::to_string(*w.Pixels) + " × " + std::to_string(*h.Pixels) +
-                                        " ピクセルは大きすぎます。" + LimitNote()};
+        return TSizeRefusal{larger, USER_TEXT("ResizeRequest", "%1 × %2 ピクセルは大きすぎます。%3")
+                                        .Arg(std::to_string(*w.Pixels))
+                                        .Arg(std::to_string(*h.Pixels))
+                                        .Arg(LimitNote())};
     }
     return TNewSize{int(*w.Pixels), int(*h.Pixels)};
 }

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "ResizeChoices.h"
+#include "UserText.h"
 
 // The new size of the picture in pixels.
 struct TNewSize {
@@ -15,7 +16,7 @@ struct TNewSize {
 // Why the typed size cannot be made, and the box that holds the wrong value.
 struct TSizeRefusal {
     TSizeBox Box = TSizeBox::Width;
-    std::string Message;
+    TUserText Message;
 };
 
 // What the two boxes ask for: the texts read as integers, in percent of the picture's extent

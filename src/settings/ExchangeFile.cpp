@@ -32,7 +32,9 @@ std::string CreateExchangeFile(const std::string& tempDir) {
     try {
         CreateNewFile(path);
     } catch (const std::exception& error) {
-        throw Exception("外部ソフトに渡す一時ファイル " + path + " を作成できません。\n" + error.what());
+        throw Exception(USER_TEXT("ExchangeFile", "外部ソフトに渡す一時ファイル %1 を作成できません。\n%2")
+                            .Arg(path)
+                            .Arg(MessageOf(error)));
     }
     return path;
 }

@@ -1,7 +1,6 @@
 #include "ExternalEdit.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "FileSettleWatch.h"
 #include "FileStamp.h"
 #include "SoftSlots.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -26,39 +26,43 @@ private:
     std::string path_;
 };
 
-std::string QuickExitQuestion(const std::string& program) {
-    return "「" + ProgramFileName(program) +
-           "」はすぐに終了しましたが、画像はまだ変更されていません。\n"
-           "画像が保存されるまで待ちますか？";
+TUserText QuickExitQuestion(const std::string& program) {
+    return USER_TEXT("ExternalEdit",
+                     "「%1」はすぐに終了しましたが、画像はまだ変更されていません。\n"
+                     "画像が保存されるまで待ちますか？")
+        .Arg(ProgramFileName(program));
 }
 
-std::string StartFailureReason(int errorNumber) {
+TUserText StartFailureReason(int errorNumber) {
     switch (errorNumber) {
         case ENOENT:
         case ENOTDIR:
-            return "ファイルが見つかりません。";
+            return USER_TEXT("ExternalEdit", "ファイルが見つかりません。");
         case EACCES:
         case EPERM:
-            return "実行する権限がありません。";
+            return USER_TEXT("ExternalEdit", "実行する権限がありません。");
         case ENOEXEC:
-            return "実行できる形式のファイルではありません。";
+            return USER_TEXT("ExternalEdit", "実行できる形式のファイルではありません。");
         default:
-            return std::strerror(errorNumber);
+            return SystemErrorText(errorNumber);
     }
 }
 
 }  // namespace
 
-std::string ProgramRunningNote(const std::string& program) {
-    return "「" + ProgramFileName(program) + "」の終了を待っています…";
+TUserText ProgramRunningNote(const std::string& program) {
+    return USER_TEXT("ExternalEdit", "「%1」の終了を待っています…").Arg(ProgramFileName(program));
 }
 
-std::string FileChangeNote(const std::string& program) {
-    return "「" + ProgramFileName(program) + "」で画像が保存されるのを待っています…";
+TUserText FileChangeNote(const std::string& program) {
+    return USER_TEXT("ExternalEdit", "「%1」で画像が保存されるのを待っています…")
+        .Arg(ProgramFileName(program));
 }
 
-std::string StartFailureText(const std::string& program, int errorNumber) {
-    return "外部ソフト " + program + " を起動できません。\n" + StartFailureReason(errorNumber);
+TUserText StartFailureText(const std::string& program, int errorNumber) {
+    return USER_TEXT("ExternalEdit", "外部ソフト %1 を起動できません。\n%2")
+        .Arg(program)
+        .Arg(StartFailureReason(errorNumber));
 }
 
 TExternalEditResult RunExternalEdit(const std::string& program, const std::string& tempDir,

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "UserText.h"
+
 // What the edit cycle of an external program needs from the window that owns the picture.
 class TExternalEditHost {
 public:
@@ -13,13 +15,13 @@ public:
     // Reads the edited exchange file back into the picture. False when it could not be read: the
     // host has told the user, and the picture is as it was.
     virtual bool ReadPiece(const std::string& path) = 0;
-    virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowError(const TUserText& text) = 0;
     // A question answered with yes (true) or no.
-    virtual bool Ask(const std::string& text) = 0;
+    virtual bool Ask(const TUserText& text) = 0;
     // Keeps the window painted and shows note, taking no other input, until ended() returns true;
     // ended is asked every few milliseconds. With stoppable the user may stop waiting earlier:
     // false then.
-    virtual bool WaitUntil(const std::string& note, bool stoppable, const std::function<bool()>& ended) = 0;
+    virtual bool WaitUntil(const TUserText& note, bool stoppable, const std::function<bool()>& ended) = 0;
 };
 
 struct TExternalEditTimings {
@@ -45,8 +47,8 @@ TExternalEditResult RunExternalEdit(const std::string& program, const std::strin
                                     TExternalEditHost& host, const TExternalEditTimings& timings = {});
 
 // The note shown while the program runs.
-std::string ProgramRunningNote(const std::string& program);
+TUserText ProgramRunningNote(const std::string& program);
 // The note shown while waiting for the file to change.
-std::string FileChangeNote(const std::string& program);
+TUserText FileChangeNote(const std::string& program);
 // The message for a program that cannot be started, naming it and the reason (an errno value).
-std::string StartFailureText(const std::string& program, int errorNumber);
+TUserText StartFailureText(const std::string& program, int errorNumber);

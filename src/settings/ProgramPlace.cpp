@@ -6,6 +6,7 @@
 namespace {
 
 constexpr const char* kPluginsBesideProgram = "plugins";
+constexpr const char* kTranslationsBesideProgram = "translations";
 
 bool IsFolder(const std::string& path) {
     std::error_code ignored;
@@ -24,20 +25,22 @@ std::string Tidied(const std::filesystem::path& path) {
 }  // namespace
 
 const char* const kInstalledPluginFolder = TESSARD_INSTALLED_PLUGIN_FOLDER;
+const char* const kInstalledTranslationFolder = TESSARD_INSTALLED_TRANSLATION_FOLDER;
 
-TProgramPlace ProgramPlaceFor(const std::string& exeDir, const std::string& installedPluginFolder) {
-    const std::string beside = exeDir + kPluginsBesideProgram;
-    if (IsFolder(beside)) {
-        return {false, beside};
+TProgramPlace ProgramPlaceFor(const std::string& exeDir, const std::string& installedPluginFolder,
+                              const std::string& installedTranslationFolder) {
+    const TProgramPlace beside{false, exeDir + kPluginsBesideProgram, exeDir + kTranslationsBesideProgram};
+    if (IsFolder(beside.PluginFolder)) {
+        return beside;
     }
     // An absolute second operand replaces the first.
-    const std::string installed = Tidied(std::filesystem::path(exeDir) / installedPluginFolder);
-    if (IsFolder(installed)) {
-        return {true, installed};
+    const std::string installedPlugins = Tidied(std::filesystem::path(exeDir) / installedPluginFolder);
+    if (IsFolder(installedPlugins)) {
+        return {true, installedPlugins, Tidied(std::filesystem::path(exeDir) / installedTranslationFolder)};
     }
-    return {false, beside};
+    return beside;
 }
 
 TProgramPlace ProgramPlaceFor(const std::string& exeDir) {
-    return ProgramPlaceFor(exeDir, kInstalledPluginFolder);
+    return ProgramPlaceFor(exeDir, kInstalledPluginFolder, kInstalledTranslationFolder);
 }

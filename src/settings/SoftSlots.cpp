@@ -11,6 +11,8 @@ constexpr char kExtensionMark = '.';
 
 }  // namespace
 
+TUserText UnregisteredNameText() { return TUserText::Translatable("SoftSlots", kUnregisteredName); }
+
 std::string SlotCaption(int slot, std::string_view name) {
     std::string caption(1, '&');
     caption.append(std::to_string(slot + 1)).append(" ").append(name);

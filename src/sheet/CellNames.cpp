@@ -27,10 +27,12 @@ std::string Padded(int64_t value, int width) {
 
 TCellNameTemplate::TCellNameTemplate(const std::string& text) : text_(text) {
     if (text.find('/') != std::string::npos) {
-        throw ECellNameTemplate("the name template \"" + text + "\" holds a \"/\"; cells go into one folder");
+        throw ECellNameTemplate(
+            USER_TEXT("CellNames", "the name template \"%1\" holds a \"/\"; cells go into one folder")
+                .Arg(text));
     }
     if (text.find('\0') != std::string::npos) {
-        throw ECellNameTemplate("the name template holds a NUL character");
+        throw ECellNameTemplate(USER_TEXT("CellNames", "the name template holds a NUL character"));
     }
     std::string literal;
     const auto flushLiteral = [&] {
@@ -47,7 +49,9 @@ TCellNameTemplate::TCellNameTemplate(const std::string& text) : text_(text) {
             continue;
         }
         if (c == '}') {
-            throw ECellNameTemplate("unmatched \"}\" in the name template \"" + text + "\" (write \"}}\")");
+            throw ECellNameTemplate(
+                USER_TEXT("CellNames", "unmatched \"}\" in the name template \"%1\" (write \"}}\")")
+                    .Arg(text));
         }
         if (c != '{') {
             literal += c;
@@ -55,7 +59,8 @@ TCellNameTemplate::TCellNameTemplate(const std::string& text) : text_(text) {
         }
         const size_t close = text.find('}', i);
         if (close == std::string::npos) {
-            throw ECellNameTemplate("unclosed \"{\" in the name template \"" + text + "\"");
+            throw ECellNameTemplate(
+                USER_TEXT("CellNames", "unclosed \"{\" in the name template \"%1\"").Arg(text));
         }
         const std::string field = text.substr(i + 1, close - i - 1);
         const size_t colon = field.find(':');
@@ -70,8 +75,10 @@ TCellNameTemplate::TCellNameTemplate(const std::string& text) : text_(text) {
         } else if (key == "index") {
             part.Field = TField::Index;
         } else {
-            throw ECellNameTemplate("unknown field {" + field +
-                                    "} in the name template (known: {name}, {row}, " + "{col}, {index})");
+            throw ECellNameTemplate(
+                USER_TEXT("CellNames",
+                          "unknown field {%1} in the name template (known: {name}, {row}, {col}, {index})")
+                    .Arg(field));
         }
         if (colon != std::string::npos) {
             const std::string width = field.substr(colon + 1);
@@ -80,9 +87,11 @@ TCellNameTemplate::TCellNameTemplate(const std::string& text) : text_(text) {
                 std::all_of(width.begin() + 1, width.end(), [](char d) { return d >= '0' && d <= '9'; });
             if (part.Field == TField::Name || !digits || width.size() > 3 || std::stoi(width) < 1 ||
                 std::stoi(width) > kMaxFieldWidth) {
-                throw ECellNameTemplate("invalid field {" + field +
-                                        "}: only {row}, {col} and {index} take a width, " +
-                                        "written as :0N with N from 1 to " + std::to_string(kMaxFieldWidth));
+                throw ECellNameTemplate(USER_TEXT("CellNames",
+                                                  "invalid field {%1}: only {row}, {col} and {index} "
+                                                  "take a width, written as :0N with N from 1 to %2")
+                                            .Arg(field)
+                                            .Arg(std::to_string(kMaxFieldWidth)));
             }
             part.Width = std::stoi(width);
         }
@@ -92,7 +101,7 @@ TCellNameTemplate::TCellNameTemplate(const std::string& text) : text_(text) {
     }
     flushLiteral();
     if (parts_.empty()) {
-        throw ECellNameTemplate("the name template is empty");
+        throw ECellNameTemplate(USER_TEXT("CellNames", "the name template is empty"));
     }
 }
 

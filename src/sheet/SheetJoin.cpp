@@ -25,14 +25,14 @@ TPicture ReadCell(const std::string& path) {
     } catch (const EStreamError&) {
         throw;
     } catch (const std::exception& error) {
-        throw Exception(path + ": " + error.what());
+        throw Exception(USER_TEXT("CellFile", "%1: %2").Arg(path).Arg(MessageOf(error)));
     }
 }
 
 // The extent of count whole cells along an axis, from a non-negative offset.
 int64_t WholeExtent(int offset, int cell, int spacing, int64_t count) {
     if (offset < 0) {
-        throw Exception("a sheet of whole cells needs offsets of 0 or more");
+        throw Exception(USER_TEXT("SheetJoin", "a sheet of whole cells needs offsets of 0 or more"));
     }
     return count <= 0 ? 0 : offset + count * cell + (count - 1) * spacing;
 }
@@ -49,8 +49,10 @@ bool Holds(const TBitmap& sheet, const TBitmap& piece) {
 
 void CheckSheetSize(int64_t width, int64_t height) {
     if (width > kMaxGridCoordinate || height > kMaxGridCoordinate || width * height > kMaxPicturePixels) {
-        throw Exception("the sheet would be " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels, more than a picture may hold");
+        throw Exception(
+            USER_TEXT("SheetJoin", "the sheet would be %1 x %2 pixels, more than a picture may hold")
+                .Arg(std::to_string(width))
+                .Arg(std::to_string(height)));
     }
 }
 
@@ -94,7 +96,7 @@ TPicture Widened(const TPicture& sheet) {
 TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
     const TCellNameTemplate names(options.NameTemplate);
     if (!IsValidSheetGrid(options.Grid)) {
-        throw Exception("the grid's cell size, offset or spacing is out of range");
+        throw Exception(USER_TEXT("SheetGrid", "the grid's cell size, offset or spacing is out of range"));
     }
     const TSheetGrid& grid = options.Grid;
     const int64_t width = like != nullptr
@@ -106,8 +108,9 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
     CheckSheetSize(width, height);
     const TSheetLayout layout(grid, int(width), int(height));
     if (layout.CellCount() > kMaxCellFiles) {
-        throw Exception("the grid has " + std::to_string(layout.CellCount()) + " cells; at most " +
-                        std::to_string(kMaxCellFiles) + " files are joined at once");
+        throw Exception(USER_TEXT("SheetJoin", "the grid has %1 cells; at most %2 files are joined at once")
+                            .Arg(std::to_string(layout.CellCount()))
+                            .Arg(std::to_string(kMaxCellFiles)));
     }
     const std::string folder = options.Folder.ends_with('/') ? options.Folder : options.Folder + "/";
 
@@ -128,11 +131,18 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
         const bool fits = (piece.Width() == cell.Width() && piece.Height() == cell.Height()) ||
                           (piece.Width() == inside.Width() && piece.Height() == inside.Height());
         if (!fits) {
-            throw Exception(path + ": the picture is " + SizeText(piece.Width(), piece.Height()) +
-                            " pixels; the cell is " + SizeText(cell.Width(), cell.Height()) +
-                            (inside == cell
-                                 ? ""
-                                 : " (" + SizeText(inside.Width(), inside.Height()) + " inside the sheet)"));
+            TUserText mismatch =
+                inside == cell
+                    ? USER_TEXT("SheetJoin", "%1: the picture is %2 pixels; the cell is %3")
+                    : USER_TEXT("SheetJoin",
+                                "%1: the picture is %2 pixels; the cell is %3 (%4 inside the sheet)");
+            mismatch.Arg(path)
+                .Arg(SizeText(piece.Width(), piece.Height()))
+                .Arg(SizeText(cell.Width(), cell.Height()));
+            if (inside != cell) {
+                mismatch.Arg(SizeText(inside.Width(), inside.Height()));
+            }
+            throw Exception(std::move(mismatch));
         }
         pieces[size_t(index)] = std::move(piece);
     });
@@ -150,8 +160,9 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
         oneForm = oneForm && Holds(like != nullptr ? like->Pixels() : first->Pixels(), piece->Pixels());
     }
     if (first == nullptr) {
-        throw Exception("no cell file in \"" + options.Folder + "\" has a name of the template \"" +
-                        options.NameTemplate + "\"");
+        throw Exception(USER_TEXT("SheetJoin", "no cell file in \"%1\" has a name of the template \"%2\"")
+                            .Arg(options.Folder)
+                            .Arg(options.NameTemplate));
     }
     if (like != nullptr) {
         result.Sheet = oneForm ? *like : Widened(*like);

@@ -116,7 +116,7 @@ private:
         } catch (const EStreamError&) {
             throw;
         } catch (const std::exception& error) {
-            throw Exception(job.Path + ": " + error.what());
+            throw Exception(USER_TEXT("CellFile", "%1: %2").Arg(job.Path).Arg(MessageOf(error)));
         }
         file->Finish();
         return file;
@@ -192,15 +192,18 @@ void TSlicePlan::KeepExisting() {
 TSlicePlan PlanSlice(const TPicture& sheet, const TSliceOptions& options) {
     const TCellNameTemplate names(options.NameTemplate);
     if (!IsValidSheetGrid(options.Grid)) {
-        throw Exception("the grid's cell size, offset or spacing is out of range");
+        throw Exception(USER_TEXT("SheetGrid", "the grid's cell size, offset or spacing is out of range"));
     }
     if (!IsFolder(options.Folder)) {
-        throw Exception("the folder \"" + options.Folder + "\" does not exist");
+        throw Exception(USER_TEXT("SheetSlice", "the folder \"%1\" does not exist").Arg(options.Folder));
     }
     const TSheetLayout layout(options.Grid, sheet.Width(), sheet.Height());
     if (layout.CellCount() > kMaxCellFiles) {
-        throw Exception("the grid cuts the picture into " + std::to_string(layout.CellCount()) +
-                        " cells; at most " + std::to_string(kMaxCellFiles) + " files are written at once");
+        throw Exception(
+            USER_TEXT("SheetSlice",
+                      "the grid cuts the picture into %1 cells; at most %2 files are written at once")
+                .Arg(std::to_string(layout.CellCount()))
+                .Arg(std::to_string(kMaxCellFiles)));
     }
     TSlicePlan plan;
     plan.Folder = options.Folder;
@@ -221,9 +224,11 @@ TSlicePlan PlanSlice(const TPicture& sheet, const TSliceOptions& options) {
                 CellFileName(names.Format({options.SheetName, row, column, row * layout.Columns() + column}),
                              options.Format);
             if (!taken.insert(name).second) {
-                throw Exception("the name template \"" + options.NameTemplate +
-                                "\" gives more than one cell the name \"" + name +
-                                "\"; use {index}, or {row} and {col}");
+                throw Exception(USER_TEXT("SheetSlice",
+                                          "the name template \"%1\" gives more than one cell the "
+                                          "name \"%2\"; use {index}, or {row} and {col}")
+                                    .Arg(options.NameTemplate)
+                                    .Arg(name));
             }
             plan.Jobs.push_back({rect, folder + name});
             if (Exists(plan.Jobs.back().Path)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,11 +13,23 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "ExportCells.h"
+#include "Language.h"
 #include "Main.h"
 #include "Picture.h"
 #include "PictureTestSupport.h"
 #include "PluginPicture.h"
 #include "Prompt.h"
+
+// A window test speaks the language TESSARD_LANG names, with the build's translations, as the program
+// would: the test environment names Japanese, the language the windows' captions are written in. A
+// test of the languages themselves defines TESSARD_TEST_CHOOSES_LANGUAGE and installs its own.
+#ifndef TESSARD_TEST_CHOOSES_LANGUAGE
+inline void InstallTestLanguage() {
+    new TLanguageTranslations(UserLanguage(), TESSARD_TRANSLATIONS_DIR, QCoreApplication::instance());
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallTestLanguage)
+#endif
 
 struct TShownMessage {
     QString Caption;
@@ -143,6 +156,21 @@ void WhileDialogShown(TfmMain& window, TDialog& dialog, const std::function<void
         }
     });
     show();
+}
+
+// Shows the export dialog, which the window makes when first asked for, through its menu command,
+// runs action on it and makes sure it closes.
+inline void WhileExportShown(TfmMain& window, const std::function<void(TfmExportCells&)>& action) {
+    QTimer::singleShot(0, &window, [&window, action] {
+        if (QTest::qWaitFor(
+                [&] { return window.fmExportCells != nullptr && window.fmExportCells->isVisible(); })) {
+            action(*window.fmExportCells);
+            if (window.fmExportCells->isVisible()) {
+                window.fmExportCells->reject();
+            }
+        }
+    });
+    window.mnExportCells->trigger();
 }
 
 // A program folder of the test's own, so windows never read or write settings beside the test.

@@ -43,20 +43,6 @@ QImage ViewImage(TfmMain& window) {
 
 bool IsGridColour(QRgb pixel) { return pixel == kGridDark || pixel == kGridLight; }
 
-// Shows the export dialog through its menu command, runs action on it and makes sure it closes.
-void WhileExportShown(TfmMain& window, const std::function<void(TfmExportCells&)>& action) {
-    QTimer::singleShot(0, &window, [&window, action] {
-        if (QTest::qWaitFor(
-                [&] { return window.fmExportCells != nullptr && window.fmExportCells->isVisible(); })) {
-            action(*window.fmExportCells);
-            if (window.fmExportCells->isVisible()) {
-                window.fmExportCells->reject();
-            }
-        }
-    });
-    window.mnExportCells->trigger();
-}
-
 // Fills the dialog and confirms it.
 void Export(TfmMain& window, const QString& folder, const QString& names, bool skipEmpty = false) {
     WhileExportShown(window, [&](TfmExportCells& dialog) {
@@ -279,7 +265,9 @@ private slots:
             QString message;
         };
         const Case cases[] = {
-            {folder.path(), "{nope}", false, "ファイル名の形が正しくありません。\nunknown field {nope}"},
+            // The sheet library's reason, in the window's language.
+            {folder.path(), "{nope}", false,
+             "ファイル名の形が正しくありません。\nファイル名の形に不明な欄 {nope} があります"},
             {folder.path(), "{index}.png", true, "ファイル名の拡張子が形式と合いません。"},
             {folder.filePath("missing"), "{index}", false,
              "フォルダ " + folder.filePath("missing") + " がありません。"},
@@ -302,7 +290,10 @@ private slots:
         QVERIFY(Files(folder.path()).isEmpty());
         // The picture's own cells: a name two cells would share is refused before anything is written.
         Export(*window, folder.path(), "same");
-        QVERIFY(prompt.Messages.back().Text.startsWith("セルを書き出せません。\n"));
+        QCOMPARE(
+            prompt.Messages.back().Text,
+            QString("セルを書き出せません。\nファイル名の形「same」では、複数のセルが同じ名前「same.png」"
+                    "になります。{index}、または {row} と {col} を使ってください"));
         QVERIFY(Files(folder.path()).isEmpty());
         QCOMPARE(prompt.Unexpected, 0);
     }

@@ -5,11 +5,14 @@ package: the Debian package that CPack makes, unpacked with dpkg-deb -x into a f
          programs are then under ROOT/usr.
 
 Either way both programs are started from there: the window offscreen on a JPEG, which it can only
-open through the plug-ins it must find in the installation's library folder, and the command-line
+open through the plug-ins it must find in the installation's library folder; the window in English
+and in Japanese in a virtual display, where its message about a missing picture is found by its
+caption, with the translations it must find in the installation's data folder; and the command-line
 tool on PngSuite files. The desktop entry and the manual pages are checked with the system's tools.
 
-Usage: installed_program_test.py tree|package --build DIR --data DIR --plugin-dir DIR --man-dir DIR
-       --cmake CMAKE --cpack CPACK --dpkg-deb DPKG_DEB --desktop-file-validate TOOL --groff GROFF
+Usage: installed_program_test.py tree|package --build DIR --data DIR --plugin-dir DIR --translation-dir DIR
+       --man-dir DIR --cmake CMAKE --cpack CPACK --dpkg-deb DPKG_DEB --desktop-file-validate TOOL
+       --groff GROFF --xvfb-run XVFB_RUN --xdotool XDOTOOL
 """
 
 import argparse
@@ -28,6 +31,20 @@ ARGS = None
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 MIME_TYPES = {"image/png", "image/bmp", "image/jpeg", "image/gif", "image/webp"}
 PLUGINS = ("ifjpeg.spi", "ifgif.spi", "ifwebp.spi")
+TRANSLATIONS = ("tessard_en.qm", "tessard_ja.qm")
+# What the window says on standard error when it cannot find its translation.
+NO_TRANSLATION = "no translation"
+# Starts the window ($1) on a picture ($2) with its standard error going to a file ($3), waits until
+# xdotool ($4) finds a window captioned $5, and ends the window: succeeds when one was found in time.
+FIND_CAPTION = """
+"$1" "$2" 2>"$3" &
+program=$!
+timeout {timeout} "$4" search --sync --name "^$5\$" >/dev/null
+found=$?
+kill $program
+wait $program
+exit $found
+"""
 # Long enough for a loaded machine; a window that does not end has a message box open (a picture
 # that could not be opened, a settings file that could not be written).
 WINDOW_TIMEOUT = 60
@@ -60,6 +77,9 @@ class InstalledProgramChecks:
         found = sorted(os.path.relpath(p, self.prefix)
                        for p in glob.glob(os.path.join(self.prefix, "**", "*.spi"), recursive=True))
         self.assertEqual(found, sorted(os.path.join(ARGS.plugin_dir, name) for name in PLUGINS))
+        found = sorted(os.path.relpath(p, self.prefix)
+                       for p in glob.glob(os.path.join(self.prefix, "**", "*.qm"), recursive=True))
+        self.assertEqual(found, sorted(os.path.join(ARGS.translation_dir, name) for name in TRANSLATIONS))
         self.assertTrue(os.path.isfile(self.path("share", "applications", "tessard.desktop")))
         self.assertTrue(os.path.isfile(self.path("share", "icons", "hicolor", "scalable", "apps", "tessard.svg")))
         for size in ICON_SIZES:
@@ -126,6 +146,24 @@ class InstalledProgramChecks:
         # The plug-ins that come with the program are found without a setting.
         self.assertNotIn("Susie", settings["Path"])
 
+    def test_window_speaks_english_and_japanese(self):
+        home = os.path.join(self.scratch, "home-languages")
+        os.makedirs(home, exist_ok=True)
+        missing = os.path.join(self.scratch, "missing.png")
+        errors = os.path.join(self.scratch, "errors.txt")
+        for language, caption in (("en", "Error"), ("ja", "エラー")):
+            with self.subTest(language=language):
+                env = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=home, XDG_CONFIG_HOME=home, TMPDIR=home,
+                           DBUS_SESSION_BUS_ADDRESS="disabled:", TESSARD_LANG=language)
+                shown = run([ARGS.xvfb_run, "-a", "-s", "-screen 0 1024x768x24", "sh", "-c",
+                             FIND_CAPTION.format(timeout=WINDOW_TIMEOUT), "sh", self.path("bin", "tessard"),
+                             missing, errors, ARGS.xdotool, caption], env=env)
+                with open(errors, encoding="utf-8", errors="replace") as f:
+                    said = f.read()
+                self.assertEqual(shown.returncode, 0,
+                                 f"no message captioned {caption} in {WINDOW_TIMEOUT} s\n{said}{shown.stderr}")
+                self.assertNotIn(NO_TRANSLATION, said)
+
     def test_tool_reads_and_writes_pngsuite_files(self):
         tool = self.path("bin", "tessard-png")
         suite = os.path.join(ARGS.data, "pngsuite")
@@ -190,7 +228,9 @@ class DebianPackageTest(InstalledProgramChecks, unittest.TestCase):
         for expected in ("libc6", "libstdc++6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo",
                          "libgif7", "libwebp7", "libwebpdemux2", "zlib1g"):
             self.assertIn(expected, depends)
-        self.assertIn("fonts-ipafont-gothic", self.field("Recommends"))
+        # A Japanese font for the window's texts, and Qt's Japanese for its dialogs and buttons.
+        for recommended in ("fonts-ipafont-gothic", "qt6-translations-l10n"):
+            self.assertIn(recommended, self.field("Recommends"))
 
     def test_everything_is_under_usr(self):
         listing = run([ARGS.dpkg_deb, "--contents", self.package]).stdout
@@ -203,11 +243,12 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser(usage=__doc__)
     parser.add_argument("way", choices=("tree", "package"))
-    for option in ("build", "data", "plugin-dir", "man-dir", "cmake", "cpack", "dpkg-deb",
-                   "desktop-file-validate", "groff"):
+    for option in ("build", "data", "plugin-dir", "translation-dir", "man-dir", "cmake", "cpack", "dpkg-deb",
+                   "desktop-file-validate", "groff", "xvfb-run", "xdotool"):
         parser.add_argument("--" + option, required=True)
     ARGS = parser.parse_args()
-    missing = [tool for tool in (ARGS.desktop_file_validate, ARGS.groff, ARGS.dpkg_deb) if tool.endswith("NOTFOUND")]
+    missing = [tool for tool in (ARGS.desktop_file_validate, ARGS.groff, ARGS.dpkg_deb, ARGS.xvfb_run, ARGS.xdotool)
+               if tool.endswith("NOTFOUND")]
     if missing:
         sys.exit("missing tools (scripts/deps.sh installs them): " + ", ".join(missing))
     test = InstalledTreeTest if ARGS.way == "tree" else DebianPackageTest

@@ -178,7 +178,7 @@ TEST(ResizeRequestTest, RefusesAWrongValueNamingItAndItsBox) {
         ASSERT_TRUE(std::holds_alternative<TSizeRefusal>(result)) << c.width << " x " << c.height;
         const TSizeRefusal& refusal = std::get<TSizeRefusal>(result);
         EXPECT_EQ(refusal.Box, c.box) << c.width << " x " << c.height;
-        EXPECT_EQ(refusal.Message, c.message) << c.width << " x " << c.height;
+        EXPECT_EQ(refusal.Message.Text(), c.message) << c.width << " x " << c.height;
     }
 }
 

@@ -54,13 +54,13 @@ public:
             return false;
         }
     }
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-    bool Ask(const std::string& text) override {
-        Questions.push_back(text);
+    void ShowError(const TUserText& text) override { Errors.push_back(text.Text()); }
+    bool Ask(const TUserText& text) override {
+        Questions.push_back(text.Text());
         return AnswerYes;
     }
-    bool WaitUntil(const std::string& note, bool stoppable, const std::function<bool()>& ended) override {
-        Notes.push_back(note);
+    bool WaitUntil(const TUserText& note, bool stoppable, const std::function<bool()>& ended) override {
+        Notes.push_back(note.Text());
         const auto start = std::chrono::steady_clock::now();
         while (!ended()) {
             if (stoppable && std::chrono::steady_clock::now() - start >= StopAfter) {
@@ -144,7 +144,7 @@ TEST_F(ExternalEditTest, EditedPiecesComeBackAndTheExchangeFileGoes) {
             EXPECT_TRUE(SamePixels(host_.Picture, Flipped(Pattern(7, 5))));
         }
         EXPECT_EQ(host_.Written, std::vector<std::string>{exchange_ + "/Tmp0000a.bmp"});
-        EXPECT_EQ(host_.Notes, std::vector<std::string>{ProgramRunningNote(program)}) << c.mode;
+        EXPECT_EQ(host_.Notes, std::vector<std::string>{ProgramRunningNote(program).Text()}) << c.mode;
         EXPECT_NE(host_.Notes[0].find(std::string(c.mode) + " tool"), std::string::npos);
         EXPECT_TRUE(host_.Questions.empty());
         EXPECT_TRUE(host_.Errors.empty());
@@ -209,7 +209,8 @@ TEST_F(ExternalEditTest, ProgramsThatCannotStartAreNamedWithTheReason) {
         host_ = TPictureHost();
         host_.Picture = Pattern(7, 5);
         EXPECT_EQ(Run(c.program), TExternalEditResult::NotStarted) << c.program;
-        EXPECT_EQ(host_.Errors, std::vector<std::string>{StartFailureText(c.program, c.reason)}) << c.program;
+        EXPECT_EQ(host_.Errors, std::vector<std::string>{StartFailureText(c.program, c.reason).Text()})
+            << c.program;
         EXPECT_NE(host_.Errors.at(0).find(c.program), std::string::npos);
         EXPECT_EQ(host_.Reads, 0);
         EXPECT_TRUE(host_.Notes.empty());
@@ -237,7 +238,8 @@ TEST_F(ExternalEditTest, AQuickExitCanWaitForTheFileToChange) {
     EXPECT_EQ(Run(program), TExternalEditResult::Applied);
     ASSERT_EQ(host_.Questions.size(), size_t(1));
     EXPECT_NE(host_.Questions[0].find("hand over"), std::string::npos);
-    EXPECT_EQ(host_.Notes, (std::vector<std::string>{ProgramRunningNote(program), FileChangeNote(program)}));
+    EXPECT_EQ(host_.Notes,
+              (std::vector<std::string>{ProgramRunningNote(program).Text(), FileChangeNote(program).Text()}));
     EXPECT_TRUE(SamePixels(host_.Picture, Flipped(Pattern(7, 5))));
     EXPECT_TRUE(Entries(exchange_).empty());
 }

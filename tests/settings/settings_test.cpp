@@ -200,38 +200,43 @@ TEST_F(SettingsPlaceTest, AnInstalledProgramUsesTheUsersConfigurationEvenInAWrit
     EXPECT_EQ(place.DefaultTempDir, "/var/tmp/me/");
 }
 
-TEST(ProgramPlaceTest, PluginsBesideTheProgramOrInTheInstallationsLibraryFolder) {
+TEST(ProgramPlaceTest, PluginsAndTranslationsBesideTheProgramOrInTheInstallationsFolders) {
     struct Case {
         bool pluginsBeside;
         bool installedFolder;
         bool installed;
         const char* pluginFolder;
+        const char* translationFolder;
     };
     const Case cases[] = {
         // Neither: a program copied somewhere alone still looks beside itself.
-        {false, false, false, "bin/plugins"},
-        {false, true, true, "lib/tessard/plugins"},
+        {false, false, false, "bin/plugins", "bin/translations"},
+        {false, true, true, "lib/tessard/plugins", "share/tessard/translations"},
         // A build folder that happens to sit beside an installation's folders stays a build folder.
-        {true, true, false, "bin/plugins"},
-        {true, false, false, "bin/plugins"},
+        {true, true, false, "bin/plugins", "bin/translations"},
+        {true, false, false, "bin/plugins", "bin/translations"},
     };
     for (const Case& c : cases) {
         TTestFolder root;
         std::filesystem::create_directories(root.PathOf("bin"));
         if (c.pluginsBeside) std::filesystem::create_directories(root.PathOf("bin/plugins"));
         if (c.installedFolder) std::filesystem::create_directories(root.PathOf("lib/tessard/plugins"));
-        const TProgramPlace place = ProgramPlaceFor(root.PathOf("bin/"), "../lib/tessard/plugins/");
+        const TProgramPlace place =
+            ProgramPlaceFor(root.PathOf("bin/"), "../lib/tessard/plugins/", "../share/tessard/translations");
         EXPECT_EQ(place.Installed, c.installed) << c.pluginFolder;
         EXPECT_EQ(place.PluginFolder, root.PathOf(c.pluginFolder)) << c.pluginFolder;
+        EXPECT_EQ(place.TranslationFolder, root.PathOf(c.translationFolder)) << c.pluginFolder;
     }
 
     // A file of that name is no plug-in folder; an absolute installed folder is taken as it stands.
     TTestFolder root;
     std::filesystem::create_directories(root.PathOf("lib/tessard/plugins"));
     TTestFolder::WriteText(root.PathOf("plugins"), "");
-    const TProgramPlace place = ProgramPlaceFor(root.Prefix(), root.PathOf("lib/tessard/plugins"));
+    const TProgramPlace place = ProgramPlaceFor(root.Prefix(), root.PathOf("lib/tessard/plugins"),
+                                                root.PathOf("share/tessard/translations"));
     EXPECT_TRUE(place.Installed);
     EXPECT_EQ(place.PluginFolder, root.PathOf("lib/tessard/plugins"));
+    EXPECT_EQ(place.TranslationFolder, root.PathOf("share/tessard/translations"));
 }
 
 TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {

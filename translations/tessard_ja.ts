@@ -1,0 +1,209 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="en">
+<context>
+    <name>CellFile</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>CellNames</name>
+    <message>
+        <source>the name template &quot;%1&quot; holds a &quot;/&quot;; cells go into one folder</source>
+        <translation>ファイル名の形「%1」に「/」があります（セルはすべて一つのフォルダに入ります）</translation>
+    </message>
+    <message>
+        <source>the name template holds a NUL character</source>
+        <translation>ファイル名の形に NUL 文字があります</translation>
+    </message>
+    <message>
+        <source>unmatched &quot;}&quot; in the name template &quot;%1&quot; (write &quot;}}&quot;)</source>
+        <translation>ファイル名の形「%1」に対になる「{」のない「}」があります（「}」そのものは「}}」と書きます）</translation>
+    </message>
+    <message>
+        <source>unclosed &quot;{&quot; in the name template &quot;%1&quot;</source>
+        <translation>ファイル名の形「%1」の「{」が閉じていません</translation>
+    </message>
+    <message>
+        <source>unknown field {%1} in the name template (known: {name}, {row}, {col}, {index})</source>
+        <translation>ファイル名の形に不明な欄 {%1} があります（使える欄：{name}、{row}、{col}、{index}）</translation>
+    </message>
+    <message>
+        <source>invalid field {%1}: only {row}, {col} and {index} take a width, written as :0N with N from 1 to %2</source>
+        <translation>欄 {%1} が正しくありません：桁数を付けられるのは {row}、{col}、{index} だけで、:0N（N は 1 から %2）と書きます</translation>
+    </message>
+    <message>
+        <source>the name template is empty</source>
+        <translation>ファイル名の形が空です</translation>
+    </message>
+</context>
+<context>
+    <name>FileError</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>「%1」に書き込めません：%2</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>フォルダです</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>読み取り専用のファイルです</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;: %2</source>
+        <translation>ファイル「%1」を作成できません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot create folder &quot;%1&quot;: %2</source>
+        <translation>フォルダ「%1」を作成できません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;: %2</source>
+        <translation>ファイル「%1」を開けません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;: %2</source>
+        <translation>ファイル「%1」を読み込めません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;: %2</source>
+        <translation>ファイル「%1」に書き込めません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot seek in file &quot;%1&quot;: %2</source>
+        <translation>ファイル「%1」の中を移動できません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot close file &quot;%1&quot;: %2</source>
+        <translation>ファイル「%1」を閉じられません：%2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: it could not be read (%2)</source>
+        <translation>「%1」に書き込めません：ファイルを読み込めませんでした（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>SheetGrid</name>
+    <message>
+        <source>the grid&apos;s cell size, offset or spacing is out of range</source>
+        <translation>グリッドのセルの大きさ、位置または間隔が範囲を超えています</translation>
+    </message>
+</context>
+<context>
+    <name>SheetJoin</name>
+    <message>
+        <source>a sheet of whole cells needs offsets of 0 or more</source>
+        <translation>欠けのないセルだけのシートにするには、位置を 0 以上にしてください</translation>
+    </message>
+    <message>
+        <source>the sheet would be %1 x %2 pixels, more than a picture may hold</source>
+        <translation>シートが %1 × %2 ピクセルになり、画像の大きさの上限を超えます</translation>
+    </message>
+    <message>
+        <source>the grid has %1 cells; at most %2 files are joined at once</source>
+        <translation>グリッドのセルが %1 個あります。一度につなげるのは %2 ファイルまでです</translation>
+    </message>
+    <message>
+        <source>%1: the picture is %2 pixels; the cell is %3</source>
+        <translation>%1：画像は %2 ピクセルですが、セルは %3 ピクセルです</translation>
+    </message>
+    <message>
+        <source>%1: the picture is %2 pixels; the cell is %3 (%4 inside the sheet)</source>
+        <translation>%1：画像は %2 ピクセルですが、セルは %3 ピクセル（シートの内側は %4 ピクセル）です</translation>
+    </message>
+    <message>
+        <source>no cell file in &quot;%1&quot; has a name of the template &quot;%2&quot;</source>
+        <translation>フォルダ「%1」に、ファイル名の形「%2」に合うセルのファイルがありません</translation>
+    </message>
+</context>
+<context>
+    <name>SheetSlice</name>
+    <message>
+        <source>the folder &quot;%1&quot; does not exist</source>
+        <translation>フォルダ「%1」がありません</translation>
+    </message>
+    <message>
+        <source>the grid cuts the picture into %1 cells; at most %2 files are written at once</source>
+        <translation>グリッドで画像が %1 個のセルに分かれます。一度に書き出せるのは %2 ファイルまでです</translation>
+    </message>
+    <message>
+        <source>the name template &quot;%1&quot; gives more than one cell the name &quot;%2&quot;; use {index}, or {row} and {col}</source>
+        <translation>ファイル名の形「%1」では、複数のセルが同じ名前「%2」になります。{index}、または {row} と {col} を使ってください</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>ファイルまたはフォルダが見つかりません</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>フォルダではありません</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>フォルダです</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>ファイルが既に存在します</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>許可されていない操作です</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>読み取り専用のファイルシステムです</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>ディスクに空きがありません</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>ディスク使用量の上限を超えました</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>ファイルが大きすぎます</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>ファイル名が長すぎます</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>シンボリックリンクの段数が多すぎます</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>入出力エラーです</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>メモリが足りません</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>開いているファイルが多すぎます</translation>
+    </message>
+    <message>
+        <source>Exec format error</source>
+        <translation>実行できる形式のファイルではありません</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>ファイルは使用中です</translation>
+    </message>
+</context>
+</TS>
