@@ -4,7 +4,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <new>
@@ -15,6 +14,7 @@
 #include "AtomicFile.h"
 #include "Bitmap.h"
 #include "Exception.h"
+#include "FileOps.h"
 #include "PictureFileKind.h"
 #include "PictureFiles.h"
 #include "SheetJoin.h"
@@ -245,11 +245,7 @@ TPicture ReadSheet(const std::string& path) {
 void RunSlice(const TToolOptions& options) {
     const TSheetToolOptions& sheetOptions = options.Sheet;
     const TPicture sheet = ReadSheet(options.Input);
-    std::error_code error;
-    std::filesystem::create_directories(options.Output, error);
-    if (error) {
-        throw Exception("cannot make the folder \"" + options.Output + "\": " + error.message());
-    }
+    ForceDirectories(options.Output);
     TSliceOptions slice;
     slice.Grid = sheetOptions.Grid;
     slice.NameTemplate = sheetOptions.NameTemplate;

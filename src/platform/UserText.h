@@ -19,8 +19,8 @@ public:
     TUserText() = default;
     // A value shown as it stands in every language.
     explicit TUserText(std::string value) : source_(std::move(value)) {}
-    // context and source must be string literals (or constants marked with USER_TEXT_NOOP): the text
-    // keeps only the pointers.
+    // context and source must be string literals (or constants marked with USER_TEXT_NOOP), for the
+    // translation tools to find them; the text keeps context's pointer and a copy of source.
     static TUserText Translatable(const char* context, const char* source);
 
     // Fills the next place: %1 with the first value given, %2 with the second...
