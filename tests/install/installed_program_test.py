@@ -12,7 +12,7 @@ tool on PngSuite files. The desktop entry and the manual pages are checked with 
 
 Usage: installed_program_test.py tree|package --build DIR --data DIR --plugin-dir DIR --translation-dir DIR
        --man-dir DIR --cmake CMAKE --cpack CPACK --dpkg-deb DPKG_DEB --desktop-file-validate TOOL
-       --groff GROFF --xvfb-run XVFB_RUN --xdotool XDOTOOL
+       --groff GROFF --xvfb-run XVFB_RUN --xdotool XDOTOOL --debian-python PYTHON --licence LICENSE
 """
 
 import argparse
@@ -48,6 +48,18 @@ exit $found
 # Long enough for a loaded machine; a window that does not end has a message box open (a picture
 # that could not be opened, a settings file that could not be written).
 WINDOW_TIMEOUT = 60
+# Reads a machine-readable copyright file ($1) with Debian's own parser and prints, for a source file
+# and a PngSuite image, the licence that covers it and that licence's text on one line.
+READ_COPYRIGHT = """
+import sys
+from debian import copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    parsed = copyright.Copyright(f, strict=True)
+texts = {p.license.synopsis: p.license.text for p in parsed.all_license_paragraphs()}
+for path in ("src/app/Main.cpp", "tests/data/pngsuite/basn6a08.png"):
+    name = parsed.find_files_paragraph(path).license.synopsis
+    print(name, " ".join(texts[name].split()))
+"""
 
 
 def run(command, **kwargs):
@@ -87,6 +99,15 @@ class InstalledProgramChecks:
             self.assertEqual(png_size_and_colour_type(icon), (size, size, 6), icon)
         for page in ("tessard.1.gz", "tessard-png.1.gz"):
             self.assertTrue(os.path.isfile(self.path(ARGS.man_dir, "man1", page)), page)
+
+    def test_copyright_file_names_the_licences(self):
+        read = run([ARGS.debian_python, "-c", READ_COPYRIGHT, self.path("share", "doc", "tessard", "copyright")])
+        self.assertEqual(read.returncode, 0, read.stderr)
+        program, pngsuite = read.stdout.splitlines()
+        with open(ARGS.licence, encoding="utf-8") as f:
+            permission = " ".join(f.read().split("\n\n", 2)[2].split())
+        self.assertEqual(program, "Expat " + permission)
+        self.assertRegex(pngsuite, r"^PngSuite Permission to use, copy, modify and distribute these images")
 
     def test_desktop_entry_is_valid_and_opens_pictures(self):
         entry = self.path("share", "applications", "tessard.desktop")
@@ -244,10 +265,11 @@ def main():
     parser = argparse.ArgumentParser(usage=__doc__)
     parser.add_argument("way", choices=("tree", "package"))
     for option in ("build", "data", "plugin-dir", "translation-dir", "man-dir", "cmake", "cpack", "dpkg-deb",
-                   "desktop-file-validate", "groff", "xvfb-run", "xdotool"):
+                   "desktop-file-validate", "groff", "xvfb-run", "xdotool", "debian-python", "licence"):
         parser.add_argument("--" + option, required=True)
     ARGS = parser.parse_args()
-    missing = [tool for tool in (ARGS.desktop_file_validate, ARGS.groff, ARGS.dpkg_deb, ARGS.xvfb_run, ARGS.xdotool)
+    missing = [tool for tool in (ARGS.desktop_file_validate, ARGS.groff, ARGS.dpkg_deb, ARGS.xvfb_run, ARGS.xdotool,
+                                ARGS.debian_python)
                if tool.endswith("NOTFOUND")]
     if missing:
         sys.exit("missing tools (scripts/deps.sh installs them): " + ", ".join(missing))
