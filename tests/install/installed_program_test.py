@@ -48,6 +48,21 @@ exit $found
 # Long enough for a loaded machine; a window that does not end has a message box open (a picture
 # that could not be opened, a settings file that could not be written).
 WINDOW_TIMEOUT = 60
+# Loads bash-completion ($1) and the installed completion of tessard-png ($2), then completes the
+# command line given as the remaining arguments (the last one being the word under the cursor) and
+# prints the words offered, one a line.
+COMPLETE = """
+source "$1"
+source "$2"
+shift 2
+COMP_WORDS=("$@")
+COMP_CWORD=$(($# - 1))
+COMP_LINE="$*"
+COMP_POINT=${#COMP_LINE}
+_tessard_png
+printf '%s\\n' "${COMPREPLY[@]}"
+"""
+BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 # Reads a machine-readable copyright file ($1) with Debian's own parser and prints, for a source file
 # and a PngSuite image, the licence that covers it and that licence's text on one line.
 READ_COPYRIGHT = """
@@ -99,6 +114,28 @@ class InstalledProgramChecks:
             self.assertEqual(png_size_and_colour_type(icon), (size, size, 6), icon)
         for page in ("tessard.1.gz", "tessard-png.1.gz"):
             self.assertTrue(os.path.isfile(self.path(ARGS.man_dir, "man1", page)), page)
+
+    def completions(self, *words):
+        done = run(["bash", "-c", COMPLETE, "bash", BASH_COMPLETION,
+                    self.path("share", "bash-completion", "completions", "tessard-png"), "tessard-png", *words])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return set(done.stdout.split())
+
+    def test_bash_completes_commands_options_and_their_words(self):
+        usage = run([self.path("bin", "tessard-png"), "--help"]).stdout
+        # Each command's usage: its line and the lines that continue it.
+        commands = dict(re.findall(r"^  tessard-png ([a-z]+)((?:.*\n      .*)*.*)", usage, re.MULTILINE))
+        self.assertTrue(commands, usage)
+        self.assertLessEqual(set(commands), self.completions(""))
+        for command, line in commands.items():
+            with self.subTest(command=command):
+                self.assertLessEqual(set(re.findall(r"--[a-z][a-z-]*", line)),
+                                     self.completions(command, "in.png", "--"))
+        for words, expected in ((("sl",), {"slice"}), (("encode", "a.bmp", "b.png", "--filter", "p"), {"paeth"}),
+                                (("slice", "s.png", "cells", "--format", ""), {"png", "bmp"}),
+                                (("encode", "a.bmp", "b.png", "--level", "s"), {"speed"})):
+            with self.subTest(words=words):
+                self.assertEqual(self.completions(*words), expected)
 
     def test_copyright_file_names_the_licences(self):
         read = run([ARGS.debian_python, "-c", READ_COPYRIGHT, self.path("share", "doc", "tessard", "copyright")])
