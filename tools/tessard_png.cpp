@@ -17,6 +17,7 @@
 #include "FileOps.h"
 #include "PictureFileKind.h"
 #include "PictureFiles.h"
+#include "PngFileHeader.h"
 #include "SheetJoin.h"
 #include "SheetSlice.h"
 #include "TessardPngOptions.h"
@@ -119,9 +120,19 @@ std::string UnitText(TVAROVEUnitSpecifier unit) {
     return "aspect";
 }
 
+// How the file marks its transparent pixels: an alpha channel, a tRNS table of the palette, one
+// transparent colour, or not at all.
+std::string TransparencyText(const TVAROVE& png, int colorType) {
+    if (colorType == 4 || colorType == 6) return "alpha";
+    const bool marked = png.HasAlpha || png.TransColor() != clNone;
+    if (colorType == 3) return marked ? "palette" : "none";
+    return marked ? "color" : "none";
+}
+
 void RunInfo(const TToolOptions& options) {
     TVAROVE png;
     LoadPicture(png, options.Input);
+    const TPngFileHeader header = ReadPngFileHeader(options.Input);
     const TBitmap& picture = *png.GetImage();
     std::cout << "width: " << picture.Width() << '\n'
               << "height: " << picture.Height() << '\n'
@@ -140,7 +151,10 @@ void RunInfo(const TToolOptions& options) {
               << "significant_bits: " << Hex(uint32_t(png.SignificantBits), 8) << '\n'
               << "time: " << TimeText(png.GetTime()) << '\n'
               << "chrm: " << ChrmText(png.GetChrm()) << '\n'
-              << "gifext: " << GIFExtText(png.GetGIFEXt()) << '\n';
+              << "gifext: " << GIFExtText(png.GetGIFEXt()) << '\n'
+              << "file_color_type: " << ColorTypeName(header.ColorType) << '\n'
+              << "file_bit_depth: " << header.BitDepth << '\n'
+              << "transparency: " << TransparencyText(png, header.ColorType) << '\n';
 }
 
 void RunDecode(const TToolOptions& options) {

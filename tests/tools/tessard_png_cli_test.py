@@ -438,11 +438,17 @@ class DecodeTest(ToolTestCase):
     def test_info_reports_the_ancillary_chunks(self):
         cases = {
             "basn3p08.png": {"width": "32", "height": "32", "bit_count": "8", "pixel_format": "pf8bit",
-                             "grayscale": "false", "has_alpha": "false", "interlace": "none"},
+                             "grayscale": "false", "has_alpha": "false", "interlace": "none",
+                             "file_color_type": "palette", "file_bit_depth": "8", "transparency": "none"},
             "basi0g16.png": {"bit_count": "16", "pixel_format": "pf8bit", "grayscale": "true",
-                             "interlace": "adam7"},
-            "basn6a08.png": {"has_alpha": "true", "pixel_format": "pf24bit", "transparent": "-1"},
-            "tbrn2c08.png": {"transparent": "0x00FFFFFF"},
+                             "interlace": "adam7", "file_color_type": "grey", "file_bit_depth": "16"},
+            # The bitmap of an RGBA file is 24-bit with an alpha plane: the file's own type says RGBA.
+            "basn6a08.png": {"has_alpha": "true", "pixel_format": "pf24bit", "transparent": "-1",
+                             "file_color_type": "rgba", "file_bit_depth": "8", "transparency": "alpha"},
+            "basn4a16.png": {"file_color_type": "grey_alpha", "file_bit_depth": "16", "transparency": "alpha"},
+            "basn0g01.png": {"file_color_type": "grey", "file_bit_depth": "1", "transparency": "none"},
+            "tbbn3p08.png": {"file_color_type": "palette", "transparency": "palette"},
+            "tbrn2c08.png": {"transparent": "0x00FFFFFF", "file_color_type": "rgb", "transparency": "color"},
             "bgwn6a08.png": {"background": "0x00FFFFFF"},
             "g10n2c08.png": {"gamma": "1"},
             "cdun2c08.png": {"unit": "meter", "ppu_x": "1000", "ppu_y": "1000"},
@@ -454,7 +460,7 @@ class DecodeTest(ToolTestCase):
         for name, expected in cases.items():
             with self.subTest(name=name):
                 info = self.info(os.path.join(SUITE, name))
-                self.assertEqual(len(info), 18)
+                self.assertEqual(len(info), 21)
                 for key, value in expected.items():
                     self.assertEqual(info[key], value, key)
 
