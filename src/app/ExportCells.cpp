@@ -34,8 +34,8 @@ QSpinBox* SpacingEdit(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TfmExportCells::TfmExportCells(TfmMain& main, TPrompt& prompt)
-    : QDialog(&main), main_(main), prompt_(prompt) {
+TfmExportCells::TfmExportCells(const TDocument& document, TPrompt& prompt, QWidget* parent)
+    : QDialog(parent), document_(document), prompt_(prompt) {
     setObjectName("fmExportCells");
     setWindowTitle(tr("すべてのセルを書き出す"));
     setModal(true);
@@ -126,19 +126,19 @@ void TfmExportCells::showEvent(QShowEvent* event) {
 
 void TfmExportCells::FormShow() {
     if (edFolder->text().isEmpty()) {
-        const QString pictureFolder = ExtractFileDir(main_.FileName);
+        const QString pictureFolder = ExtractFileDir(QString::fromStdString(document_.FileName()));
         edFolder->setText(pictureFolder.isEmpty() ? QDir::homePath() : pictureFolder);
     }
-    seSpacingX->setValue(main_.SpacingX);
-    seSpacingY->setValue(main_.SpacingY);
+    seSpacingX->setValue(document_.Grid().SpacingX);
+    seSpacingY->setValue(document_.Grid().SpacingY);
     UpdateCellCount();
 }
 
 void TfmExportCells::UpdateCellCount() {
-    TSheetGrid grid = main_.SheetGrid();
+    TSheetGrid grid = document_.Grid();
     grid.SpacingX = seSpacingX->value();
     grid.SpacingY = seSpacingY->value();
-    const TSheetLayout layout(grid, main_.Bmp.Width(), main_.Bmp.Height());
+    const TSheetLayout layout(grid, document_.Bmp().Width(), document_.Bmp().Height());
     const int64_t cells = cbPartial->isChecked() ? layout.CellCount() : layout.WholeCellCount();
     lbGrid->setText(tr("セル %1 × %2、位置 (%3, %4)：%5 個のセル")
                         .arg(grid.CellWd)
@@ -175,8 +175,6 @@ void TfmExportCells::btnOKClick() {
         refuse(tr("フォルダ %1 がありません。").arg(Folder()));
         return;
     }
-    main_.SpacingX = seSpacingX->value();
-    main_.SpacingY = seSpacingY->value();
     accept();
 }
 
@@ -191,3 +189,7 @@ TCellFormat TfmExportCells::Format() const {
 bool TfmExportCells::SkipEmpty() const { return cbSkipEmpty->isChecked(); }
 
 bool TfmExportCells::Partial() const { return cbPartial->isChecked(); }
+
+int TfmExportCells::SpacingX() const { return seSpacingX->value(); }
+
+int TfmExportCells::SpacingY() const { return seSpacingY->value(); }

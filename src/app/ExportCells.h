@@ -12,17 +12,17 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class TfmMain;
+class TDocument;
 
 // The dialog of "export every cell": the folder, the file names, the format, the spacing between
-// cells and which cells get a file. The cell size and the offset are the main window's. The dialog
-// keeps its choices from one showing to the next; OK checks them and writes the spacing back to the
-// main window, whose grid draws with it.
+// cells and which cells get a file. The cell size and the offset are the document's. The dialog
+// keeps its choices from one showing to the next; OK checks them, and the window gives the spacing
+// to the document, whose grid then draws with it.
 class TfmExportCells : public QDialog {
     Q_OBJECT
 
 public:
-    TfmExportCells(TfmMain& main, TPrompt& prompt);
+    TfmExportCells(const TDocument& document, TPrompt& prompt, QWidget* parent);
 
     QLabel* lbGrid = nullptr;
     QLineEdit* edFolder = nullptr;
@@ -51,6 +51,8 @@ public:
     TCellFormat Format() const;
     bool SkipEmpty() const;
     bool Partial() const;
+    int SpacingX() const;
+    int SpacingY() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +60,6 @@ protected:
 private:
     void UpdateCellCount();
 
-    TfmMain& main_;
+    const TDocument& document_;
     TPrompt& prompt_;
 };

@@ -42,6 +42,7 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateClientArea();
     CreateDialogs();
+    document_.OnChanged = [this](TDocumentChange change) { DocumentChanged(change); };
     fmOption = new TfmOption(*this, prompt_);
     fmResize = new TfmResize(*this, prompt_);
 
@@ -98,17 +99,15 @@ void TfmMain::WaitUntilExposed() {
 
 void TfmMain::FormShow() {
     LoadSettings();
-    Modified = false;
     if (!arguments_.isEmpty()) {
-        LoadImageFile(arguments_.constFirst(), Picture);
+        LoadImageFile(arguments_.constFirst());
         return;
     }
-    Picture.Open(TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight)));
-    UpdateView(true);
+    document_.New(TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight)));
 }
 
 void TfmMain::FormCloseQuery(bool& CanClose) {
-    CanClose = MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); });
+    CanClose = MaySetPictureAside(prompt_, this, document_.Modified(), [this] { return mnSaveClick(); });
 }
 
 // A window that was never shown has not read the settings: writing its defaults would lose them.

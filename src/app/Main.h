@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "Bitmap.h"
-#include "EditedPicture.h"
+#include "DisplayRender.h"
+#include "Document.h"
 #include "Prompt.h"
-#include "SheetGrid.h"
 
 class QAction;
 class QFrame;
@@ -22,7 +22,6 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
-class TImage;
 class TOuterWidthFit;
 class TfmExportCells;
 class TfmOption;
@@ -41,29 +40,14 @@ public:
     TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // State, read and written directly by the commands and dialogs that work on the picture.
-    // A selection exists exactly when SelX >= 0; -1 means none.
-    // The picture being edited, pixels and transparency, with its undo history: every change to it
-    // goes through its edits, each one undoable step.
-    TEditedPicture Picture;
-    // Its pixels; the object stays the same for the whole run.
-    const TBitmap& Bmp = Picture.Pixels();
-    int CellWd = 32;    // grid cell width, picture pixels
-    int CellHt = 32;    // grid cell height, picture pixels
-    int SelX = -1;      // selection's left edge, picture pixels
-    int SelY = -1;      // selection's top edge
-    int SelWd = 32;     // selection width; kept without a selection for the fixed-size button
-    int SelHt = 32;     // selection height
-    int AnchorX = -1;   // snapped left edge of the cell where a drag began; -1 without a drag
-    int AnchorY = -1;   // snapped top edge of that cell
-    float ZoomExp = 0;  // the view shows the picture at scale 2^ZoomExp
-    QString FileName;   // full path of the picture's file; empty while untitled
-    QString ExeDir;     // the program's folder, ending with '/'
-    QString SpiDir;     // folder of the image plug-ins; empty when none is known
-    QString TempDir;    // folder for the exchange files of external programs
-    bool Modified = false;
-    int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
-    int SpacingY = 0;  // pixels between its rows
+    // The document shown: picture, file, grid, selection and zoom. Commands change it through its
+    // operations, and the window redraws what each one changed.
+    TDocument& Document() { return document_; }
+    const TDocument& Document() const { return document_; }
+
+    QString ExeDir;   // the program's folder, ending with '/'
+    QString SpiDir;   // folder of the image plug-ins; empty when none is known
+    QString TempDir;  // folder for the exchange files of external programs
 
     // Controls, owned by the window.
     QFrame* bvButtons = nullptr;
@@ -130,6 +114,7 @@ public:
 
     // View and selection.
     void UpdateView(bool fit);
+    // Shows the document's selection, removing the outline shown before.
     void DrawSelection();
     void mnZoomNormalClick();
     void mnBigClick();
@@ -137,15 +122,12 @@ public:
     void GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void GraphMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void GraphMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void DragTo(int px, int py);
     void edWdChange();
     void edHtChange();
     void seXYChange();
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
 
-    // The sheet grid: the cell size and offset of the tool bar with the export's spacing.
-    TSheetGrid SheetGrid() const;
     // Shows or hides its lines over the view as mnShowGrid says.
     void UpdateGridLines();
     void mnShowGridClick();
@@ -156,10 +138,10 @@ public:
     void mnUndoClick();
     void mnRedoClick();
 
-    // Opening and saving. Loading into the picture opens it: its history starts anew. A command that
-    // brings a file in as an edit reads it with ReadImageFile and applies it with one of the picture's
-    // edits, one undoable step.
-    void LoadImageFile(const QString& fileName, TEditedPicture& target);
+    // Opening and saving. Loading a file opens it as the document's picture: its history starts anew.
+    // A command that brings a file in as an edit reads it with ReadPictureFile and applies it with one
+    // of the document's operations, one undoable step.
+    void LoadImageFile(const QString& fileName);
     // The picture file read after the save question, or nothing (after the loader's message when the
     // file could not be read); the loader's steps without those that concern the window's picture.
     std::optional<TPicture> ReadImageFile(const QString& fileName);
@@ -178,10 +160,8 @@ public:
     void mnEndClick();
     void mnAboutClick();
 
-    // Editing. The piece is the selection, or the whole picture without one; CopySelection puts it
-    // into image and returns the selection's rectangle. PasteBitmap stretches b into the selection,
-    // or over the whole picture, as one undoable step; an empty b changes no pixel.
-    TRect CopySelection(TImage& image);
+    // Editing. PasteBitmap stretches b into the selection, or over the whole picture, as one
+    // undoable step; an empty b changes no pixel.
     void PasteBitmap(const TPicture& b);
 
     // Commands of the editing, external-program, canvas and plug-in features.
@@ -217,19 +197,23 @@ private:
     void ZoomTo(float zoomExp);
     bool FixedSize() const;
     void FinishCellSizeChange();
-    bool WritePicture();
+    bool WritePicture(const QString& fileName);
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
-    TRect SelectionRect() const;
     // Reads the file and pastes it as paste from file does after its dialog.
     void PasteImageFile(const QString& fileName);
     // The undo and redo items enabled exactly when there is something to undo or redo.
     void UpdateHistoryItems();
     void ShowFailure(const QString& text);
     void SetCaption(const QString& fileName);
+    // Redraws what an operation of the document changed.
+    void DocumentChanged(TDocumentChange change);
     void WaitUntilExposed();
 
     TPrompt& prompt_;
     QStringList arguments_;
+    TDocument document_;
+    // The selection's outline as the view shows it now.
+    std::optional<TOutline> shownSelection_;
     TOuterWidthFit* outerWidthFit_ = nullptr;
     bool formShown_ = false;
 };

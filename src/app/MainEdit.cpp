@@ -3,7 +3,6 @@
 #include <QScopeGuard>
 
 #include "FileNames.h"
-#include "Image.h"
 #include "Main.h"
 #include "PictureClipboard.h"
 #include "PictureFiles.h"
@@ -24,45 +23,25 @@ QString BmpFileName(const QString& chosen) {
 
 }  // namespace
 
-TRect TfmMain::SelectionRect() const { return Rect(SelX, SelY, SelX + SelWd, SelY + SelHt); }
-
 void TfmMain::mnEditClick() {
     UpdateHistoryItems();
     const bool canPaste = ClipboardHoldsPicture();
     mnPaste->setEnabled(canPaste);
     mnpPaste->setEnabled(canPaste);
-    const bool selected = SelX >= 0;
+    const bool selected = document_.Selected();
     mnCut->setEnabled(selected);
     mnClearSelect->setEnabled(selected);
     mnpCut->setEnabled(selected);
     // Copy, the file items and the canvas size are never disabled.
 }
 
-TRect TfmMain::CopySelection(TImage& image) {
-    image.SetSize(SelWd, SelHt);
-    if (SelX < 0) {
-        image.Assign(Picture.Current());
-    } else {
-        image.CopyFrom(Picture.Current(), SelX, SelY);
-    }
-    return SelectionRect();
-}
-
-void TfmMain::PasteBitmap(const TPicture& b) {
-    Picture.StretchDraw(SelX < 0 ? Rect(0, 0, Bmp.Width(), Bmp.Height()) : SelectionRect(), b);
-    UpdateView(true);
-    Modified = true;
-}
+void TfmMain::PasteBitmap(const TPicture& b) { document_.Paste(b); }
 
 void TfmMain::mnCutCopyClick(QAction* Sender) {
-    TImage image;
-    const TRect r = CopySelection(image);
-    PutPictureOnClipboard(image.ReleasePicture());
+    PutPictureOnClipboard(document_.Piece());
     // Cut is offered only with a selection: without one there is no piece to blank.
-    if (Sender->data().toInt() == kCutTag && SelX >= 0) {
-        Picture.FillRect(r);
-        UpdateView(true);
-        Modified = true;
+    if (Sender->data().toInt() == kCutTag) {
+        document_.Cut();
     }
 }
 
@@ -105,10 +84,8 @@ void TfmMain::mnCopyToFileClick() {
                         TMessageButtons::YesNo, TMessageIcon::Question) != TMessageAnswer::Yes) {
         return;
     }
-    TImage image;
-    CopySelection(image);
     try {
-        WriteBmpPicture(image.Picture(), LocalPath(fileName));
+        WriteBmpPicture(document_.Piece(), LocalPath(fileName));
     } catch (const std::exception& error) {
         ShowWriteFailure(fileName, error);
     }

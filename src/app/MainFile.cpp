@@ -18,7 +18,7 @@ TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toS
 }  // namespace
 
 std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
-    if (!MaySetPictureAside(prompt_, this, Modified, [this] { return mnSaveClick(); })) {
+    if (!MaySetPictureAside(prompt_, this, document_.Modified(), [this] { return mnSaveClick(); })) {
         return std::nullopt;
     }
     return ReadPictureFile(fileName);
@@ -28,12 +28,14 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
     dlgOpen.InitialDir = ExtractFileDir(fileName);
     const TPictureFileKind kind = KindOf(fileName);
     std::optional<TPicture> picture;
+    // The reader's reason, when it gave one.
+    QString reason;
     if (kind != TPictureFileKind::Other) {
         try {
             picture = kind == TPictureFileKind::Bmp ? ReadBmpPicture(LocalPath(fileName))
                                                     : ReadPngPicture(LocalPath(fileName));
-        } catch (const std::exception&) {
-            // Every reader failure ends in the one message below.
+        } catch (const std::exception& error) {
+            reason = ErrorText(error);
         }
     } else {
         SpiDir = ExcludeTrailingSeparator(SpiDir);
@@ -43,57 +45,56 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
         }
     }
     if (!picture) {
-        prompt_.Message(this, tr("エラー"), tr("画像ファイル %1 は開けません。").arg(fileName),
-                        TMessageButtons::Ok, TMessageIcon::Stop);
+        QString text = tr("画像ファイル %1 は開けません。").arg(fileName);
+        if (!reason.isEmpty()) {
+            text += "\n" + reason;
+        }
+        prompt_.Message(this, tr("エラー"), text, TMessageButtons::Ok, TMessageIcon::Stop);
     }
     return picture;
 }
 
-void TfmMain::LoadImageFile(const QString& fileName, TEditedPicture& target) {
+void TfmMain::LoadImageFile(const QString& fileName) {
     std::optional<TPicture> picture = ReadImageFile(fileName);
     if (!picture) {
         return;
     }
-    target.Open(std::move(*picture));
-    if (&target == &Picture) {
-        FileName = fileName;
-        SetCaption(FileName);
-        const QSize screenSize = screen()->size();
-        if (Bmp.Width() >= screenSize.width() || Bmp.Height() >= screenSize.height()) {
-            setWindowState(windowState() | Qt::WindowMaximized);
-        }
-        SelWd = Bmp.Width();
-        SelHt = Bmp.Height();
-        UpdateView(true);
+    // Maximized before the view fits the window to the picture.
+    const QSize screenSize = screen()->size();
+    if (picture->Width() >= screenSize.width() || picture->Height() >= screenSize.height()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
-    Modified = false;
+    document_.Open(std::move(*picture), fileName.toStdString());
 }
 
 void TfmMain::mnOpenClick() {
     if (prompt_.Execute(this, dlgOpen)) {
-        LoadImageFile(dlgOpen.FileName, Picture);
+        LoadImageFile(dlgOpen.FileName);
     }
 }
 
 void TfmMain::DPanelDropFiles(TDropPanel&, int iFiles, const QStringList& DropFileNames) {
     if (iFiles > 0) {
-        LoadImageFile(DropFileNames.constFirst(), Picture);
+        LoadImageFile(DropFileNames.constFirst());
     }
 }
 
 bool TfmMain::mnSaveClick() {
-    if (KindOf(FileName) == TPictureFileKind::Other) {
+    const QString fileName = QString::fromStdString(document_.FileName());
+    if (KindOf(fileName) == TPictureFileKind::Other) {
         return mnSaveAsClick();
     }
-    return WritePicture();
+    return WritePicture(fileName);
 }
 
 bool TfmMain::mnSaveAsClick() {
+    const QString FileName = QString::fromStdString(document_.FileName());
+    QString shownName = FileName;
     for (;;) {
-        if (FileName.isEmpty()) {
+        if (shownName.isEmpty()) {
             dlgSave.FileName = tr("無題.bmp");
-        } else if (KindOf(FileName) == TPictureFileKind::Other) {
-            dlgSave.FileName = ChangeFileExt(FileName, kBmpExt);
+        } else if (KindOf(shownName) == TPictureFileKind::Other) {
+            dlgSave.FileName = ChangeFileExt(shownName, kBmpExt);
         } else if (!dlgSave.FileName.isEmpty() && !ExtractFileDir(FileName).isEmpty()) {
             // The name shown last, in the picture's folder.
             dlgSave.FileName =
@@ -104,28 +105,27 @@ bool TfmMain::mnSaveAsClick() {
         if (!prompt_.Execute(this, dlgSave)) {
             return false;
         }
-        FileName = dlgSave.FileName;
+        shownName = dlgSave.FileName;
         // Only BMP and PNG can be written: any other name brings the dialog back.
-        if (KindOf(FileName) != TPictureFileKind::Other) {
-            return WritePicture();
+        if (KindOf(shownName) != TPictureFileKind::Other) {
+            return WritePicture(shownName);
         }
     }
 }
 
-bool TfmMain::WritePicture() {
-    SetCaption(FileName);
+// The picture takes the name only once it is written there: a failed save leaves name and caption.
+bool TfmMain::WritePicture(const QString& fileName) {
     try {
-        if (KindOf(FileName) == TPictureFileKind::Png) {
-            WritePngPicture(Picture.Current(), LocalPath(FileName));
+        if (KindOf(fileName) == TPictureFileKind::Png) {
+            WritePngPicture(document_.Current(), LocalPath(fileName));
         } else {
-            WriteBmpPicture(Picture.Current(), LocalPath(FileName));
+            WriteBmpPicture(document_.Current(), LocalPath(fileName));
         }
     } catch (const std::exception& error) {
-        ShowWriteFailure(FileName, error);
+        ShowWriteFailure(fileName, error);
         return false;
     }
-    Picture.MarkClean();
-    Modified = false;
+    document_.Saved(fileName.toStdString());
     return true;
 }
 

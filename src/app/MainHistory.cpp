@@ -2,25 +2,13 @@
 
 #include "Main.h"
 
-void TfmMain::mnUndoClick() {
-    if (Picture.CanUndo()) {
-        Picture.Undo();
-        Modified = !Picture.IsClean();
-        UpdateView(true);
-    }
-}
+void TfmMain::mnUndoClick() { document_.Undo(); }
 
-void TfmMain::mnRedoClick() {
-    if (Picture.CanRedo()) {
-        Picture.Redo();
-        Modified = !Picture.IsClean();
-        UpdateView(true);
-    }
-}
+void TfmMain::mnRedoClick() { document_.Redo(); }
 
 void TfmMain::UpdateHistoryItems() {
-    mnUndo->setEnabled(Picture.CanUndo());
-    mnpUndo->setEnabled(Picture.CanUndo());
-    mnRedo->setEnabled(Picture.CanRedo());
-    mnpRedo->setEnabled(Picture.CanRedo());
+    mnUndo->setEnabled(document_.CanUndo());
+    mnpUndo->setEnabled(document_.CanUndo());
+    mnRedo->setEnabled(document_.CanRedo());
+    mnpRedo->setEnabled(document_.CanRedo());
 }

@@ -131,7 +131,6 @@ void TfmMain::CreateToolBar() {
     connect(btnSmall, &QToolButton::clicked, this, [this] { RunCommand([this] { mnSmallClick(); }); });
     for (QSpinBox* spin : {seX, seY}) {
         connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { seXYChange(); }); });
-        connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { UpdateGridLines(); }); });
     }
 }
 

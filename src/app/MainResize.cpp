@@ -1,9 +1,14 @@
 #include "Main.h"
 #include "Resize.h"
 
-// The dialog applies the new size itself when the user confirms it. The window takes the keyboard
-// back at once, also where no window manager hands it back.
+// The dialog makes the resized picture when the user confirms it; the window takes the keyboard back
+// at once, also where no window manager hands it back.
 void TfmMain::mnResizeClick() {
-    fmResize->exec();
+    const bool confirmed = fmResize->exec() == QDialog::Accepted;
     activateWindow();
+    if (confirmed) {
+        if (std::optional<TPicture> resized = fmResize->TakeResized()) {
+            document_.Replace(std::move(*resized));
+        }
+    }
 }

@@ -3,111 +3,72 @@
 #include <QToolButton>
 
 #include "CellSizeText.h"
-#include "Grid.h"
 #include "Main.h"
 #include "ViewGeometry.h"
 
 bool TfmMain::FixedSize() const { return btnSetCurrSize->isChecked(); }
 
 void TfmMain::GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
-    const double scale = DisplayScale(ZoomExp);
+    const double scale = DisplayScale(document_.ZoomExp());
     const int px = DisplayToPicture(X, scale);
     const int py = DisplayToPicture(Y, scale);
-    // A right click inside the selection (edges included) keeps it for the pop-up menu; the test
-    // uses the fields also when there is no selection.
-    const bool inside = SelX <= px && int64_t(px) <= int64_t(SelX) + SelWd && SelY <= py &&
-                        int64_t(py) <= int64_t(SelY) + SelHt;
-    if (Button != Qt::LeftButton && inside) {
+    // A right click inside the selection (edges included) keeps it for the pop-up menu.
+    if (Button != Qt::LeftButton && document_.InSelection(px, py)) {
         return;
     }
-    DrawSelection();
-    SelX = AnchorX = Snap(px, seX->value(), CellWd);
-    SelY = AnchorY = Snap(py, seY->value(), CellHt);
-    if (!FixedSize()) {
-        SelWd = CellWd;
-        SelHt = CellHt;
-    }
-    DrawSelection();
+    document_.SetFixedSize(FixedSize());
+    document_.BeginDrag(px, py);
 }
 
 void TfmMain::GraphMouseMove(Qt::KeyboardModifiers, int X, int Y) {
-    if (AnchorX >= 0) {
-        const double scale = DisplayScale(ZoomExp);
-        DragTo(DisplayToPicture(X, scale), DisplayToPicture(Y, scale));
-    }
+    const double scale = DisplayScale(document_.ZoomExp());
+    document_.DragTo(DisplayToPicture(X, scale), DisplayToPicture(Y, scale));
 }
 
 void TfmMain::GraphMouseUp(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, int Y) {
-    if (AnchorX >= 0) {
+    if (document_.Dragging()) {
         GraphMouseMove(Shift, X, Y);
-        AnchorX = AnchorY = -1;
+        document_.EndDrag();
     }
-}
-
-void TfmMain::DragTo(int px, int py) {
-    DrawSelection();
-    const int cx = Snap(px, seX->value(), CellWd);
-    const int cy = Snap(py, seY->value(), CellHt);
-    if (FixedSize()) {
-        SelX = cx;
-        SelY = cy;
-    } else {
-        const TDragSpan across = DragSpan(AnchorX, cx, CellWd);
-        const TDragSpan down = DragSpan(AnchorY, cy, CellHt);
-        SelX = across.Start;
-        SelWd = across.Length;
-        SelY = down.Start;
-        SelHt = down.Length;
-    }
-    DrawSelection();
 }
 
 void TfmMain::edWdChange() {
-    if (const auto size = ParseCellSize(edWd->text().toStdString(), CellHt, Bmp.Width())) {
-        CellWd = *size;
+    int cellWd = document_.CellWd();
+    int cellHt = document_.CellHt();
+    if (const auto size = ParseCellSize(edWd->text().toStdString(), cellHt, document_.Bmp().Width())) {
+        cellWd = *size;
     }
     if (edHt->text().isEmpty()) {
-        CellHt = CellWd;
+        cellHt = cellWd;
     }
+    document_.SetFixedSize(FixedSize());
+    document_.SetCellSize(cellWd, cellHt);
     FinishCellSizeChange();
 }
 
 void TfmMain::edHtChange() {
-    if (const auto size = ParseCellSize(edHt->text().toStdString(), CellWd, Bmp.Height())) {
-        CellHt = *size;
+    int cellWd = document_.CellWd();
+    int cellHt = document_.CellHt();
+    if (const auto size = ParseCellSize(edHt->text().toStdString(), cellWd, document_.Bmp().Height())) {
+        cellHt = *size;
     }
     if (edWd->text().isEmpty()) {
-        CellWd = CellHt;
+        cellWd = cellHt;
     }
+    document_.SetFixedSize(FixedSize());
+    document_.SetCellSize(cellWd, cellHt);
     FinishCellSizeChange();
 }
 
-void TfmMain::FinishCellSizeChange() {
-    if (!FixedSize()) {
-        SelWd = CellWd;
-        SelHt = CellHt;
-    }
-    UpdateView(true);
-}
+void TfmMain::FinishCellSizeChange() { UpdateView(true); }
 
-void TfmMain::seXYChange() {
-    if (SelX < 0) {
-        return;
-    }
-    DrawSelection();
-    SelX = NearestCellEdge(SelX, seX->value(), CellWd);
-    SelY = NearestCellEdge(SelY, seY->value(), CellHt);
-    DrawSelection();
-}
+void TfmMain::seXYChange() { document_.SetOffset(seX->value(), seY->value()); }
 
 void TfmMain::btnSetCurrSizeMouseMove() {
-    btnSetCurrSize->setToolTip(QStringLiteral("(%1,%2)").arg(SelWd).arg(SelHt));
+    btnSetCurrSize->setToolTip(QStringLiteral("(%1,%2)").arg(document_.SelWd()).arg(document_.SelHt()));
 }
 
 void TfmMain::mnClearSelectClick() {
-    DrawSelection();
-    SelX = SelY = -1;
-    SelWd = Bmp.Width();
-    SelHt = Bmp.Height();
+    document_.ClearSelection();
     btnSetCurrSize->setChecked(false);
 }

@@ -29,13 +29,9 @@ QString Counts(const TSlicePlan& plan, int64_t written) {
 
 }  // namespace
 
-TSheetGrid TfmMain::SheetGrid() const {
-    return {CellWd, CellHt, seX->value(), seY->value(), SpacingX, SpacingY};
-}
-
 void TfmMain::UpdateGridLines() {
     if (mnShowGrid->isChecked()) {
-        Graph->ShowGrid(TSheetLayout(SheetGrid(), Bmp.Width(), Bmp.Height()));
+        Graph->ShowGrid(TSheetLayout(document_.Grid(), document_.Bmp().Width(), document_.Bmp().Height()));
     } else {
         Graph->ShowGrid(std::nullopt);
     }
@@ -45,23 +41,23 @@ void TfmMain::mnShowGridClick() { UpdateGridLines(); }
 
 void TfmMain::mnExportCellsClick() {
     if (fmExportCells == nullptr) {
-        fmExportCells = new TfmExportCells(*this, prompt_);
+        fmExportCells = new TfmExportCells(document_, prompt_, this);
     }
-    const bool confirmed = fmExportCells->exec() == QDialog::Accepted;
-    UpdateGridLines();  // the spacing may have changed
-    if (!confirmed) {
+    if (fmExportCells->exec() != QDialog::Accepted) {
         return;
     }
+    document_.SetSpacing(fmExportCells->SpacingX(), fmExportCells->SpacingY());
     TSliceOptions options;
-    options.Grid = SheetGrid();
+    options.Grid = document_.Grid();
     options.NameTemplate = fmExportCells->NameTemplate();
     options.Format = fmExportCells->Format();
     options.SkipEmpty = fmExportCells->SkipEmpty();
     options.Partial = fmExportCells->Partial();
     options.Folder = LocalPath(fmExportCells->Folder());
     // The {name} of an untitled picture's cells.
+    const QString FileName = QString::fromStdString(document_.FileName());
     options.SheetName = FileName.isEmpty() ? LocalPath(tr("無題")) : SheetStem(LocalPath(FileName));
-    const TPicture& sheet = Picture.Current();
+    const TPicture& sheet = document_.Current();
     TSlicePlan plan;
     try {
         plan = PlanSlice(sheet, options);

@@ -2,7 +2,6 @@
 #include <QScreen>
 
 #include "ExternalEdit.h"
-#include "Image.h"
 #include "Main.h"
 #include "PictureFiles.h"
 #include "SlotItems.h"
@@ -18,11 +17,7 @@ class TMainExternalEditHost : public TExternalEditHost {
 public:
     TMainExternalEditHost(TfmMain& main, TPrompt& prompt) : main_(main), prompt_(prompt) {}
 
-    void WritePiece(const std::string& path) override {
-        TImage image;
-        main_.CopySelection(image);
-        WriteBmpPicture(image.Picture(), path);
-    }
+    void WritePiece(const std::string& path) override { WriteBmpPicture(main_.Document().Piece(), path); }
 
     bool ReadPiece(const std::string& path) override {
         // The open dialog's folder stays where the user left it.
@@ -33,7 +28,6 @@ public:
             return false;
         }
         PutBack(std::move(*piece));
-        main_.Modified = true;
         return true;
     }
 
@@ -55,18 +49,13 @@ private:
     // The piece stretched into the selection, or as the whole picture, which then takes its size;
     // the document keeps its file name and caption.
     void PutBack(TPicture piece) {
-        if (main_.SelX >= 0) {
-            main_.PasteBitmap(piece);
-            return;
+        if (!main_.Document().Selected()) {
+            const QSize screenSize = main_.screen()->size();
+            if (piece.Width() >= screenSize.width() || piece.Height() >= screenSize.height()) {
+                main_.setWindowState(main_.windowState() | Qt::WindowMaximized);
+            }
         }
-        main_.Picture.Replace(std::move(piece));
-        main_.SelWd = main_.Bmp.Width();
-        main_.SelHt = main_.Bmp.Height();
-        const QSize screenSize = main_.screen()->size();
-        if (main_.Bmp.Width() >= screenSize.width() || main_.Bmp.Height() >= screenSize.height()) {
-            main_.setWindowState(main_.windowState() | Qt::WindowMaximized);
-        }
-        main_.UpdateView(true);
+        main_.Document().PutBack(std::move(piece));
     }
 
     TfmMain& main_;

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <utility>
 
 #include "GraphView.h"
 #include "Main.h"
@@ -20,10 +21,11 @@ constexpr int kFittedOuterWidth = 430;
 // Zooming is offered only toward scales at which the picture can be shown, so every step taken can
 // be taken back.
 void UpdateZoomCommands(TfmMain& window) {
-    const int width = window.Bmp.Width();
-    const int height = window.Bmp.Height();
-    const bool zoomIn = ZoomReachable(window.ZoomExp + kZoomStep, width, height);
-    const bool zoomOut = ZoomReachable(window.ZoomExp - kZoomStep, width, height);
+    const TDocument& document = window.Document();
+    const int width = document.Bmp().Width();
+    const int height = document.Bmp().Height();
+    const bool zoomIn = ZoomReachable(document.ZoomExp() + kZoomStep, width, height);
+    const bool zoomOut = ZoomReachable(document.ZoomExp() - kZoomStep, width, height);
     window.mnBig->setEnabled(zoomIn);
     window.btnBig->setEnabled(zoomIn);
     window.mnSmall->setEnabled(zoomOut);
@@ -33,16 +35,24 @@ void UpdateZoomCommands(TfmMain& window) {
 }  // namespace
 
 void TfmMain::UpdateView(bool fit) {
-    // A picture that grew past what the view can show at this zoom is shown at the nearest zoom that fits.
-    ZoomExp = ShowableZoomExp(ZoomExp, Bmp.Width(), Bmp.Height());
-    const double scale = DisplayScale(ZoomExp);
+    const TBitmap& Bmp = document_.Bmp();
+    // A picture that grew past what the view can show at this zoom is shown at the nearest zoom that
+    // fits; the document's zoom follows without telling of it again.
+    const float zoomExp = ShowableZoomExp(document_.ZoomExp(), Bmp.Width(), Bmp.Height());
+    if (zoomExp != document_.ZoomExp()) {
+        auto onChanged = std::exchange(document_.OnChanged, nullptr);
+        document_.SetZoomExp(zoomExp);
+        document_.OnChanged = std::move(onChanged);
+    }
+    const double scale = DisplayScale(zoomExp);
     const TDisplaySize display = *DisplaySizeAt(Bmp.Width(), Bmp.Height(), scale);
     const bool normalState =
         !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     if (fit && !Bmp.Empty() && normalState) {
         FitWindow(display);
     }
-    Graph->ShowPicture(&Picture.Current(), scale, display);
+    Graph->ShowPicture(&document_.Current(), scale, display);
+    shownSelection_.reset();
     UpdateGridLines();
     DrawSelection();
     UpdateZoomCommands(*this);
@@ -71,15 +81,29 @@ void TfmMain::FitWindow(const TDisplaySize& display) {
 }
 
 void TfmMain::DrawSelection() {
-    if (SelX == -1) {
+    std::optional<TOutline> wanted;
+    // A selection dragged past the left edge starts left of the picture and is drawn there too.
+    if (document_.SelX() != -1) {
+        const double scale = DisplayScale(document_.ZoomExp());
+        wanted =
+            TOutline{PictureToDisplay(document_.SelX(), scale), PictureToDisplay(document_.SelY(), scale),
+                     PictureToDisplay(document_.SelWd(), scale), PictureToDisplay(document_.SelHt(), scale)};
+    }
+    if (wanted == shownSelection_) {
         return;
     }
-    const double scale = DisplayScale(ZoomExp);
-    Graph->ToggleOutline({PictureToDisplay(SelX, scale), PictureToDisplay(SelY, scale),
-                          PictureToDisplay(SelWd, scale), PictureToDisplay(SelHt, scale)});
+    // The outline inverts the pixels under it: drawing the old one again removes it.
+    if (shownSelection_) {
+        Graph->ToggleOutline(*shownSelection_);
+    }
+    if (wanted) {
+        Graph->ToggleOutline(*wanted);
+    }
+    shownSelection_ = wanted;
 }
 
 void TfmMain::ZoomTo(float zoomExp) {
+    const TBitmap& Bmp = document_.Bmp();
     // Zooming past what the view can show is ignored.
     if (!DisplaySizeAt(Bmp.Width(), Bmp.Height(), DisplayScale(zoomExp))) {
         return;
@@ -89,11 +113,10 @@ void TfmMain::ZoomTo(float zoomExp) {
     const QSize view = ScrollBox1->viewport()->size();
     const QSize display = Graph->size();
     const QPoint scroll(across->value(), down->value());
-    const double oldScale = DisplayScale(ZoomExp);
-    ZoomExp = zoomExp;
-    UpdateView(true);
+    const double oldScale = DisplayScale(document_.ZoomExp());
+    document_.SetZoomExp(zoomExp);
     // The picture point at the middle of the view stays there.
-    const double newScale = DisplayScale(ZoomExp);
+    const double newScale = DisplayScale(document_.ZoomExp());
     const QSize newView = ScrollBox1->viewport()->size();
     across->setValue(int(ScrollKeepingCentre(scroll.x(), view.width(), display.width(), oldScale, newScale,
                                              Graph->width(), newView.width())));
@@ -103,6 +126,28 @@ void TfmMain::ZoomTo(float zoomExp) {
 
 void TfmMain::mnZoomNormalClick() { ZoomTo(0); }
 
-void TfmMain::mnBigClick() { ZoomTo(ZoomExp + kZoomStep); }
+void TfmMain::mnBigClick() { ZoomTo(document_.ZoomExp() + kZoomStep); }
 
-void TfmMain::mnSmallClick() { ZoomTo(ZoomExp - kZoomStep); }
+void TfmMain::mnSmallClick() { ZoomTo(document_.ZoomExp() - kZoomStep); }
+
+void TfmMain::DocumentChanged(TDocumentChange change) {
+    switch (change) {
+        case TDocumentChange::Picture:
+        case TDocumentChange::Zoom:
+            UpdateView(true);
+            break;
+        case TDocumentChange::Selection:
+            DrawSelection();
+            break;
+        case TDocumentChange::Grid:
+            UpdateGridLines();
+            DrawSelection();
+            break;
+        case TDocumentChange::File:
+            // An untitled picture keeps the program's name as the caption.
+            if (!document_.FileName().empty()) {
+                SetCaption(QString::fromStdString(document_.FileName()));
+            }
+            break;
+    }
+}

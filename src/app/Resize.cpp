@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "Main.h"
 #include "ProgressWork.h"
@@ -92,13 +93,16 @@ void TfmResize::showEvent(QShowEvent* event) {
     edWidth->selectAll();
 }
 
+std::optional<TPicture> TfmResize::TakeResized() { return std::exchange(resized_, std::nullopt); }
+
 void TfmResize::FormShow() {
+    resized_.reset();
     if (Unit() == TResizeUnit::Percent) {
         edWidth->setText(QString::number(kPercentShownFirst));
         edHeight->setText(QString::number(kPercentShownFirst));
     } else {
-        edWidth->setText(QString::number(main_.Bmp.Width()));
-        edHeight->setText(QString::number(main_.Bmp.Height()));
+        edWidth->setText(QString::number(main_.Document().Bmp().Width()));
+        edHeight->setText(QString::number(main_.Document().Bmp().Height()));
     }
 }
 
@@ -113,14 +117,16 @@ void TfmResize::edWidthChange() { Couple(TSizeBox::Width, edWidth, edHeight); }
 void TfmResize::edHeightChange() { Couple(TSizeBox::Height, edHeight, edWidth); }
 
 void TfmResize::Couple(TSizeBox box, const QLineEdit* typed, QLineEdit* other) {
-    const TCouplingState state{cbRatio->isChecked(), Unit(), main_.Bmp.Width(), main_.Bmp.Height()};
+    const TCouplingState state{cbRatio->isChecked(), Unit(), main_.Document().Bmp().Width(),
+                               main_.Document().Bmp().Height()};
     coupling_.Changed(box, typed->text().toStdString(), state,
                       [other](const std::string& text) { other->setText(QString::fromStdString(text)); });
 }
 
 void TfmResize::btnOKClick() {
-    const auto request = CheckResizeRequest(edWidth->text().toStdString(), edHeight->text().toStdString(),
-                                            Unit(), main_.Bmp.Width(), main_.Bmp.Height());
+    const auto request =
+        CheckResizeRequest(edWidth->text().toStdString(), edHeight->text().toStdString(), Unit(),
+                           main_.Document().Bmp().Width(), main_.Document().Bmp().Height());
     if (const auto* refusal = std::get_if<TSizeRefusal>(&request)) {
         ShowError(Translated(refusal->Message));
         QLineEdit* wrong = Box(refusal->Box);
@@ -133,7 +139,7 @@ void TfmResize::btnOKClick() {
     std::optional<TPicture> resized;
     try {
         RunWithProgress(this, tr("絵のサイズを変更しています…"), [&](const TPercentProgress& progress) {
-            resized = main_.Picture.Current().Resized(size.Width, size.Height, stretch, progress);
+            resized = main_.Document().Current().Resized(size.Width, size.Height, stretch, progress);
         });
     } catch (const std::bad_alloc&) {
         ShowError(
@@ -143,11 +149,8 @@ void TfmResize::btnOKClick() {
         ShowError(ErrorText(error));
         return;
     }
-    main_.Picture.Replace(std::move(*resized));
-    // Before the view, which may fail on its own: the picture has changed in any case.
-    main_.Modified = true;
+    resized_ = std::move(resized);
     accept();
-    main_.UpdateView(true);
 }
 
 void TfmResize::ShowError(const QString& text) {

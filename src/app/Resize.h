@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
+#include "Picture.h"
 #include "Prompt.h"
 #include "ResizeChoices.h"
 #include "ResizeCoupling.h"
@@ -16,7 +18,8 @@ class TfmMain;
 // The canvas-size dialog: a new size for the main window's picture in pixels or percent, stretching
 // the picture or keeping it at the top-left corner, with the width and height kept proportional on
 // request. Each showing fills the numbers from the picture; the unit and the check boxes stay as the
-// user left them. OK resizes the picture itself (one undoable step), Cancel changes nothing.
+// user left them. OK makes the resized picture, which the window takes and gives to the document (one
+// undoable step); Cancel makes none.
 class TfmResize : public QDialog {
     Q_OBJECT
 
@@ -36,6 +39,8 @@ public:
     void edWidthChange();
     void edHeightChange();
     void btnOKClick();
+    // The picture OK made, once; nothing after Cancel.
+    std::optional<TPicture> TakeResized();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,4 +54,5 @@ private:
     TfmMain& main_;
     TPrompt& prompt_;
     TResizeCoupling coupling_;
+    std::optional<TPicture> resized_;
 };

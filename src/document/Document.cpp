@@ -32,6 +32,12 @@ void TDocument::Open(TPicture picture, std::string fileName) {
     Changed(TDocumentChange::File);
 }
 
+void TDocument::New(TPicture picture) {
+    picture_.Open(std::move(picture));
+    fileName_.clear();
+    Changed(TDocumentChange::Picture);
+}
+
 void TDocument::Saved(std::string fileName) {
     fileName_ = std::move(fileName);
     picture_.MarkClean();
@@ -71,8 +77,8 @@ void TDocument::PutBack(TPicture piece) {
     Changed(TDocumentChange::Selection);
 }
 
-void TDocument::ResizeCanvas(int width, int height, bool stretch) {
-    EditPicture([&] { picture_.ResizeCanvas(width, height, stretch); });
+void TDocument::Replace(TPicture picture) {
+    EditPicture([&] { picture_.Replace(std::move(picture)); });
 }
 
 void TDocument::Undo() {

@@ -65,6 +65,8 @@ public:
     // Opening: the picture with a new, clean history, named fileName (empty: untitled); the selection
     // is cleared and its size becomes the picture's.
     void Open(TPicture picture, std::string fileName);
+    // A new, untitled picture with a clean history; the selection stays as it is.
+    void New(TPicture picture);
     // The picture was written to fileName: that is its name now, and it is clean.
     void Saved(std::string fileName);
 
@@ -79,7 +81,8 @@ public:
     // A piece coming back from an external program: pasted into the selection, or, without one,
     // replacing the whole picture, whose size it takes (the selection's size follows).
     void PutBack(TPicture piece);
-    void ResizeCanvas(int width, int height, bool stretch);
+    // The picture made anew from itself (resized), one undoable step; the selection stays.
+    void Replace(TPicture picture);
     void Undo();
     void Redo();
 

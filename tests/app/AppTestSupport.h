@@ -142,6 +142,50 @@ inline TPicture SolidPicture(TColor colour) {
     return TPicture(pixel);
 }
 
+// The document's file name as the window shows it.
+inline QString DocumentName(const TfmMain& window) {
+    return QString::fromStdString(window.Document().FileName());
+}
+
+// The document as saved under fileName, which the caption shows.
+inline void NameDocument(TfmMain& window, const QString& fileName) {
+    window.Document().Saved(fileName.toStdString());
+}
+
+// Edits made as the commands make them, each one undoable step.
+inline void CutRect(TfmMain& window, const TRect& rect) {
+    window.Document().Select(rect);
+    window.Document().Cut();
+}
+
+inline void PasteInto(TfmMain& window, const TRect& rect, const TPicture& piece) {
+    window.Document().Select(rect);
+    window.Document().Paste(piece);
+}
+
+inline void ResizeCanvas(TfmMain& window, int width, int height) {
+    TPicture resized = window.Document().Current();
+    resized.ResizeCanvas(width, height, false);
+    window.Document().Replace(std::move(resized));
+}
+
+// Modified: an edit that leaves every pixel as it was, the picture pasted over itself; not
+// modified: the picture as saved under its name.
+inline void SetModified(TfmMain& window, bool modified) {
+    if (!modified) {
+        window.Document().Saved(window.Document().FileName());
+        return;
+    }
+    const TPicture same = window.Document().Current();
+    const TRect selection = window.Document().SelectionRect();
+    const bool selected = window.Document().Selected();
+    window.Document().ClearSelection();
+    window.Document().Paste(same);
+    if (selected) {
+        window.Document().Select(selection);
+    }
+}
+
 // Runs show, which shows dialog modally, runs action on the dialog once it is up and makes sure it
 // closes.
 template <typename TDialog>

@@ -50,10 +50,7 @@ void TakeClipboardBack() {
 }
 
 void Select(TfmMain& window, const TRect& r) {
-    window.SelX = r.Left;
-    window.SelY = r.Top;
-    window.SelWd = r.Right - r.Left;
-    window.SelHt = r.Bottom - r.Top;
+    window.Document().Select(Rect(r.Left, r.Top, r.Left + r.Right - r.Left, r.Top + r.Bottom - r.Top));
     window.UpdateView(true);
 }
 
@@ -97,7 +94,7 @@ private slots:
             {"past the edges", AlphaPicture(100, 80), Rect(64, 64, 128, 96), 6},
         };
         for (const Case& c : cases) {
-            window_->Picture.Open(c.picture);
+            window_->Document().Open(c.picture, std::string());
             Select(*window_, c.selection);
             window_->mnCopy->trigger();
             const TPicture piece = c.picture.CopyRect(c.selection);
@@ -166,13 +163,13 @@ private slots:
         };
         const TPicture picture(PatternPicture(128, 96));
         for (const Case& c : cases) {
-            window_->Picture.Open(picture);
+            window_->Document().Open(picture, std::string());
             Select(*window_, Rect(32, 64, 64, 96));
             QVERIFY2(OfferWithXclip(c.type, c.file), c.type);
             window_->mnEdit->aboutToShow();
             QVERIFY2(window_->mnPaste->isEnabled(), c.type);
             window_->mnPaste->trigger();
-            const TPicture& pasted = window_->Picture.Current();
+            const TPicture& pasted = window_->Document().Current();
             QCOMPARE(pasted.Width(), 128);
             for (int y = 0; y < 32; ++y) {
                 for (int x = 0; x < 32; ++x) {
@@ -181,10 +178,10 @@ private slots:
                 }
             }
             QCOMPARE(SeenAt(pasted, 31, 64), SeenAt(picture, 31, 64));
-            QCOMPARE(window_->Modified, true);
+            QCOMPARE(window_->Document().Modified(), true);
             window_->mnUndoClick();
-            QVERIFY(SamePixels(window_->Bmp, picture.Pixels()));
-            QVERIFY(!window_->Picture.Current().HasAlpha());
+            QVERIFY(SamePixels(window_->Document().Bmp(), picture.Pixels()));
+            QVERIFY(!window_->Document().Current().HasAlpha());
             TakeClipboardBack();
         }
         QCOMPARE(prompt_.Messages.size(), size_t(0));
@@ -200,7 +197,7 @@ private slots:
         window_->mnPaste->trigger();
         QCOMPARE(prompt_.Messages.size(), size_t(1));
         QCOMPARE(prompt_.Messages[0].Text, QString("クリップボードから読み込めません"));
-        QVERIFY(SamePixels(window_->Bmp, picture.Pixels()));
+        QVERIFY(SamePixels(window_->Document().Bmp(), picture.Pixels()));
     }
 
 private:

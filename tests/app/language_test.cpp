@@ -141,7 +141,7 @@ private slots:
             },
             [&] { window->mnResize->trigger(); });
         const QString taken = TakenFileName();
-        window->FileName = taken;
+        NameDocument(*window, taken);
         window->mnSave->trigger();
         // The export dialog refuses a name template with the sheet library's reason, which is English as
         // written.
@@ -160,7 +160,10 @@ private slots:
         }
         QCOMPARE(prompt.Messages.size(), size_t(4));
         QCOMPARE(prompt.Messages[0].Caption, QString("Error"));
-        QCOMPARE(prompt.Messages[0].Text, "Cannot open the picture file " + missing + ".");
+        // The reader's reason follows in the window's language.
+        QCOMPARE(prompt.Messages[0].Text, "Cannot open the picture file " + missing +
+                                              ".\nCannot open file \"" + missing +
+                                              "\": No such file or directory");
         QCOMPARE(prompt.Messages[1].Caption, QString("Error"));
         QCOMPARE(prompt.Messages[1].Text, QString("Enter a width."));
         QCOMPARE(prompt.Messages[2].Text, "Cannot save the picture file " + taken + ".\nCannot write \"" +
@@ -171,7 +174,7 @@ private slots:
         QCOMPARE(ErrorText(std::bad_alloc()), QString("Not enough memory."));
 
         // The untouched slots' name is kept in the settings file as written, whatever the language.
-        window->Modified = true;
+        SetModified(*window, true);
         prompt.Answers.push_back(TMessageAnswer::No);
         QVERIFY(window->close());
         QCOMPARE(prompt.Messages.back().Text, QString("Save the changes?"));
@@ -193,7 +196,7 @@ private slots:
         QCOMPARE(QtTexts(), (QStringList{"はい(&Y)", "いいえ(&N)", "キャンセル", "アドレス:", "キャンセル"}));
 
         const QString taken = TakenFileName();
-        window->FileName = taken;
+        NameDocument(*window, taken);
         window->mnSave->trigger();
         QCOMPARE(prompt.Messages.size(), size_t(1));
         QCOMPARE(prompt.Messages[0].Text, "画像ファイル " + taken + " は保存できません。\n「" + taken +

@@ -155,9 +155,9 @@ private slots:
             const TLibpngRgba original = ReadRgbaWithLibpng(LocalPath(source));
             QVERIFY2(original, qPrintable(name));
 
-            window->LoadImageFile(source, window->Picture);
-            QCOMPARE(window->FileName, source);
-            QVERIFY2(window->Picture.Current().HasTransparency(), qPrintable(name));
+            window->LoadImageFile(source);
+            QCOMPARE(DocumentName(*window), source);
+            QVERIFY2(window->Document().Current().HasTransparency(), qPrintable(name));
             prompt.Files.push_back(png);
             QVERIFY(window->mnSaveAsClick());
             const TLibpngRgba saved = ReadRgbaWithLibpng(LocalPath(png));
@@ -167,8 +167,8 @@ private slots:
 
             prompt.Files.push_back(bmp);
             QVERIFY(window->mnSaveAsClick());
-            window->LoadImageFile(bmp, window->Picture);
-            const QString bmpDifference = FirstDifference(window->Picture.Current(), original);
+            window->LoadImageFile(bmp);
+            const QString bmpDifference = FirstDifference(window->Document().Current(), original);
             QVERIFY2(bmpDifference.isEmpty(), qPrintable(name + " saved as BMP: " + bmpDifference));
         }
         QCOMPARE(prompt.Messages.size(), size_t(0));
@@ -196,10 +196,10 @@ private slots:
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
         for (const QString& file : files) {
-            window->LoadImageFile(file, window->Picture);
-            QCOMPARE(window->FileName, file);
-            QVERIFY2(!window->Picture.Current().HasTransparency(), qPrintable(file));
-            QVERIFY2(window->Picture.Current().Alpha().Empty(), qPrintable(file));
+            window->LoadImageFile(file);
+            QCOMPARE(DocumentName(*window), file);
+            QVERIFY2(!window->Document().Current().HasTransparency(), qPrintable(file));
+            QVERIFY2(window->Document().Current().Alpha().Empty(), qPrintable(file));
         }
     }
 
@@ -215,8 +215,8 @@ private slots:
                 TScriptedPrompt prompt;
                 auto window = ShowMainWindow(prompt);
                 QVERIFY(window);
-                window->Picture.Open(*picture);
-                window->ZoomExp = zoomExp;
+                window->Document().Open(*picture, std::string());
+                window->Document().SetZoomExp(zoomExp);
                 window->UpdateView(true);
                 const double s = DisplayScale(zoomExp);
                 const QRect whole(QPoint(0, 0), window->Graph->size());
@@ -241,8 +241,8 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture.Open(picture);
-        window->ZoomExp = 4;
+        window->Document().Open(picture, std::string());
+        window->Document().SetZoomExp(4);
         window->UpdateView(true);
         QCOMPARE(window->Graph->size(), QSize(32768, 32768));
         for (const QRect& region :

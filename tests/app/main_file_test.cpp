@@ -64,24 +64,24 @@ private slots:
         small_.SaveToFile(QFile::encodeName(smallPath_).toStdString());
     }
 
-    void openLoadsIntoBmpKeepingTheSelectionsPlace() {
+    void openLoadsIntoBmpClearingTheSelection() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->SelX = window->SelY = 64;
-        window->UpdateView(true);
+        window->Document().Select(Rect(64, 64, 96, 96));
         prompt.Files.push_back(picturePath_);
         window->mnOpen->trigger();
         QCOMPARE(prompt.Dialogs.size(), size_t(1));
-        QVERIFY(SamePixels(window->Bmp, picture_));
-        QCOMPARE(window->FileName, picturePath_);
+        QVERIFY(SamePixels(window->Document().Bmp(), picture_));
+        QCOMPARE(DocumentName(*window), picturePath_);
         QCOMPARE(window->windowTitle(), QString("picture.bmp"));
-        QCOMPARE(window->Modified, false);
-        QCOMPARE(window->SelX, 64);
-        QCOMPARE(window->SelY, 64);
-        QCOMPARE(window->SelWd, 400);
-        QCOMPARE(window->SelHt, 300);
-        QCOMPARE(window->Graph->Outlines(), (std::vector<TOutline>{{64, 64, 400, 300}}));
+        QCOMPARE(window->Document().Modified(), false);
+        // A selection kept from the old picture would reach past the new one's edges.
+        QCOMPARE(window->Document().SelX(), -1);
+        QCOMPARE(window->Document().SelY(), -1);
+        QCOMPARE(window->Document().SelWd(), 400);
+        QCOMPARE(window->Document().SelHt(), 300);
+        QVERIFY(window->Graph->Outlines().empty());
         QCOMPARE(window->dlgOpen.InitialDir, folder_.path());
         QTRY_COMPARE(window->frameGeometry().width(), 430);
         QTRY_COMPARE(window->centralWidget()->height(), 333);
@@ -90,7 +90,7 @@ private slots:
         window->mnSmallClick();
         prompt.Files.push_back(smallPath_);
         window->btnOpen->click();
-        QCOMPARE(window->ZoomExp, -0.5f);
+        QCOMPARE(window->Document().ZoomExp(), -0.5f);
         QCOMPARE(window->Graph->size(), QSize(14, 9));
         QCOMPARE(prompt.Unexpected, 0);
     }
@@ -132,25 +132,28 @@ private slots:
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
             const QString path = folder_.filePath(c.file);
-            window->Modified = true;
+            SetModified(*window, true);
             prompt.Answers.push_back(TMessageAnswer::No);
-            window->LoadImageFile(path, window->Picture);
+            window->LoadImageFile(path);
             QVERIFY2(prompt.Messages.size() == size_t(c.expected ? 1 : 2), c.file);
             if (c.expected) {
-                QVERIFY2(SamePixels(window->Bmp, *c.expected), c.file);
-                QCOMPARE(window->FileName, path);
-                QCOMPARE(window->Modified, false);
+                QVERIFY2(SamePixels(window->Document().Bmp(), *c.expected), c.file);
+                QCOMPARE(DocumentName(*window), path);
+                QCOMPARE(window->Document().Modified(), false);
                 continue;
             }
             const TShownMessage& message = prompt.Messages.back();
             QCOMPARE(message.Caption, QString("エラー"));
-            QCOMPARE(message.Text, "画像ファイル " + path + " は開けません。");
+            // The codecs' readers give their reason on a line of its own; the plug-ins give none.
+            const bool ownReader = QString(c.file).endsWith(".bmp") || QString(c.file).endsWith(".png");
+            QCOMPARE(message.Text.section('\n', 0, 0), "画像ファイル " + path + " は開けません。");
+            QCOMPARE(message.Text.section('\n', 1).isEmpty(), !ownReader);
             QVERIFY(message.Icon == TMessageIcon::Stop);
-            QCOMPARE(window->Bmp.Width(), 420);
-            QCOMPARE(window->Bmp.Pixel(5, 5), clWhite);
-            QVERIFY(window->FileName.isEmpty());
+            QCOMPARE(window->Document().Bmp().Width(), 420);
+            QCOMPARE(window->Document().Bmp().Pixel(5, 5), clWhite);
+            QVERIFY(DocumentName(*window).isEmpty());
             QCOMPARE(window->windowTitle(), QString("Tessard"));
-            QCOMPARE(window->Modified, true);
+            QCOMPARE(window->Document().Modified(), true);
         }
     }
 
@@ -174,16 +177,15 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->Picture.StretchDraw(Rect(0, 0, 5, 5), SolidPicture(clBlack));
-            const TBitmap unsaved(window->Bmp);
-            window->Modified = true;
+            PasteInto(*window, Rect(0, 0, 5, 5), SolidPicture(clBlack));
+            const TBitmap unsaved(window->Document().Bmp());
             prompt.Answers.push_back(c.answer);
             if (c.saveAs) {
                 prompt.Files.push_back(c.saveAs->isEmpty() ? std::nullopt : c.saveAs);
             }
-            window->LoadImageFile(smallPath_, window->Picture);
-            QVERIFY2(SamePixels(window->Bmp, c.loads ? small_ : unsaved), c.name);
-            QCOMPARE(window->Modified, !c.loads);
+            window->LoadImageFile(smallPath_);
+            QVERIFY2(SamePixels(window->Document().Bmp(), c.loads ? small_ : unsaved), c.name);
+            QCOMPARE(window->Document().Modified(), !c.loads);
             QCOMPARE(QFile::exists(savedPath), c.saved);
             if (c.saved) {
                 QVERIFY(SamePixels(ReadBack(savedPath), unsaved));
@@ -196,16 +198,16 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture.Open(TPicture(PatternPicture(31, 17)));
-        window->Modified = true;
+        window->Document().Open(TPicture(PatternPicture(31, 17)), std::string());
+        SetModified(*window, true);
 
         // Untitled: "無題.bmp" is proposed; cancelling keeps everything as it was.
         prompt.Files.push_back(std::nullopt);
         QVERIFY(!window->mnSaveClick());
         QCOMPARE(prompt.Dialogs.back().FileName, QString("無題.bmp"));
         QCOMPARE(prompt.Dialogs.back().Kind, TFileDialog::TKind::Save);
-        QCOMPARE(window->Modified, true);
-        QVERIFY(window->FileName.isEmpty());
+        QCOMPARE(window->Document().Modified(), true);
+        QVERIFY(DocumentName(*window).isEmpty());
 
         // A name that is neither .bmp nor .png brings the dialog back with the name ending in .bmp.
         const QString gif = folder_.filePath("picture-out.gif");
@@ -215,39 +217,38 @@ private slots:
         window->mnSaveAs->trigger();
         QCOMPARE(prompt.Dialogs.back().FileName, bmp);
         QVERIFY(!QFile::exists(gif));
-        QVERIFY(SamePixels(ReadBack(bmp), window->Bmp));
-        QCOMPARE(window->FileName, bmp);
+        QVERIFY(SamePixels(ReadBack(bmp), window->Document().Bmp()));
+        QCOMPARE(DocumentName(*window), bmp);
         QCOMPARE(window->windowTitle(), QString("picture-out.bmp"));
-        QCOMPARE(window->Modified, false);
+        QCOMPARE(window->Document().Modified(), false);
 
         // Save writes to the picture's own name without asking.
-        window->Picture.StretchDraw(Rect(0, 0, 3, 3), SolidPicture(clBlack));
-        window->Modified = true;
+        PasteInto(*window, Rect(0, 0, 3, 3), SolidPicture(clBlack));
         window->mnSave->trigger();
         QCOMPARE(prompt.Dialogs.size(), size_t(3));
-        QVERIFY(SamePixels(ReadBack(bmp), window->Bmp));
-        QCOMPARE(window->Modified, false);
+        QVERIFY(SamePixels(ReadBack(bmp), window->Document().Bmp()));
+        QCOMPARE(window->Document().Modified(), false);
 
         // Save as proposes the name it showed last; a .png name writes PNG.
         const QString png = folder_.filePath("picture-out.png");
         prompt.Files.push_back(png);
         QVERIFY(window->mnSaveAsClick());
         QCOMPARE(prompt.Dialogs.back().FileName, bmp);
-        QVERIFY(SamePixels(ReadBackWithQt(png), window->Bmp));
+        QVERIFY(SamePixels(ReadBackWithQt(png), window->Document().Bmp()));
         QCOMPARE(window->windowTitle(), QString("picture-out.png"));
 
         // Save as starts in the picture's folder, with the name it showed last.
         const QString elsewhere = folder_.filePath("elsewhere");
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::copy(smallPath_, elsewhere + "/other.bmp"));
-        window->LoadImageFile(elsewhere + "/other.bmp", window->Picture);
+        window->LoadImageFile(elsewhere + "/other.bmp");
         prompt.Files.push_back(std::nullopt);
         QVERIFY(!window->mnSaveAsClick());
         QCOMPARE(prompt.Dialogs.back().InitialDir, elsewhere);
         QCOMPARE(prompt.Dialogs.back().FileName, elsewhere + "/picture-out.png");
 
         // A picture named other than .bmp or .png is proposed under the same name ending in .bmp.
-        window->FileName = "/somewhere/photo.jpg";
+        NameDocument(*window, "/somewhere/photo.jpg");
         prompt.Files.push_back(std::nullopt);
         QVERIFY(!window->mnSaveClick());
         QCOMPARE(prompt.Dialogs.back().FileName, QString("/somewhere/photo.bmp"));
@@ -261,14 +262,14 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->FileName = path;
-            window->Modified = true;
+            window->Document().Saved(path.toStdString());
+            SetModified(*window, true);
             QVERIFY(!window->mnSaveClick());
             QCOMPARE(prompt.Messages.size(), size_t(1));
             QCOMPARE(prompt.Messages[0].Caption, QString("Tessard"));
             QVERIFY2(prompt.Messages[0].Text.contains(path), qPrintable(prompt.Messages[0].Text));
             QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
-            QCOMPARE(window->Modified, true);
+            QCOMPARE(window->Document().Modified(), true);
             QVERIFY(QFileInfo(path).isDir());
             QCOMPARE(QDir(folder_.path()).entryList({".tsd*"}, QDir::Files | QDir::Hidden), QStringList());
         }
@@ -299,8 +300,8 @@ private slots:
         Drop(window->DPanel, {QUrl::fromLocalFile(first), QUrl("https://example.org/x.bmp"),
                               QUrl::fromLocalFile(picturePath_), QUrl::fromLocalFile(smallPath_)});
         QCOMPARE(received, QStringList({first, picturePath_, smallPath_}));
-        QCOMPARE(window->FileName, first);
-        QVERIFY(SamePixels(window->Bmp, small_));
+        QCOMPARE(DocumentName(*window), first);
+        QVERIFY(SamePixels(window->Document().Bmp(), small_));
         QCOMPARE(prompt.Messages.size(), size_t(0));
 
         // A drop carrying no local file is refused.
@@ -313,9 +314,9 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt, {smallPath_, picturePath_});
         QVERIFY(window);
-        QCOMPARE(window->FileName, smallPath_);
-        QVERIFY(SamePixels(window->Bmp, small_));
-        QCOMPARE(window->Modified, false);
+        QCOMPARE(DocumentName(*window), smallPath_);
+        QVERIFY(SamePixels(window->Document().Bmp(), small_));
+        QCOMPARE(window->Document().Modified(), false);
 
         TScriptedPrompt failing;
         auto empty = ShowMainWindow(failing, {folder_.filePath("missing.bmp")});
@@ -323,7 +324,7 @@ private slots:
         QCOMPARE(failing.Messages.size(), size_t(1));
         QCOMPARE(failing.Messages[0].Caption, QString("エラー"));
         QVERIFY(failing.Messages[0].OverShownWindow);
-        QVERIFY(empty->Bmp.Empty());
+        QVERIFY(empty->Document().Bmp().Empty());
         QCOMPARE(empty->windowTitle(), QString("Tessard"));
     }
 
@@ -334,10 +335,10 @@ private slots:
         const QSize screen = window->screen()->size();
         const QString large = folder_.filePath("screen-wide.bmp");
         TBitmap(screen.width(), 10, pf8bit).SaveToFile(QFile::encodeName(large).toStdString());
-        window->LoadImageFile(large, window->Picture);
+        window->LoadImageFile(large);
         QVERIFY(window->windowState() & Qt::WindowMaximized);
         // Loading a small picture while maximised leaves the window maximised and unfitted.
-        window->LoadImageFile(smallPath_, window->Picture);
+        window->LoadImageFile(smallPath_);
         QVERIFY(window->windowState() & Qt::WindowMaximized);
         QCOMPARE(window->Graph->size(), QSize(21, 13));
     }

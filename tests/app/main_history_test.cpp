@@ -44,7 +44,7 @@ private slots:
                  (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 
-        window->Picture.FillRect(Rect(0, 0, 10, 10));
+        CutRect(*window, Rect(0, 0, 10, 10));
         window->PopMenu->aboutToShow();
         QCOMPARE(HistoryItems(*window), (std::vector<bool>{true, false, true, false}));
         window->mnpUndo->trigger();
@@ -59,34 +59,33 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt, {picturePath_});
         QVERIFY(window);
-        const TBitmap opened = window->Bmp;
-        QCOMPARE(window->Modified, false);
+        const TBitmap opened = window->Document().Bmp();
+        QCOMPARE(window->Document().Modified(), false);
 
         // Edits as the commands make them; the items' states are not brought up to date here, the
         // shortcuts bring them up to date themselves.
-        window->Picture.FillRect(Rect(5, 5, 20, 20));
-        window->Modified = true;
-        const TBitmap cut = window->Bmp;
-        window->Picture.ResizeCanvas(60, 50, false);
-        const TBitmap larger = window->Bmp;
+        CutRect(*window, Rect(5, 5, 20, 20));
+        const TBitmap cut = window->Document().Bmp();
+        ResizeCanvas(*window, 60, 50);
+        const TBitmap larger = window->Document().Bmp();
 
         PressKey(*window, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(SamePixels(window->Bmp, cut));
+        QVERIFY(SamePixels(window->Document().Bmp(), cut));
         QCOMPARE(window->Graph->size(), QSize(40, 30));
-        QCOMPARE(window->Modified, true);
+        QCOMPARE(window->Document().Modified(), true);
         PressKey(*window, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(SamePixels(window->Bmp, opened));
-        QCOMPARE(window->Modified, false);
+        QVERIFY(SamePixels(window->Document().Bmp(), opened));
+        QCOMPARE(window->Document().Modified(), false);
         QCOMPARE(window->windowTitle(), QString("picture.bmp"));
         // Nothing more to undo: the key changes nothing.
         PressKey(*window, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(SamePixels(window->Bmp, opened));
+        QVERIFY(SamePixels(window->Document().Bmp(), opened));
 
         PressKey(*window, Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(SamePixels(window->Bmp, cut));
-        QCOMPARE(window->Modified, true);
+        QVERIFY(SamePixels(window->Document().Bmp(), cut));
+        QCOMPARE(window->Document().Modified(), true);
         PressKey(*window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(SamePixels(window->Bmp, larger));
+        QVERIFY(SamePixels(window->Document().Bmp(), larger));
         QCOMPARE(window->Graph->size(), QSize(60, 50));
         QCOMPARE(prompt.Messages.size(), size_t(0));
     }
@@ -95,21 +94,19 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt, {picturePath_});
         QVERIFY(window);
-        window->Picture.FillRect(Rect(0, 0, 4, 4));
-        window->Modified = true;
+        CutRect(*window, Rect(0, 0, 4, 4));
         const QString saved = folder_.filePath("saved.bmp");
         prompt.Files.push_back(saved);
         QVERIFY(window->mnSaveAsClick());
-        QCOMPARE(window->Modified, false);
-        window->Picture.FillRect(Rect(10, 10, 14, 14));
-        window->Modified = true;
+        QCOMPARE(window->Document().Modified(), false);
+        CutRect(*window, Rect(10, 10, 14, 14));
 
         window->mnUndoClick();
-        QCOMPARE(window->Modified, false);
+        QCOMPARE(window->Document().Modified(), false);
         window->mnUndoClick();
-        QCOMPARE(window->Modified, true);
+        QCOMPARE(window->Document().Modified(), true);
         window->mnRedoClick();
-        QCOMPARE(window->Modified, false);
+        QCOMPARE(window->Document().Modified(), false);
         // Back at the saved state nothing asks to save on closing.
         QVERIFY(window->close());
         QCOMPARE(prompt.Unexpected, 0);
@@ -119,21 +116,21 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture.FillRect(Rect(0, 0, 4, 4));
-        window->Picture.FillRect(Rect(4, 4, 8, 8));
+        CutRect(*window, Rect(0, 0, 4, 4));
+        CutRect(*window, Rect(4, 4, 8, 8));
         window->mnUndoClick();
         // One edit is still done: the picture is modified.
-        QCOMPARE(window->Modified, true);
+        QCOMPARE(window->Document().Modified(), true);
         prompt.Answers.push_back(TMessageAnswer::No);
-        window->LoadImageFile(picturePath_, window->Picture);
-        QCOMPARE(window->FileName, picturePath_);
+        window->LoadImageFile(picturePath_);
+        QCOMPARE(DocumentName(*window), picturePath_);
         window->mnEdit->aboutToShow();
         QCOMPARE(HistoryItems(*window), (std::vector<bool>{false, false, false, false}));
-        const TBitmap opened = window->Bmp;
+        const TBitmap opened = window->Document().Bmp();
         window->mnUndoClick();
         window->mnRedoClick();
-        QVERIFY(SamePixels(window->Bmp, opened));
-        QCOMPARE(window->Modified, false);
+        QVERIFY(SamePixels(window->Document().Bmp(), opened));
+        QCOMPARE(window->Document().Modified(), false);
         QCOMPARE(prompt.Unexpected, 0);
     }
 

@@ -37,18 +37,18 @@ private slots:
             QVERIFY(window);
             window->SpiDir = kBundledPlugins;
             const QString path = kPictures + c.file;
-            window->LoadImageFile(path, window->Picture);
+            window->LoadImageFile(path);
             QVERIFY2(prompt.Messages.empty(), c.file);
             TBitmap expected;
             expected.LoadFromFile(QFile::encodeName(path + ".bmp").toStdString());
-            const int difference = LargestDifference(window->Bmp, expected);
+            const int difference = LargestDifference(window->Document().Bmp(), expected);
             QVERIFY2(difference >= 0 && difference <= c.tolerance,
                      qPrintable(QStringLiteral("%1: %2").arg(c.file).arg(difference)));
-            QCOMPARE(window->FileName, path);
+            QCOMPARE(DocumentName(*window), path);
             QCOMPARE(window->windowTitle(), QString(c.file));
-            QCOMPARE(window->Modified, false);
-            QCOMPARE(window->SelWd, 37);
-            QCOMPARE(window->SelHt, 29);
+            QCOMPARE(window->Document().Modified(), false);
+            QCOMPARE(window->Document().SelWd(), 37);
+            QCOMPARE(window->Document().SelHt(), 29);
             QVERIFY2(!AnyPluginMapped(), c.file);
         }
     }
@@ -63,15 +63,15 @@ private slots:
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
             window->SpiDir = kBundledPlugins;
-            const TBitmap before = window->Bmp;
+            const TBitmap before = window->Document().Bmp();
             const QString path = folder_.filePath(name);
-            window->LoadImageFile(path, window->Picture);
+            window->LoadImageFile(path);
             QCOMPARE(prompt.Messages.size(), size_t(1));
             QCOMPARE(prompt.Messages[0].Caption, QString("エラー"));
             QCOMPARE(prompt.Messages[0].Text, "画像ファイル " + path + " は開けません。");
             QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
-            QCOMPARE(window->Bmp.Width(), before.Width());
-            QCOMPARE(window->Bmp.Pixel(0, 0), before.Pixel(0, 0));
+            QCOMPARE(window->Document().Bmp().Width(), before.Width());
+            QCOMPARE(window->Document().Bmp().Pixel(0, 0), before.Pixel(0, 0));
             QCOMPARE(window->windowTitle(), QString("Tessard"));
         }
     }
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(prompt.Messages[0].Icon == TMessageIcon::None);
 
         // A decode drops the trailing separator; the proposal stays the same file.
-        window->LoadImageFile(folder_.filePath("missing.jpg"), window->Picture);
+        window->LoadImageFile(folder_.filePath("missing.jpg"));
         QCOMPARE(window->SpiDir, QString("/home/artist/plugins"));
         prompt.Files.push_back(std::nullopt);
         window->mnSusie->trigger();

@@ -56,12 +56,9 @@ void Confirm(TfmResize& dialog, const TRequest& request) {
 
 // The picture shown in the window, with a selection.
 void OpenPicture(TfmMain& window, TPicture picture) {
-    window.Picture.Open(std::move(picture));
+    window.Document().Open(std::move(picture), std::string());
     window.UpdateView(true);
-    window.SelX = 32;
-    window.SelY = 64;
-    window.SelWd = 96;
-    window.SelHt = 32;
+    window.Document().Select(Rect(32, 64, 32 + 96, 64 + 32));
 }
 
 }  // namespace
@@ -97,25 +94,26 @@ private slots:
         QCOMPARE(shownHeight, QString("200"));
         QCOMPARE(selected, QString("320"));
         QVERIFY(!window->fmResize->isVisible());
-        QCOMPARE(window->Bmp.Width(), 640);
-        QCOMPARE(window->Bmp.Height(), 400);
-        QCOMPARE(window->Modified, true);
+        QCOMPARE(window->Document().Bmp().Width(), 640);
+        QCOMPARE(window->Document().Bmp().Height(), 400);
+        QCOMPARE(window->Document().Modified(), true);
         QCOMPARE(window->Graph->size(), QSize(640, 400));
         QCOMPARE(window->width(), 640);
         // The selection stays where it was.
-        QCOMPARE((std::vector<int>{window->SelX, window->SelY, window->SelWd, window->SelHt}),
+        QCOMPARE((std::vector<int>{window->Document().SelX(), window->Document().SelY(),
+                                   window->Document().SelWd(), window->Document().SelHt()}),
                  (std::vector<int>{32, 64, 96, 32}));
-        const TBitmap resized = window->Bmp;
+        const TBitmap resized = window->Document().Bmp();
 
         WaitUntilActive(*window);
         QTest::keyClick(window->Graph, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(SamePixels(window->Bmp, opened));
+        QVERIFY(SamePixels(window->Document().Bmp(), opened));
         QCOMPARE(window->Graph->size(), QSize(320, 200));
-        QCOMPARE(window->Modified, false);
-        QVERIFY(!window->Picture.CanUndo());
+        QCOMPARE(window->Document().Modified(), false);
+        QVERIFY(!window->Document().CanUndo());
         QTest::keyClick(window->Graph, Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(SamePixels(window->Bmp, resized));
-        QCOMPARE(window->Modified, true);
+        QVERIFY(SamePixels(window->Document().Bmp(), resized));
+        QCOMPARE(window->Document().Modified(), true);
         QCOMPARE(prompt.Messages.size(), size_t(0));
     }
 
@@ -168,17 +166,19 @@ private slots:
             const TBitmap opened = PatternPicture(c.pictureWidth, c.pictureHeight);
             OpenPicture(*window, TPicture(opened));
             WhileResizeShown(*window, [&](TfmResize& dialog) { Confirm(dialog, c.request); });
-            QVERIFY2(window->Bmp.Width() == c.width && window->Bmp.Height() == c.height, c.name);
-            QCOMPARE(window->Bmp.PixelFormat(), pf24bit);
+            QVERIFY2(
+                window->Document().Bmp().Width() == c.width && window->Document().Bmp().Height() == c.height,
+                c.name);
+            QCOMPARE(window->Document().Bmp().PixelFormat(), pf24bit);
             for (int y = 0; y < c.height; ++y) {
                 for (int x = 0; x < c.width; ++x) {
                     const std::optional<QPoint> from = c.source(x, y);
                     const TColor expected = from ? opened.Pixel(from->x(), from->y()) : clWhite;
-                    QVERIFY2(window->Bmp.Pixel(x, y) == expected,
+                    QVERIFY2(window->Document().Bmp().Pixel(x, y) == expected,
                              qPrintable(QString("%1 at %2,%3").arg(c.name).arg(x).arg(y)));
                 }
             }
-            QCOMPARE(window->Modified, true);
+            QCOMPARE(window->Document().Modified(), true);
             QCOMPARE(prompt.Messages.size(), size_t(0));
         }
     }
@@ -190,7 +190,7 @@ private slots:
         const TBitmap opened = PatternPicture(40, 30, pf8bit);
         OpenPicture(*window, TPicture(opened, NewAlphaPlane(40, 30, 100)));
         WhileResizeShown(*window, [&](TfmResize& dialog) { Confirm(dialog, {"50", "30"}); });
-        const TPicture& resized = window->Picture.Current();
+        const TPicture& resized = window->Document().Current();
         QCOMPARE(resized.PixelFormat(), pf8bit);
         QCOMPARE(resized.Width(), 50);
         QCOMPARE(resized.Alpha().ScanLine(0)[39], uint8_t(100));
@@ -219,8 +219,8 @@ private slots:
             seen << dialog.edWidth->text();
         });
         QCOMPARE(seen, (QStringList{"62", "160", "160", "50", "50"}));
-        QCOMPARE(window->Bmp.Width(), 320);
-        QCOMPARE(window->Picture.CanUndo(), false);
+        QCOMPARE(window->Document().Bmp().Width(), 320);
+        QCOMPARE(window->Document().CanUndo(), false);
     }
 
     void theUnitAndTheCheckBoxesStayTheNumbersAreFilledAfresh() {
@@ -238,8 +238,8 @@ private slots:
             dialog.edWidth->setText("7");
             dialog.btnCancel->click();
         });
-        QCOMPARE(window->Bmp.Width(), 320);
-        QCOMPARE(window->Modified, false);
+        QCOMPARE(window->Document().Bmp().Width(), 320);
+        QCOMPARE(window->Document().Modified(), false);
         QStringList shown;
         WhileResizeShown(*window, [&](TfmResize& dialog) {
             shown << QString::number(dialog.rgUnit->ItemIndex()) << dialog.edWidth->text()
@@ -296,10 +296,10 @@ private slots:
             QCOMPARE(prompt.Messages.size(), size_t(1));
             QCOMPARE(prompt.Messages[0].Caption, QString("エラー"));
             QCOMPARE(prompt.Messages[0].Text, c.message);
-            QCOMPARE(window->Bmp.Width(), 320);
-            QCOMPARE(window->Bmp.Height(), 200);
-            QCOMPARE(window->Modified, false);
-            QVERIFY(!window->Picture.CanUndo());
+            QCOMPARE(window->Document().Bmp().Width(), 320);
+            QCOMPARE(window->Document().Bmp().Height(), 200);
+            QCOMPARE(window->Document().Modified(), false);
+            QVERIFY(!window->Document().CanUndo());
         }
     }
 

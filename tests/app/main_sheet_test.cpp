@@ -33,7 +33,7 @@ TPicture Plain(int width, int height, TColor colour) {
 }
 
 void Show(TfmMain& window, TPicture picture) {
-    window.Picture.Open(std::move(picture));
+    window.Document().Open(std::move(picture), std::string());
     window.UpdateView(true);
 }
 
@@ -73,8 +73,7 @@ private slots:
         window->edHt->setText("10");
         window->seX->setValue(2);
         window->seY->setValue(3);
-        window->SpacingX = 2;
-        window->SpacingY = 2;
+        window->Document().SetSpacing(2, 2);
         const TColor grey = RGBColor(128, 128, 128);
         const QRgb plain = ColorToQRgb(grey) | 0xFF000000u;
         Show(*window, Plain(60, 40, grey));
@@ -118,7 +117,7 @@ private slots:
         window->mnBigClick();  // scale 2
         QVERIFY(IsGridColour(ViewImage(*window).pixel(8, 16)));
         QVERIFY(IsGridColour(ViewImage(*window).pixel(28, 16)));
-        QCOMPARE(window->Graph->Grid(), std::optional(TSheetLayout(window->SheetGrid(), 60, 40)));
+        QCOMPARE(window->Graph->Grid(), std::optional(TSheetLayout(window->Document().Grid(), 60, 40)));
         QCOMPARE(prompt.Unexpected, 0);
     }
 
@@ -138,7 +137,7 @@ private slots:
         }
         const TPicture sheet(pixels, alpha);
         Show(*window, sheet);
-        window->FileName = "/art/hero.png";
+        NameDocument(*window, "/art/hero.png");
         window->edWd->setText("8");
         window->edHt->setText("8");
         window->seX->setValue(1);
@@ -171,8 +170,8 @@ private slots:
             prompt.Messages.back().Text,
             QString(
                 "セルを書き出しました。\n\n書き出したファイル: 5\n飛ばした空のセル: 1\n除いた端のセル: 0"));
-        // The spacing stays with the window and its grid.
-        QCOMPARE(window->SpacingX, 1);
+        // The spacing stays with the document and its grid.
+        QCOMPARE(window->Document().Grid().SpacingX, 1);
         QCOMPARE(window->Graph->Grid()->Grid().SpacingY, 1);
         QCOMPARE(prompt.Unexpected, 0);
     }
@@ -183,7 +182,7 @@ private slots:
         QVERIFY(window);
         QTemporaryDir folder;
         Show(*window, Plain(64, 32, RGBColor(1, 2, 3)));
-        window->FileName = "/art/s.png";
+        NameDocument(*window, "/art/s.png");
         const auto writeMine = [&] {
             for (const QString name : {"s_0000.png", "s_0001.png"}) {
                 QFile file(folder.filePath(name));

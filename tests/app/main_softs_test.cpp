@@ -35,7 +35,7 @@ private slots:
         window_ = ShowMainWindow(prompt_);
         QVERIFY(window_);
         window_->TempDir = exchange_;
-        window_->Picture.Open(TPicture(PatternPicture(200, 100)));
+        window_->Document().Open(TPicture(PatternPicture(200, 100)), std::string());
         window_->UpdateView(true);
     }
 
@@ -49,59 +49,60 @@ private slots:
     void theSelectionComesBackScaledIntoPlace() {
         Register(0, Tool("grow tool", "grow"));
         Select(32, 32, 64, 32);
-        const TBitmap before = window_->Bmp;
+        const TBitmap before = window_->Document().Bmp();
         window_->mnSoft[0]->trigger();
-        QCOMPARE(window_->Bmp.Width(), 200);
-        QCOMPARE(window_->Bmp.Height(), 100);
-        QVERIFY(SamePixels(Piece(window_->Bmp, 32, 32, 64, 32), Flipped(Piece(before, 32, 32, 64, 32))));
-        QVERIFY(SamePixels(Piece(window_->Bmp, 0, 0, 200, 32), Piece(before, 0, 0, 200, 32)));
-        QVERIFY(SamePixels(Piece(window_->Bmp, 0, 64, 200, 36), Piece(before, 0, 64, 200, 36)));
-        QVERIFY(window_->Modified);
-        QCOMPARE(window_->SelX, 32);
-        QCOMPARE(window_->SelWd, 64);
+        QCOMPARE(window_->Document().Bmp().Width(), 200);
+        QCOMPARE(window_->Document().Bmp().Height(), 100);
+        QVERIFY(SamePixels(Piece(window_->Document().Bmp(), 32, 32, 64, 32),
+                           Flipped(Piece(before, 32, 32, 64, 32))));
+        QVERIFY(SamePixels(Piece(window_->Document().Bmp(), 0, 0, 200, 32), Piece(before, 0, 0, 200, 32)));
+        QVERIFY(SamePixels(Piece(window_->Document().Bmp(), 0, 64, 200, 36), Piece(before, 0, 64, 200, 36)));
+        QVERIFY(window_->Document().Modified());
+        QCOMPARE(window_->Document().SelX(), 32);
+        QCOMPARE(window_->Document().SelWd(), 64);
         QCOMPARE(prompt_.Notes, std::vector<QString>{"「grow tool」の終了を待っています…"});
         QCOMPARE(prompt_.Messages.size(), size_t(0));
 
         // The return is one step: undo brings the piece back as it went out.
         window_->mnUndoClick();
-        QVERIFY(SamePixels(window_->Bmp, before));
-        QVERIFY(!window_->Modified);
+        QVERIFY(SamePixels(window_->Document().Bmp(), before));
+        QVERIFY(!window_->Document().Modified());
         window_->mnRedoClick();
-        QVERIFY(SamePixels(Piece(window_->Bmp, 32, 32, 64, 32), Flipped(Piece(before, 32, 32, 64, 32))));
+        QVERIFY(SamePixels(Piece(window_->Document().Bmp(), 32, 32, 64, 32),
+                           Flipped(Piece(before, 32, 32, 64, 32))));
     }
 
     // Without a selection the picture takes the new size and keeps its file name and caption; the
     // pop-up item runs the same program.
     void theWholePictureTakesTheNewSize() {
         Register(2, Tool("grow", "grow"));
-        window_->FileName = "/pictures/sheet.png";
-        window_->setWindowTitle("sheet.png");
-        const TBitmap before = window_->Bmp;
+        NameDocument(*window_, "/pictures/sheet.png");
+        const TBitmap before = window_->Document().Bmp();
         window_->mnpSoft[2]->trigger();
-        QCOMPARE(window_->Bmp.Width(), 400);
-        QCOMPARE(window_->Bmp.Height(), 200);
+        QCOMPARE(window_->Document().Bmp().Width(), 400);
+        QCOMPARE(window_->Document().Bmp().Height(), 200);
         TBitmap expected(400, 200, pf24bit);
         expected.StretchDraw(Rect(0, 0, 400, 200), Flipped(before));
-        QVERIFY(SamePixels(window_->Bmp, expected));
-        QCOMPARE(window_->SelWd, 400);
-        QCOMPARE(window_->SelHt, 200);
+        QVERIFY(SamePixels(window_->Document().Bmp(), expected));
+        QCOMPARE(window_->Document().SelWd(), 400);
+        QCOMPARE(window_->Document().SelHt(), 200);
         // Undo gives the picture its old size back.
         window_->mnUndoClick();
-        QVERIFY(SamePixels(window_->Bmp, before));
+        QVERIFY(SamePixels(window_->Document().Bmp(), before));
         window_->mnRedoClick();
-        QVERIFY(SamePixels(window_->Bmp, expected));
-        QCOMPARE(window_->SelX, -1);
-        QCOMPARE(window_->FileName, QString("/pictures/sheet.png"));
+        QVERIFY(SamePixels(window_->Document().Bmp(), expected));
+        QCOMPARE(window_->Document().SelX(), -1);
+        QCOMPARE(DocumentName(*window_), QString("/pictures/sheet.png"));
         QCOMPARE(window_->windowTitle(), QString("sheet.png"));
-        QVERIFY(window_->Modified);
+        QVERIFY(window_->Document().Modified());
     }
 
     void anUntitledPictureKeepsItsCaption() {
         Register(0, Tool("flip", "flip"));
         window_->mnSoft[0]->trigger();
         QCOMPARE(window_->windowTitle(), QString("Tessard"));
-        QVERIFY(window_->FileName.isEmpty());
-        QVERIFY(window_->Modified);
+        QVERIFY(DocumentName(*window_).isEmpty());
+        QVERIFY(window_->Document().Modified());
     }
 
     // A program that cannot be started, or a result that cannot be read: a message, and the picture
@@ -118,18 +119,20 @@ private slots:
             {folder_.filePath("my programs/missing"), "エラー",
              "外部ソフト " + folder_.filePath("my programs/missing") +
                  " を起動できません。\nファイルが見つかりません。"},
-            {garbage, "エラー", "画像ファイル " + exchange_ + "Tmp0000a.bmp は開けません。"},
+            {garbage, "エラー",
+             "画像ファイル " + exchange_ +
+                 "Tmp0000a.bmp は開けません。\nInvalid BMP file: the file does not start with \"BM\""},
         };
         for (const Case& c : cases) {
             for (bool modified : {false, true}) {
                 prompt_ = TScriptedPrompt();
                 Register(1, c.program);
-                window_->Modified = modified;
+                SetModified(*window_, modified);
                 Select(32, 0, 32, 32);
-                const TBitmap before = window_->Bmp;
+                const TBitmap before = window_->Document().Bmp();
                 window_->mnSoft[1]->trigger();
-                QVERIFY(SamePixels(window_->Bmp, before));
-                QCOMPARE(window_->Modified, modified);
+                QVERIFY(SamePixels(window_->Document().Bmp(), before));
+                QCOMPARE(window_->Document().Modified(), modified);
                 QCOMPARE(prompt_.Messages.size(), size_t(1));
                 QCOMPARE(prompt_.Messages[0].Caption, c.caption);
                 QCOMPARE(prompt_.Messages[0].Text, c.text);
@@ -148,13 +151,13 @@ private slots:
         QCOMPARE(prompt_.Messages[0].Caption, QString("Tessard"));
         QVERIFY(prompt_.Messages[0].Text.contains(folder_.filePath("missing") + "/Tmp0000a.bmp"));
         QVERIFY(!QFile::exists(log));
-        QVERIFY(!window_->Modified);
+        QVERIFY(!window_->Document().Modified());
     }
 
     // A program that hands the file on and ends at once: the user waits for the file to change.
     void aQuickExitAsksToWaitForTheFile() {
         Register(0, Script("hand over", "( sleep 1; '" EXCHANGE_TOOL "' flip \"$1\" ) >/dev/null 2>&1 &"));
-        const TBitmap before = window_->Bmp;
+        const TBitmap before = window_->Document().Bmp();
         prompt_.Answers.push_back(TMessageAnswer::Yes);
         window_->mnSoft[0]->trigger();
         QCOMPARE(prompt_.Messages.size(), size_t(1));
@@ -163,18 +166,18 @@ private slots:
         QCOMPARE(prompt_.Messages[0].Icon, TMessageIcon::Question);
         QCOMPARE(prompt_.Notes, (std::vector<QString>{"「hand over」の終了を待っています…",
                                                       "「hand over」で画像が保存されるのを待っています…"}));
-        QVERIFY(SamePixels(window_->Bmp, Flipped(before)));
-        QVERIFY(window_->Modified);
+        QVERIFY(SamePixels(window_->Document().Bmp(), Flipped(before)));
+        QVERIFY(window_->Document().Modified());
     }
 
     void aQuickExitWithoutChangeChangesNothing() {
         Register(0, Script("nothing", "exit 0"));
-        const TBitmap before = window_->Bmp;
+        const TBitmap before = window_->Document().Bmp();
         prompt_.Answers.push_back(TMessageAnswer::No);
         window_->mnSoft[0]->trigger();
         QCOMPARE(prompt_.Messages.size(), size_t(1));
-        QVERIFY(SamePixels(window_->Bmp, before));
-        QVERIFY(!window_->Modified);
+        QVERIFY(SamePixels(window_->Document().Bmp(), before));
+        QVERIFY(!window_->Document().Modified());
     }
 
 private:
@@ -196,10 +199,7 @@ private:
                      program);
     }
     void Select(int x, int y, int width, int height) {
-        window_->SelX = x;
-        window_->SelY = y;
-        window_->SelWd = width;
-        window_->SelHt = height;
+        window_->Document().Select(Rect(x, y, x + width, y + height));
     }
 
     QTemporaryDir configFolder_;

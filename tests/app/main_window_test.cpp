@@ -62,7 +62,8 @@ struct TSelection {
 };
 
 TSelection SelectionOf(const TfmMain& window) {
-    return {window.SelX, window.SelY, window.SelWd, window.SelHt};
+    return {window.Document().SelX(), window.Document().SelY(), window.Document().SelWd(),
+            window.Document().SelHt()};
 }
 
 QString Describe(const TSelection& s) {
@@ -131,18 +132,18 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        QCOMPARE(window->Bmp.Width(), 420);
-        QCOMPARE(window->Bmp.Height(), 315);
-        QCOMPARE(window->Bmp.Pixel(0, 0), clWhite);
-        QCOMPARE(window->Bmp.Pixel(419, 314), clWhite);
-        QCOMPARE(window->ZoomExp, 0.0f);
+        QCOMPARE(window->Document().Bmp().Width(), 420);
+        QCOMPARE(window->Document().Bmp().Height(), 315);
+        QCOMPARE(window->Document().Bmp().Pixel(0, 0), clWhite);
+        QCOMPARE(window->Document().Bmp().Pixel(419, 314), clWhite);
+        QCOMPARE(window->Document().ZoomExp(), 0.0f);
         QCOMPARE(SelectionOf(*window), (TSelection{-1, -1, 32, 32}));
-        QCOMPARE(window->AnchorX, -1);
-        QCOMPARE(window->CellWd, 32);
-        QCOMPARE(window->CellHt, 32);
+        QVERIFY(!window->Document().Dragging());
+        QCOMPARE(window->Document().CellWd(), 32);
+        QCOMPARE(window->Document().CellHt(), 32);
         QCOMPARE(window->windowTitle(), QString("Tessard"));
-        QCOMPARE(window->Modified, false);
-        QVERIFY(window->FileName.isEmpty());
+        QCOMPARE(window->Document().Modified(), false);
+        QVERIFY(DocumentName(*window).isEmpty());
         QVERIFY(window->ExeDir.endsWith('/'));
         QCOMPARE(window->TempDir, window->ExeDir);
         // Without a setting the plug-in folder is the one beside the program.
@@ -323,18 +324,16 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->ZoomExp = c.zoomExp;
+            window->Document().SetZoomExp(c.zoomExp);
             window->seX->setValue(c.offsetX);
             window->btnSetCurrSize->setChecked(c.fixedSize);
-            window->SelX = c.before.X;
-            window->SelY = c.before.Y;
-            window->SelWd = c.before.Wd;
-            window->SelHt = c.before.Ht;
+            window->Document().Select(
+                Rect(c.before.X, c.before.Y, c.before.X + c.before.Wd, c.before.Y + c.before.Ht));
             window->UpdateView(true);
             Play(*window, c.steps);
             QVERIFY2(SelectionOf(*window) == c.expected,
                      qPrintable(QString("%1: %2").arg(c.name, Describe(SelectionOf(*window)))));
-            QCOMPARE(window->AnchorX, -1);
+            QVERIFY(!window->Document().Dragging());
             // Exactly the selection's outline is on the view (none without a selection).
             const double s = DisplayScale(c.zoomExp);
             std::vector<TOutline> expectedOutlines;
@@ -353,7 +352,7 @@ private slots:
         QVERIFY(window);
         window->mnBigClick();
         window->mnBigClick();
-        QCOMPARE(window->ZoomExp, 1.0f);
+        QCOMPARE(window->Document().ZoomExp(), 1.0f);
         Play(*window, Drag(Qt::LeftButton, {40, 70}, {40, 70}));
         QCOMPARE(window->Graph->Outlines(), (std::vector<TOutline>{{0, 64, 64, 64}}));
     }
@@ -365,14 +364,10 @@ private slots:
                 TScriptedPrompt prompt;
                 auto window = ShowMainWindow(prompt);
                 QVERIFY(window);
-                window->Picture.Open(TPicture(PatternPicture(37, 23, format)));
-                window->CellWd = 5;
-                window->CellHt = 4;
-                window->SelX = 10;
-                window->SelY = 4;
-                window->SelWd = 15;
-                window->SelHt = 8;
-                window->ZoomExp = zoomExp;
+                window->Document().Open(TPicture(PatternPicture(37, 23, format)), std::string());
+                window->Document().SetCellSize(5, 4);
+                window->Document().Select(Rect(10, 4, 10 + 15, 4 + 8));
+                window->Document().SetZoomExp(zoomExp);
                 window->UpdateView(true);
                 const double s = DisplayScale(zoomExp);
                 const QSize size(int(std::trunc(37 * s)), int(std::trunc(23 * s)));
@@ -380,7 +375,7 @@ private slots:
                 const std::vector<TOutline> outline{{PictureToDisplay(10, s), PictureToDisplay(4, s),
                                                      PictureToDisplay(15, s), PictureToDisplay(8, s)}};
                 const QImage painted = window->Graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
-                QCOMPARE(painted, ExpectedDisplay(window->Bmp, s, size, outline));
+                QCOMPARE(painted, ExpectedDisplay(window->Document().Bmp(), s, size, outline));
             }
         }
     }
@@ -417,11 +412,11 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             window->mnBigClick();
         }
-        QCOMPARE(window->ZoomExp, 2.5f);
+        QCOMPARE(window->Document().ZoomExp(), 2.5f);
         for (int i = 0; i < 5; ++i) {
             window->mnSmallClick();
         }
-        QCOMPARE(window->ZoomExp, 0.0f);
+        QCOMPARE(window->Document().ZoomExp(), 0.0f);
         QCOMPARE(window->Graph->size(), QSize(420, 315));
         QCOMPARE(window->Graph->Outlines(), outlineAtOne);
 
@@ -431,7 +426,7 @@ private slots:
         }
         QCOMPARE(window->Graph->size(), QSize(0, 0));
         window->mnZoomNormalClick();
-        QCOMPARE(window->ZoomExp, 0.0f);
+        QCOMPARE(window->Document().ZoomExp(), 0.0f);
         QCOMPARE(window->Graph->size(), QSize(420, 315));
         QCOMPARE(SelectionOf(*window), (TSelection{32, 64, 32, 32}));
     }
@@ -440,20 +435,20 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture.ResizeCanvas(1, 4096, false);
-        window->ZoomExp = 11;
+        ResizeCanvas(*window, 1, 4096);
+        window->Document().SetZoomExp(11);
         window->UpdateView(true);
         window->mnBigClick();
-        QCOMPARE(window->ZoomExp, 11.5f);
+        QCOMPARE(window->Document().ZoomExp(), 11.5f);
         QCOMPARE(window->Graph->height(), int(std::trunc(4096 * std::exp2(11.5))));
         window->mnBigClick();
-        QCOMPARE(window->ZoomExp, 11.5f);
+        QCOMPARE(window->Document().ZoomExp(), 11.5f);
         window->mnSmallClick();
-        QCOMPARE(window->ZoomExp, 11.0f);
+        QCOMPARE(window->Document().ZoomExp(), 11.0f);
         // A larger picture arriving at a high zoom is shown at the nearest zoom that fits.
-        window->Picture.ResizeCanvas(2, 8192, false);
+        ResizeCanvas(*window, 2, 8192);
         window->UpdateView(true);
-        QCOMPARE(window->ZoomExp, 10.5f);
+        QCOMPARE(window->Document().ZoomExp(), 10.5f);
     }
 
     void zoomCommandsAreOfferedOnlyWhereTheViewReaches() {
@@ -466,12 +461,12 @@ private slots:
                               window->mnSmall->isEnabled(), window->btnSmall->isEnabled());
         };
         QCOMPARE(offered(), std::tuple(true, true, true, true));
-        window->Picture.Open(TPicture(TBitmap(1, 4096, pf24bit)));
-        window->ZoomExp = 11;
+        window->Document().Open(TPicture(TBitmap(1, 4096, pf24bit)), std::string());
+        window->Document().SetZoomExp(11);
         window->UpdateView(true);
         QCOMPARE(offered(), std::tuple(true, true, true, true));
         window->btnBig->click();
-        QCOMPARE(window->ZoomExp, 11.5f);
+        QCOMPARE(window->Document().ZoomExp(), 11.5f);
         QCOMPARE(offered(), std::tuple(false, false, true, true));
         window->mnZoomNormalClick();
         int stepsOut = 0;
@@ -479,12 +474,12 @@ private slots:
             window->btnSmall->click();
             ++stepsOut;
         }
-        QCOMPARE(window->ZoomExp, -32.0f);
+        QCOMPARE(window->Document().ZoomExp(), -32.0f);
         QCOMPARE(offered(), std::tuple(true, true, false, false));
         for (int i = 0; i < stepsOut; ++i) {
             window->mnBig->trigger();
         }
-        QCOMPARE(window->ZoomExp, 0.0f);
+        QCOMPARE(window->Document().ZoomExp(), 0.0f);
         QCOMPARE(window->Graph->size(), QSize(1, 4096));
     }
 
@@ -492,7 +487,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture.Open(TPicture(PatternPicture(2400, 2000)));
+        window->Document().Open(TPicture(PatternPicture(2400, 2000)), std::string());
         window->UpdateView(true);
         QScrollBar* across = window->ScrollBox1->horizontalScrollBar();
         QScrollBar* down = window->ScrollBox1->verticalScrollBar();
@@ -500,7 +495,7 @@ private slots:
         down->setValue(400);
         const auto middle = [&] {
             const QSize view = window->ScrollBox1->viewport()->size();
-            const double s = DisplayScale(window->ZoomExp);
+            const double s = DisplayScale(window->Document().ZoomExp());
             return QPointF((across->value() + view.width() / 2.0) / s,
                            (down->value() + view.height() / 2.0) / s);
         };
@@ -509,14 +504,14 @@ private slots:
              {window->mnBig, window->mnBig, window->mnSmall, window->mnSmall, window->mnSmall}) {
             zoom->trigger();
             const QPointF after = middle();
-            const double pixel = 1 / DisplayScale(window->ZoomExp);
+            const double pixel = 1 / DisplayScale(window->Document().ZoomExp());
             QVERIFY2(std::abs(after.x() - before.x()) <= pixel && std::abs(after.y() - before.y()) <= pixel,
                      qPrintable(QString("%1,%2 became %3,%4 at zoom %5")
                                     .arg(before.x())
                                     .arg(before.y())
                                     .arg(after.x())
                                     .arg(after.y())
-                                    .arg(window->ZoomExp)));
+                                    .arg(window->Document().ZoomExp())));
         }
     }
 
@@ -546,7 +541,7 @@ private slots:
         QTest::keyClick(window->Graph, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(cuts, 1);
         QTest::keyClick(window->Graph, Qt::Key_L, Qt::ControlModifier);
-        QCOMPARE(window->SelX, -1);
+        QCOMPARE(window->Document().SelX(), -1);
     }
 
     void offsetEditWithoutANumberReadsAsZero() {
@@ -557,18 +552,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->seX->setValue(5);
         Play(*window, Drag(Qt::LeftButton, {70, 40}, {70, 40}));
-        QCOMPARE(window->SelX, 69);
+        QCOMPARE(window->Document().SelX(), 69);
         for (const char* text : {"", "-"}) {
             window->seX->setFocus();
             window->seX->selectAll();
             QTest::keyClick(window->seX, Qt::Key_Backspace);
             QTest::keyClicks(window->seX, text);
             QCOMPARE(window->seX->value(), 0);
-            QCOMPARE(window->SelX, 64);
+            QCOMPARE(window->Document().SelX(), 64);
             QTest::keyClick(window->seX, Qt::Key_Return);
             QCOMPARE(window->seX->text(), QString("0"));
             window->seX->setValue(5);
-            QCOMPARE(window->SelX, 69);
+            QCOMPARE(window->Document().SelX(), 69);
         }
     }
 
@@ -576,7 +571,7 @@ private slots:
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
-        window->Picture.ResizeCanvas(200, 100, false);
+        ResizeCanvas(*window, 200, 100);
         window->UpdateView(true);
         struct Step {
             QLineEdit* edit;
@@ -592,15 +587,16 @@ private slots:
         };
         for (const Step& step : steps) {
             step.edit->setText(step.text);
-            QVERIFY2(window->CellWd == step.cellWd && window->CellHt == step.cellHt, step.text);
-            QCOMPARE(window->SelWd, step.cellWd);
-            QCOMPARE(window->SelHt, step.cellHt);
+            QVERIFY2(window->Document().CellWd() == step.cellWd && window->Document().CellHt() == step.cellHt,
+                     step.text);
+            QCOMPARE(window->Document().SelWd(), step.cellWd);
+            QCOMPARE(window->Document().SelHt(), step.cellHt);
         }
         // With the fixed-size button down the selection keeps its size.
         window->btnSetCurrSize->setChecked(true);
         window->edHt->setText("8");
-        QCOMPARE(window->CellHt, 8);
-        QCOMPARE(window->SelHt, 24);
+        QCOMPARE(window->Document().CellHt(), 8);
+        QCOMPARE(window->Document().SelHt(), 24);
     }
 
     void offsetEditsMoveTheSelectionToTheNearestCell() {
@@ -608,12 +604,12 @@ private slots:
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
         window->seX->setValue(5);  // no selection: nothing moves
-        QCOMPARE(window->SelX, -1);
+        QCOMPARE(window->Document().SelX(), -1);
         window->seX->setValue(0);
         Play(*window, Drag(Qt::LeftButton, {70, 40}, {70, 40}));
         QCOMPARE(SelectionOf(*window), (TSelection{64, 32, 32, 32}));
         window->seX->setValue(5);
-        QCOMPARE(window->SelX, 69);
+        QCOMPARE(window->Document().SelX(), 69);
         window->seX->setValue(16);
         window->seY->setValue(16);
         Play(*window, Drag(Qt::LeftButton, {90, 90}, {90, 90}));
@@ -669,8 +665,7 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->Picture.StretchDraw(Rect(0, 0, 10, 10), SolidPicture(clBlack));
-            window->Modified = true;
+            PasteInto(*window, Rect(0, 0, 10, 10), SolidPicture(clBlack));
             prompt.Answers.push_back(*c.answer);
             if (c.saveAs) {
                 prompt.Files.push_back(c.saveAs->isEmpty() ? std::nullopt : c.saveAs);
@@ -678,8 +673,8 @@ private slots:
             QVERIFY2(window->close() == c.closes, c.name);
             QVERIFY2(QFile::exists(target) == c.written, c.name);
             QCOMPARE(prompt.Unexpected, 0);
-            QCOMPARE(window->Bmp.Pixel(0, 0), clBlack);
-            QCOMPARE(window->Modified, !c.written);
+            QCOMPARE(window->Document().Bmp().Pixel(0, 0), clBlack);
+            QCOMPARE(window->Document().Modified(), !c.written);
             if (c.saveAs) {
                 QCOMPARE(prompt.Dialogs.at(0).FileName, QString("無題.bmp"));
             }

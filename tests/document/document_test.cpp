@@ -154,7 +154,9 @@ const std::vector<TOperationCase>& OperationCases() {
         {"resizing the canvas keeps the selection",
          [](TDocument& d) {
              d.Select(Rect(8, 8, 12, 12));
-             d.ResizeCanvas(20, 50, false);
+             TPicture resized = d.Current();
+             resized.ResizeCanvas(20, 50, false);
+             d.Replace(std::move(resized));
          },
          [](TPicture& p) { p.ResizeCanvas(20, 50, false); },
          {8, 8, 4, 4},
@@ -167,6 +169,15 @@ const std::vector<TOperationCase>& OperationCases() {
          },
          [](TPicture&) {},
          {-1, -1, kWidth, kHeight},
+         false},
+        {"a new picture keeps the selection",
+         [](TDocument& d) {
+             d.Select(Rect(30, 20, 40, 30));
+             d.Paste(kPiece);
+             d.New(kPiece);
+         },
+         [](TPicture& p) { p = kPiece; },
+         {30, 20, 10, 10},
          false},
         {"opening clears a selection that would reach past the new picture",
          [](TDocument& d) {
