@@ -13,14 +13,16 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 std::string PathFrom(const std::string& folder, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path from = fs::weakly_canonical(fs::absolute(folder), error);
-    const fs::path to = error ? fs::path() : fs::weakly_canonical(fs::absolute(target), error);
-    const fs::path relative = error ? fs::path() : to.lexically_relative(from);
-    // Without a way from one to the other (or a system error), the full path still finds the picture.
-    if (relative.empty()) {
-        return fs::absolute(target).lexically_normal().string();
+    fs::path absoluteTarget = fs::absolute(target, error);
+    if (error) {
+        return target;
     }
-    return relative.string();
+    absoluteTarget = absoluteTarget.lexically_normal();
+    const fs::path from = fs::weakly_canonical(fs::absolute(folder, error), error);
+    const fs::path to = error ? fs::path() : fs::weakly_canonical(absoluteTarget, error);
+    const fs::path relative = error ? fs::path() : to.lexically_relative(from);
+    // Without a way from one to the other (or on a system error) the full path still finds the picture.
+    return relative.empty() ? absoluteTarget.string() : relative.string();
 }
 
 std::string FolderOf(const std::string& path) {
