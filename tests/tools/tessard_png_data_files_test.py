@@ -195,7 +195,9 @@ class JsonAtlasTest(DataFileTestCase):
         for options, cells in cases:
             with self.subTest(options=options):
                 atlas_path = self.path("data", "hero.json")
-                self.run_ok("grid", self.path("art", "hero.png"), *grid, *options, "--json", atlas_path)
+                line = self.run_ok("grid", self.path("art", "hero.png"), *grid, *options, "--json", atlas_path)
+                self.assertEqual(line, "cell 12x10 offset 4,0 spacing 0,0 columns %d rows 3\n" %
+                                 (4 if "--partial" in options else 3))
                 atlas, frames = cut_frames(atlas_path)
                 self.assertEqual(atlas["meta"], {"app": "Tessard", "version": atlas["meta"]["version"],
                                                  "image": "../art/hero.png", "format": "RGBA8888",
