@@ -209,6 +209,30 @@ Wait until the picture is saved?</translation>
         <source>フォルダ %1 がありません。</source>
         <translation>The folder %1 does not exist.</translation>
     </message>
+    <message>
+        <source>透明な余白を削る</source>
+        <translation>Trim transparent margins</translation>
+    </message>
+    <message>
+        <source>データファイル</source>
+        <translation>Data file</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>JSON アトラス</source>
+        <translation>JSON atlas</translation>
+    </message>
+    <message>
+        <source>Tiled タイルセット</source>
+        <translation>Tiled tileset</translation>
+    </message>
+    <message>
+        <source>画像をファイルに保存すると選べます。</source>
+        <translation>Available once the picture is saved to a file.</translation>
+    </message>
 </context>
 <context>
     <name>TfmMain</name>
@@ -475,6 +499,20 @@ Replace them?
         <translation>The export was cancelled.
 
 %1</translation>
+    </message>
+    <message>
+        <source>セルを書き出しましたが、データファイル %1 を書き出せませんでした。
+%2
+
+%3</source>
+        <translation>The cells were exported, but the data file %1 could not be written.
+%2
+
+%3</translation>
+    </message>
+    <message>
+        <source>データファイル: %1</source>
+        <translation>Data file: %1</translation>
     </message>
 </context>
 <context>

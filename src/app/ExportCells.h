@@ -14,10 +14,14 @@ class QRadioButton;
 class QSpinBox;
 class TfmMain;
 
+// The file written beside the cells for a game engine: none, a JSON atlas of the cells or a Tiled
+// tileset of the sheet.
+enum class TSheetDataFile { None, JsonAtlas, TiledTileset };
+
 // The dialog of "export every cell": the folder, the file names, the format, the spacing between
-// cells and which cells get a file. The cell size and the offset are the main window's. The dialog
-// keeps its choices from one showing to the next; OK checks them and writes the spacing back to the
-// main window, whose grid draws with it.
+// cells, which cells get a file, whether they are trimmed and the data file that describes them. The cell
+// size and the offset are the main window's. The dialog keeps its choices from one showing to the next; OK
+// checks them and writes the spacing back to the main window, whose grid draws with it.
 class TfmExportCells : public QDialog {
     Q_OBJECT
 
@@ -36,6 +40,11 @@ public:
     QSpinBox* seSpacingY = nullptr;
     QCheckBox* cbSkipEmpty = nullptr;
     QCheckBox* cbPartial = nullptr;
+    QCheckBox* cbTrim = nullptr;
+    QGroupBox* rgDataFile = nullptr;
+    QRadioButton* rbDataNone = nullptr;
+    QRadioButton* rbDataJson = nullptr;
+    QRadioButton* rbDataTileset = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -51,12 +60,16 @@ public:
     TCellFormat Format() const;
     bool SkipEmpty() const;
     bool Partial() const;
+    bool Trim() const;
+    TSheetDataFile DataFile() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateCellCount();
+    // The data files the picture and the grid allow.
+    void UpdateDataFiles();
 
     TfmMain& main_;
     TPrompt& prompt_;

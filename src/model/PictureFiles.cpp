@@ -65,10 +65,12 @@ void WritePngPicture(const TPicture& picture, const std::string& path) {
     WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
 }
 
-void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter) {
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter, TPngTimeStamp stamp) {
     // What the graphic object hands the writer with every other setting at its default.
     TVAROVEWriteStream writer;
     writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
     writer.FilterType = filter;
+    // Without a time of its own the writer writes no tIME.
+    writer.UseSystemTime = stamp == TPngTimeStamp::Now;
     writer.SaveToStream(picture.Pixels(), stream);
 }

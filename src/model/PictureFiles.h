@@ -23,8 +23,13 @@ TPicture ReadPngPicture(TStream& stream);
 // alpha mask (a transparent colour becomes alpha there).
 void WriteBmpPicture(const TPicture& picture, const std::string& path);
 void WriteBmpPicture(const TPicture& picture, TStream& stream);
+// Whether a PNG file says when it was written. Files that only hold pixels cut from another picture
+// (cells) carry no time, so writing the same pixels again gives the same bytes.
+enum class TPngTimeStamp { Now, None };
+
 // PNG in the pixel format's own form (see the PNG writer) with the picture's alpha or transparent
 // colour, every other setting at its default. The stream form may choose the rows' filter (gpfJust:
 // the best for each row, smaller and often quicker for pictures that other programs read at once).
 void WritePngPicture(const TPicture& picture, const std::string& path);
-void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone);
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone,
+                     TPngTimeStamp stamp = TPngTimeStamp::Now);

@@ -226,6 +226,7 @@ class UsageTest(SheetTestCase):
     def test_help_lists_slice_and_join(self):
         usage = self.run_ok("--help")
         for text in ("tessard-png slice SHEET OUTDIR --cell WxH", "tessard-png join OUTDIR SHEET --cell WxH",
+                     "tessard-png grid SHEET --cell WxH", "--tsx FILE", "--json FILE", "--trim",
                      "--skip-empty", "--partial", "--force", "--columns N --rows M | --like SHEET", "{index:04}"):
             self.assertIn(text, usage)
 
@@ -254,13 +255,21 @@ class UsageTest(SheetTestCase):
             (["join", out, sheet, "--cell", "8x8", "--rows", "1", "--columns", "1", "--offset", "-1,0"],
              "--offset must not be negative"),
             (["join", out, sheet, "--cell", "8x8", "--like", sheet, "--skip-empty"], "unknown option for join"),
+            (["join", out, sheet, "--cell", "8x8", "--like", sheet, "--json", "a.json"], "unknown option for join"),
+            (["slice", sheet, out, "--cell", "8x8", "--tsx", "a.tsx"], "unknown option for slice: --tsx"),
+            (["grid"], "missing sheet file name"),
+            (["grid", sheet], "grid needs --cell WxH"),
+            (["grid", sheet, "--spacing", "1,1", "--tsx", out], "grid needs --cell WxH"),
+            (["grid", sheet, "--cell", "8x8", "--trim"], "unknown option for grid: --trim"),
+            (["grid", sheet, "--cell", "8x8", "--force"], "unknown option for grid: --force"),
+            (["grid", sheet, "--cell", "8x8", "--tsx", out, "--json", out], "--json and --tsx name the same file"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
                 result = run_tool(*args)
                 self.assertEqual(result.returncode, EXIT_USAGE, result.stderr)
                 self.assertIn(message, result.stderr)
-                self.assertIn("Usage:", result.stderr)
+                self.assertRegex(result.stderr, r"\Atessard-png: [^\n]+\nsee 'tessard-png --help'\n\Z")
                 self.assertFalse(os.path.exists(out))
 
 
