@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "FileNames.h"
 #include "WaitNote.h"
@@ -55,6 +56,18 @@ TMessageAnswer AnswerOf(int button) {
 
 }  // namespace
 
+QString FilterSuffix(const QString& filter, int index) {
+    const QStringList parts = filter.split(kFilterSeparator);
+    const qsizetype patternsAt = qsizetype(index) * 2 + 1;
+    if (index < 0 || patternsAt >= parts.size()) {
+        return {};
+    }
+    const QString first = parts[patternsAt].section(kPatternSeparator, 0, 0);
+    const QString prefix = "*.";
+    return first.startsWith(prefix) && first.indexOf(u'*', prefix.size()) < 0 ? first.mid(prefix.size())
+                                                                              : QString();
+}
+
 QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(kFilterSeparator);
     QStringList filters;
@@ -86,8 +99,21 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
     box.setOption(QFileDialog::DontConfirmOverwrite);
     // The descriptions already list their patterns.
     box.setOption(QFileDialog::HideNameFilterDetails);
-    box.setNameFilters(QtNameFilters(dialog.Filter));
+    const QStringList nameFilters = QtNameFilters(dialog.Filter);
+    box.setNameFilters(nameFilters);
+    if (dialog.FilterIndex > 0 && dialog.FilterIndex < nameFilters.size()) {
+        box.selectNameFilter(nameFilters[dialog.FilterIndex]);
+    }
     box.setDefaultSuffix(dialog.DefaultExt);
+    if (!dialog.DefaultExt.isEmpty()) {
+        QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, &dialog](const QString& chosen) {
+            const QString suffix = FilterSuffix(dialog.Filter, QtNameFilters(dialog.Filter).indexOf(chosen));
+            box.setDefaultSuffix(suffix.isEmpty() ? dialog.DefaultExt : suffix);
+        });
+    }
+    if (!dialog.AcceptLabel.isEmpty()) {
+        box.setLabelText(QFileDialog::Accept, dialog.AcceptLabel);
+    }
     if (!dialog.FileName.isEmpty()) {
         const QString folder = ExtractFileDir(dialog.FileName);
         if (!folder.isEmpty()) {
@@ -101,6 +127,7 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
         return false;
     }
     dialog.FileName = box.selectedFiles().constFirst();
+    dialog.FilterIndex = std::max(0, int(nameFilters.indexOf(box.selectedNameFilter())));
     return true;
 }
 

@@ -4,10 +4,12 @@
 #include "DibClipboard.h"
 #include "Exception.h"
 
-int SetDIBits(TBitmap& bitmap, const uint8_t* bits, size_t bitsSize, const uint8_t* info, size_t infoSize) {
+int SetDIBits(TBitmap& bitmap, const uint8_t* bits, size_t bitsSize, const uint8_t* info, size_t infoSize,
+              TBitmap* alpha) {
     TBitmap decoded;
+    TBitmap decodedAlpha;
     try {
-        DibToBitmap(info, infoSize, bits, bitsSize, decoded);
+        DibToBitmap(info, infoSize, bits, bitsSize, decoded, alpha != nullptr ? &decodedAlpha : nullptr);
     } catch (const Exception&) {
         return 0;
     }
@@ -15,5 +17,8 @@ int SetDIBits(TBitmap& bitmap, const uint8_t* bits, size_t bitsSize, const uint8
         return 0;
     }
     bitmap.DrawAt(0, 0, decoded);
+    if (alpha != nullptr) {
+        *alpha = std::move(decodedAlpha);
+    }
     return bitmap.Height();
 }
