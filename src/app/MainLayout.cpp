@@ -291,7 +291,6 @@ void TfmMain::CreateClientArea() {
 
 void TfmMain::CreateDialogs() {
     dlgOpen.Kind = TFileDialog::TKind::Open;
-    UpdateOpenFilter();
     dlgOpenSpi.Kind = TFileDialog::TKind::Open;
     dlgOpenSpi.Title = tr("Susie Plug-in ファイルを一つ選択してください。");
     dlgOpenSpi.Filter = tr("Susie Plug-in") + "|*.spi";
