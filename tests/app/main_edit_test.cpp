@@ -509,8 +509,10 @@ private slots:
             const char* chosen;
             const char* written;
         };
-        const Case cases[] = {
-            {"sprite", "sprite.png"}, {"sprite.bmp", "sprite.png"}, {"kept.PNG", "kept.PNG"}};
+        const Case cases[] = {{"png copies/sprite", "png copies/sprite.png"},
+                              {"png copies/piece.bmp", "png copies/piece.png"},
+                              {"png copies/kept.PNG", "png copies/kept.PNG"}};
+        QVERIFY(QDir(folder_.path()).mkpath("png copies"));
         for (const Case& c : cases) {
             prompt_.Files.push_back(folder_.filePath(c.chosen));
             prompt_.Filters.push_back(1);
@@ -524,7 +526,7 @@ private slots:
             QCOMPARE(window_->dlgOpen.FilterIndex, 0);
             QCOMPARE(window_->dlgOpen.AcceptLabel, QString());
         }
-        QVERIFY(!QFile::exists(folder_.filePath("sprite.bmp")));
+        QVERIFY(!QFile::exists(folder_.filePath("png copies/piece.bmp")));
         QVERIFY(!window_->Modified);
     }
 

@@ -58,6 +58,28 @@ private slots:
         }
     }
 
+    // The open dialog lists what the plug-ins of the folder in force read, and every picture first.
+    void theOpenDialogListsThePluginsKinds() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        for (const QString& folder : {QString(), kBundledPlugins}) {
+            window->SpiDir = folder;
+            prompt.Files.push_back(std::nullopt);
+            window->mnOpen->trigger();
+            const QString filter = prompt.Dialogs.back().Filter;
+            const bool plugins = !folder.isEmpty();
+            QCOMPARE(filter.section('|', 1, 1).split(';').size(), plugins ? 8 : 2);
+            for (const char* kind : {"|GIF (*.gif)|*.gif|", "|WebP (*.webp)|*.webp|",
+                                     "|JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"}) {
+                QCOMPARE(filter.contains(kind), plugins);
+            }
+            QVERIFY2(filter.startsWith("画像ﾌｧｲﾙ (*.bmp, *.png"), qPrintable(filter));
+            QVERIFY2(filter.endsWith("|すべてのファイル (*)|*"), qPrintable(filter));
+        }
+        QVERIFY(!AnyPluginMapped());
+    }
+
     // A GIF's transparent colour and a WebP's alpha reach other programs: the clipboard's PNG holds
     // exactly the source's opacity, alpha 0 where the source is transparent.
     void transparencyOfPluginPicturesReachesTheClipboard() {

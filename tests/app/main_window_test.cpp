@@ -268,18 +268,10 @@ private slots:
         QVERIFY(window.btnSetCurrSize->isCheckable());
         QVERIFY(window.findChild<QScrollArea*>("ScrollBox1"));
         QVERIFY(window.findChild<TGraphView*>("Graph"));
-        // Every picture, BMP, PNG, each kind the plug-ins name, every file.
-        const QString openFilter = window.dlgOpen.Filter;
-        QVERIFY2(openFilter.startsWith("画像ﾌｧｲﾙ (*.bmp, *.png, "), qPrintable(openFilter));
-        QVERIFY2(openFilter.contains("|ビットマップ (*.bmp)|*.bmp|PNG 画像 (*.png)|*.png|"),
-                 qPrintable(openFilter));
-        for (const char* kind : {"|GIF (*.gif)|*.gif|", "|WebP (*.webp)|*.webp|",
-                                 "|JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"}) {
-            QVERIFY2(openFilter.contains(kind), kind);
-            QVERIFY(
-                openFilter.section('|', 1, 1).contains(QString(kind).section('|', 2, 2).section(';', 0, 0)));
-        }
-        QVERIFY(openFilter.endsWith("|すべてのファイル (*)|*"));
+        // Without plug-ins: every picture, BMP, PNG, every file.
+        QCOMPARE(window.dlgOpen.Filter,
+                 QString("画像ﾌｧｲﾙ (*.bmp, *.png)|*.bmp;*.png|ビットマップ (*.bmp)|*.bmp|"
+                         "PNG 画像 (*.png)|*.png|すべてのファイル (*)|*"));
         QCOMPARE(window.dlgSave.Filter, QString("ビットマップ (*.bmp)|*.bmp|PNG 画像 (*.png)|*.png"));
         QCOMPARE(window.dlgSave.DefaultExt, QString("bmp"));
         QCOMPARE(window.dlgOpenSpi.Filter, QString("Susie Plug-in|*.spi"));

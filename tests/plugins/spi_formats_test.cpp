@@ -66,10 +66,11 @@ TEST(SpiFormats, PicturesDecodeToTheirExpectedPixels) {
         const int difference = LargestDifference(*loader.Bitmap(), expected);
         EXPECT_GE(difference, 0) << c.file;
         EXPECT_LE(difference, c.tolerance) << c.file;
-        // Pictures with transparency come with their alpha, exactly; the others without a plane.
+        // Pictures with transparency come with their alpha, exactly; the others opaque (a plug-in may
+        // hand alpha for a format that could have it).
         const fs::path alphaFile = file.string() + ".alpha.bmp";
         if (!fs::exists(alphaFile)) {
-            EXPECT_TRUE(loader.Alpha().Empty()) << c.file;
+            EXPECT_TRUE(loader.Alpha().Empty() || !HasTransparentPixel(loader.Alpha())) << c.file;
             continue;
         }
         TBitmap opacity;
