@@ -118,6 +118,7 @@ bool TfmMain::mnSaveAsClick() {
         // A name without extension takes the chosen filter's.
         if (ExtractFileExt(FileName).isEmpty()) {
             FileName += dlgSave.FilterIndex == kPngFilter ? kPngExt : kBmpExt;
+            dlgSave.FileName = FileName;
         }
         // Only BMP and PNG can be written: any other name brings the dialog back.
         if (KindOf(FileName) != TPictureFileKind::Other) {
