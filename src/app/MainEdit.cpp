@@ -89,10 +89,11 @@ void TfmMain::mnPasteClick() {
 
 void TfmMain::mnCopyToFileClick() {
     const QString pictureFilter = dlgOpen.Filter;
+    const int pictureFilterIndex = dlgOpen.FilterIndex;
     const auto restoreDialog = qScopeGuard([&] {
         dlgOpen.Title.clear();
         dlgOpen.Filter = pictureFilter;
-        dlgOpen.FilterIndex = 0;
+        dlgOpen.FilterIndex = pictureFilterIndex;
         dlgOpen.AcceptLabel.clear();
     });
     dlgOpen.Title = tr("ﾌｧｲﾙへｺﾋﾟｰ");

@@ -505,6 +505,8 @@ private slots:
         window_->mnClearSelectClick();
         const TLibpngRgba expected = ReadRgbaWithLibpng(LocalPath(source));
         QVERIFY(expected);
+        // The open dialog's own choice of filter comes back afterwards.
+        window_->dlgOpen.FilterIndex = 2;
         struct Case {
             const char* chosen;
             const char* written;
@@ -523,7 +525,8 @@ private slots:
             QCOMPARE(written.Width, expected.Width);
             QCOMPARE(written.Height, expected.Height);
             QVERIFY2(written.Rgba == expected.Rgba, c.written);
-            QCOMPARE(window_->dlgOpen.FilterIndex, 0);
+            QCOMPARE(prompt_.Dialogs.back().FilterIndex, 0);
+            QCOMPARE(window_->dlgOpen.FilterIndex, 2);
             QCOMPARE(window_->dlgOpen.AcceptLabel, QString());
         }
         QVERIFY(!QFile::exists(folder_.filePath("png copies/piece.bmp")));
