@@ -517,7 +517,7 @@ Replace them?
     </message>
     <message>
         <source>すべてのファイル (*)</source>
-        <translation>All files (*)</translation>
+        <translation>All Files (*)</translation>
     </message>
 </context>
 <context>
