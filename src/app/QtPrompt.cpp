@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <algorithm>
 
 #include "FileNames.h"
 #include "WaitNote.h"
@@ -68,6 +67,19 @@ QString FilterSuffix(const QString& filter, int index) {
                                                                               : QString();
 }
 
+int NameFilterIndex(const QStringList& nameFilters, const QString& shown) {
+    const qsizetype exact = nameFilters.indexOf(shown);
+    if (exact >= 0) {
+        return int(exact);
+    }
+    for (qsizetype i = 0; i < nameFilters.size(); ++i) {
+        if (nameFilters[i].startsWith(shown + " (")) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
 QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(kFilterSeparator);
     QStringList filters;
@@ -107,7 +119,8 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
     box.setDefaultSuffix(dialog.DefaultExt);
     if (!dialog.DefaultExt.isEmpty()) {
         QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, &dialog](const QString& chosen) {
-            const QString suffix = FilterSuffix(dialog.Filter, QtNameFilters(dialog.Filter).indexOf(chosen));
+            const QString suffix =
+                FilterSuffix(dialog.Filter, NameFilterIndex(QtNameFilters(dialog.Filter), chosen));
             box.setDefaultSuffix(suffix.isEmpty() ? dialog.DefaultExt : suffix);
         });
     }
@@ -127,7 +140,7 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
         return false;
     }
     dialog.FileName = box.selectedFiles().constFirst();
-    dialog.FilterIndex = std::max(0, int(nameFilters.indexOf(box.selectedNameFilter())));
+    dialog.FilterIndex = NameFilterIndex(nameFilters, box.selectedNameFilter());
     return true;
 }
 
