@@ -393,14 +393,6 @@ Do you want to replace it?</translation>
         <translation>&amp;About Tessard</translation>
     </message>
     <message>
-        <source>画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)</source>
-        <translation>Pictures (*.bmp, *.jpg, *.png)</translation>
-    </message>
-    <message>
-        <source>すべてのファイル (*.*)</source>
-        <translation>All files (*.*)</translation>
-    </message>
-    <message>
         <source>Susie Plug-in ファイルを一つ選択してください。</source>
         <translation>Choose a Susie Plug-in File</translation>
     </message>
@@ -514,6 +506,22 @@ Replace them?
         <source>データファイル: %1</source>
         <translation>Data file: %1</translation>
     </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG Image (*.png)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>画像ﾌｧｲﾙ (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All Files (*)</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>
@@ -547,7 +555,7 @@ Replace them?
     </message>
     <message>
         <source>すべてのファイル (*)</source>
-        <translation>All files (*)</translation>
+        <translation>All Files (*)</translation>
     </message>
 </context>
 <context>

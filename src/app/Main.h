@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "Bitmap.h"
+#include "BmpCodec.h"
 #include "EditedPicture.h"
+#include "ExchangeFile.h"
 #include "Prompt.h"
 #include "SheetGrid.h"
 
@@ -64,6 +66,8 @@ public:
     bool Modified = false;
     int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
     int SpacingY = 0;  // pixels between its rows
+    // The kind of exchange file each external-program slot hands over; BMP by default.
+    std::array<TExchangeFormat, kExternalProgramSlots> SoftExchange{};
 
     // Controls, owned by the window.
     QFrame* bvButtons = nullptr;
@@ -164,7 +168,9 @@ public:
     // file could not be read); the loader's steps without those that concern the window's picture.
     std::optional<TPicture> ReadImageFile(const QString& fileName);
     // The same without the save question, for a file whose picture goes into the current one.
-    std::optional<TPicture> ReadPictureFile(const QString& fileName);
+    // unmasked: what the fourth byte of a 32-bit BMP file without an alpha mask holds.
+    std::optional<TPicture> ReadPictureFile(const QString& fileName,
+                                            TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
     // Both return whether the picture was written (false when cancelled or failed).
@@ -220,6 +226,8 @@ private:
     bool WritePicture();
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
     TRect SelectionRect() const;
+    // Sets the open dialog's filter from the plug-ins of the folder in force.
+    void UpdateOpenFilter();
     // Reads the file and pastes it as paste from file does after its dialog.
     void PasteImageFile(const QString& fileName);
     // The undo and redo items enabled exactly when there is something to undo or redo.

@@ -4,6 +4,7 @@
 #include "ExternalEdit.h"
 #include "Image.h"
 #include "Main.h"
+#include "PictureFileKind.h"
 #include "PictureFiles.h"
 #include "SlotItems.h"
 #include "Translation.h"
@@ -21,13 +22,22 @@ public:
     void WritePiece(const std::string& path) override {
         TImage image;
         main_.CopySelection(image);
-        WriteBmpPicture(image.Picture(), path);
+        pieceHadTransparency_ = image.Picture().HasTransparency();
+        if (PictureFileKindOf(path) == TPictureFileKind::Png) {
+            WritePngPicture(image.Picture(), path);
+        } else {
+            WriteBmpPicture(image.Picture(), path);
+        }
     }
 
     bool ReadPiece(const std::string& path) override {
         // The open dialog's folder stays where the user left it.
         const QString openFolder = main_.dlgOpen.InitialDir;
-        std::optional<TPicture> piece = main_.ReadPictureFile(QString::fromStdString(path));
+        // Many programs write a transparent piece back as 32-bit pixels with alpha in the fourth byte
+        // but without an alpha mask; a piece that went out opaque has nothing to find there.
+        const TBmpUnmaskedAlpha unmasked =
+            pieceHadTransparency_ ? TBmpUnmaskedAlpha::Alpha : TBmpUnmaskedAlpha::Unused;
+        std::optional<TPicture> piece = main_.ReadPictureFile(QString::fromStdString(path), unmasked);
         main_.dlgOpen.InitialDir = openFolder;
         if (!piece || piece->Empty()) {
             return false;
@@ -71,11 +81,13 @@ private:
 
     TfmMain& main_;
     TPrompt& prompt_;
+    bool pieceHadTransparency_ = false;
 };
 
 }  // namespace
 
 void TfmMain::mnSoftsClick(QAction* Sender) {
     TMainExternalEditHost host(*this, prompt_);
-    RunExternalEdit(SlotHint(Sender).toStdString(), TempDir.toStdString(), host);
+    const TExchangeFormat format = SoftExchange.at(size_t(Sender->data().toInt()));
+    RunExternalEdit(SlotHint(Sender).toStdString(), TempDir.toStdString(), format, host);
 }

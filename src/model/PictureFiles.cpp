@@ -28,15 +28,15 @@ TPicture ReadPng(const std::string& source, const std::function<void(TVAROVE&)>&
 
 }  // namespace
 
-TPicture ReadBmpPicture(const std::string& path) {
+TPicture ReadBmpPicture(const std::string& path, TBmpUnmaskedAlpha unmasked) {
     TFileStream stream(path, TFileMode::fmOpenRead);
-    return ReadBmpPicture(stream);
+    return ReadBmpPicture(stream, unmasked);
 }
 
-TPicture ReadBmpPicture(TStream& stream) {
+TPicture ReadBmpPicture(TStream& stream, TBmpUnmaskedAlpha unmasked) {
     TBitmap pixels;
     TBitmap alpha;
-    ReadBmp(stream, pixels, &alpha);
+    ReadBmp(stream, pixels, &alpha, unmasked);
     return TPicture(std::move(pixels), std::move(alpha));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BmpCodec.h"
 #include "Picture.h"
 #include "PngTypes.h"
 
@@ -12,9 +13,9 @@ class TStream;
 // failure leaves any previous file intact. The stream forms read and write the same bytes from the
 // stream's position, for pictures that travel in memory (the clipboard).
 
-// A BMP file; its alpha when it has an alpha mask.
-TPicture ReadBmpPicture(const std::string& path);
-TPicture ReadBmpPicture(TStream& stream);
+// A BMP file; its alpha when it has an alpha mask, or as unmasked says for a 32-bit file without one.
+TPicture ReadBmpPicture(const std::string& path, TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
+TPicture ReadBmpPicture(TStream& stream, TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
 // A PNG file; its alpha channel or palette alpha, or its single transparent colour.
 TPicture ReadPngPicture(const std::string& path);
 TPicture ReadPngPicture(TStream& stream);

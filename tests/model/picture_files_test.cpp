@@ -169,7 +169,7 @@ TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
         {"png filtered", "png", WritePngPicture,
          [](const TPicture& p, TStream& s) { WritePngPicture(p, s, gpfJust); }, ReadPngPicture, false},
         {"bmp", "bmp", WriteBmpPicture, [](const TPicture& p, TStream& s) { WriteBmpPicture(p, s); },
-         ReadBmpPicture, true},
+         [](TStream& s) { return ReadBmpPicture(s); }, true},
     };
     for (const Codec& codec : codecs) {
         for (const TPixelFormat format : {pf4bit, pf24bit}) {
