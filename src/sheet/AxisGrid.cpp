@@ -1,0 +1,340 @@
+#include "AxisGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The fewest lines of a cell found from edges alone: narrower repetition is texture, not tiles.
+constexpr int kMinRepetitionCell = 4;
+// How far above chance the edges at the cell boundaries must stand (in standard errors), given the
+// many pitches and offsets tried.
+constexpr double kMinRepetitionSignificance = 6.0;
+// Boundary edges at least this many times the mean edge.
+constexpr double kMinRepetitionRatio = 1.3;
+// A smaller pitch is preferred to the strongest one when its edges reach this share of the strongest.
+constexpr double kSmallerPitchShare = 0.85;
+// Cell edges that are mostly the gutter's colour mean the gutter is background, not a line.
+constexpr double kBackgroundEdgeShare = 0.5;
+
+struct TRun {
+    int Start = 0;
+    int Length = 0;
+    uint32_t Key = 0;
+};
+
+std::vector<TRun> UniformRuns(const TAxisProfile& axis) {
+    std::vector<TRun> runs;
+    for (int i = 0; i < axis.Extent; ++i) {
+        if (!axis.Uniform[size_t(i)]) {
+            continue;
+        }
+        const uint32_t key = axis.UniformKey[size_t(i)];
+        if (!runs.empty() && runs.back().Start + runs.back().Length == i && runs.back().Key == key) {
+            ++runs.back().Length;
+        } else {
+            runs.push_back({i, 1, key});
+        }
+    }
+    return runs;
+}
+
+bool IsLineOf(const TAxisProfile& axis, int i, uint32_t key) {
+    return axis.Uniform[size_t(i)] && axis.UniformKey[size_t(i)] == key;
+}
+
+// Share of the pixels on the cells' outer lines that have key, when the profile counts that key.
+double EdgeShareOf(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key) {
+    const std::vector<int>* counts = key == kTransparentKey  ? &axis.TransparentCount
+                                     : key == axis.CornerKey ? &axis.CornerCount
+                                                             : nullptr;
+    if (counts == nullptr) {
+        return 0.0;
+    }
+    int64_t matching = 0;
+    int64_t total = 0;
+    const int pitch = grid.Cell + grid.Spacing;
+    for (int start = grid.Offset; start + grid.Cell <= axis.Extent; start += pitch) {
+        matching += (*counts)[size_t(start)] + (*counts)[size_t(start + grid.Cell - 1)];
+        total += 2 * int64_t(axis.LineLength);
+    }
+    return total == 0 ? 0.0 : double(matching) / double(total);
+}
+
+// Lines of one key and width at a fixed pitch; returns how many gaps bear it out.
+int CountGaps(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key) {
+    const int pitch = grid.Cell + grid.Spacing;
+    int gaps = 0;
+    int cells = 0;
+    for (int start = grid.Offset - pitch; start < axis.Extent; start += pitch) {
+        const int gapStart = start + grid.Cell;
+        const int gapEnd = gapStart + grid.Spacing;
+        if (start >= 0) {
+            ++cells;
+        }
+        if (gapStart < 0 || gapEnd > axis.Extent) {
+            continue;
+        }
+        for (int i = gapStart; i < gapEnd; ++i) {
+            if (!IsLineOf(axis, i, key)) {
+                return 0;
+            }
+        }
+        ++gaps;
+    }
+    return cells >= 2 ? gaps : 0;
+}
+
+// Tiles separated (and perhaps framed) by lines of a colour of their own.
+std::optional<TAxisGrid> DetectLines(const TAxisProfile& axis, const std::vector<TRun>& runs) {
+    std::map<std::pair<uint32_t, int>, std::vector<int>> startsByKind;
+    for (const TRun& run : runs) {
+        startsByKind[{run.Key, run.Length}].push_back(run.Start);
+    }
+    std::optional<TAxisGrid> best;
+    int bestGaps = 0;
+    for (const auto& [kind, starts] : startsByKind) {
+        if (starts.size() < 2) {
+            continue;
+        }
+        std::map<int, int> differences;
+        for (size_t i = 1; i < starts.size(); ++i) {
+            ++differences[starts[i] - starts[i - 1]];
+        }
+        const int pitch = std::max_element(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        const int spacing = kind.second;
+        if (pitch <= spacing) {
+            continue;
+        }
+        const TAxisGrid grid{pitch - spacing, (starts[0] + spacing) % pitch, spacing, TAxisEvidence::Lines};
+        const int gaps = CountGaps(axis, grid, kind.first);
+        if (gaps == 0 || EdgeShareOf(axis, grid, kind.first) > kBackgroundEdgeShare) {
+            continue;
+        }
+        if (gaps > bestGaps) {
+            best = grid;
+            bestGaps = gaps;
+        }
+    }
+    return best;
+}
+
+// The key of most uniform lines: the background of a sheet of pieces.
+std::optional<uint32_t> BackgroundKey(const std::vector<TRun>& runs) {
+    std::map<uint32_t, int> lines;
+    for (const TRun& run : runs) {
+        lines[run.Key] += run.Length;
+    }
+    if (lines.empty()) {
+        return std::nullopt;
+    }
+    return std::max_element(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+               return a.second < b.second;
+           })->first;
+}
+
+struct TBackgroundFit {
+    TAxisGrid Grid;
+    int Tier = 0;      // 0: offset 0 and whole cells; 1: whole cells after a margin; 2: a cut last cell
+    int Drift = 0;     // how much the pieces' places within their cells vary
+};
+
+class TBackgroundSearch {
+public:
+    TBackgroundSearch(const TAxisProfile& axis, uint32_t key) : axis_(axis), key_(key) {}
+
+    std::optional<TAxisGrid> Find() const {
+        std::optional<TBackgroundFit> best;
+        for (int pitch = 2; pitch < axis_.Extent; ++pitch) {
+            const std::optional<int> offset = PreferredOffset(pitch);
+            if (!offset) {
+                continue;
+            }
+            std::optional<TBackgroundFit> fit = Fit(pitch, *offset);
+            if (fit && (!best || Better(*fit, *best))) {
+                best = fit;
+            }
+        }
+        if (!best) {
+            return std::nullopt;
+        }
+        return best->Grid;
+    }
+
+private:
+    bool IsBackground(int i) const { return IsLineOf(axis_, i, key_); }
+
+    // Nothing crosses the boundary before line i.
+    bool IsFreeBoundary(int i) const {
+        return i <= 0 || i >= axis_.Extent || IsBackground(i - 1) || IsBackground(i);
+    }
+
+    bool FitsBoundaries(int pitch, int offset) const {
+        for (int i = offset; i < axis_.Extent; i += pitch) {
+            if (!IsFreeBoundary(i)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<int> PreferredOffset(int pitch) const {
+        if (FitsBoundaries(pitch, 0)) {
+            return 0;
+        }
+        const int whole = axis_.Extent % pitch;
+        if (whole != 0 && FitsBoundaries(pitch, whole)) {
+            return whole;
+        }
+        for (int offset = 1; offset < pitch; ++offset) {
+            if (FitsBoundaries(pitch, offset)) {
+                return offset;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<TBackgroundFit> Fit(int pitch, int offset) const {
+        // Where each cell's content begins and ends within the cell.
+        int firstEmptyAfterContent = -1;
+        int filled = 0;
+        int minLow = pitch;
+        int maxLow = 0;
+        int minHigh = pitch;
+        int maxHigh = 0;
+        for (int start = offset; start < axis_.Extent; start += pitch) {
+            const int end = std::min(start + pitch, axis_.Extent);
+            int low = -1;
+            int high = -1;
+            for (int i = start; i < end; ++i) {
+                if (!IsBackground(i)) {
+                    low = low < 0 ? i - start : low;
+                    high = i - start;
+                }
+            }
+            if (low < 0) {
+                if (filled > 0 && firstEmptyAfterContent < 0) {
+                    firstEmptyAfterContent = start;
+                }
+                continue;
+            }
+            if (firstEmptyAfterContent >= 0) {
+                // An empty column of cells between full ones: the pitch halves the real cells.
+                return std::nullopt;
+            }
+            ++filled;
+            minLow = std::min(minLow, low);
+            maxLow = std::max(maxLow, low);
+            if (end - start == pitch) {
+                minHigh = std::min(minHigh, high);
+                maxHigh = std::max(maxHigh, high);
+            }
+        }
+        if (filled < 2) {
+            return std::nullopt;
+        }
+        TBackgroundFit fit;
+        fit.Grid = {pitch, offset, 0, TAxisEvidence::Background};
+        fit.Tier = (axis_.Extent - offset) % pitch != 0 ? 2 : offset != 0 ? 1 : 0;
+        fit.Drift = (maxLow - minLow) + std::max(0, maxHigh - minHigh);
+        return fit;
+    }
+
+    // Whole cells first; then the steadiest placement of the pieces, where a pitch a few lines off
+    // the real one lets them wander; then the smaller cell, as a multiple of the real cell holds
+    // its pieces just as steadily.
+    static bool Better(const TBackgroundFit& a, const TBackgroundFit& b) {
+        if (a.Tier != b.Tier) {
+            return a.Tier < b.Tier;
+        }
+        constexpr int kDriftTolerance = 1;
+        if (std::abs(a.Drift - b.Drift) > kDriftTolerance) {
+            return a.Drift < b.Drift;
+        }
+        return a.Grid.Cell < b.Grid.Cell;
+    }
+
+    const TAxisProfile& axis_;
+    uint32_t key_;
+};
+
+// Tiles that touch: their edges differ more than neighbouring lines inside a tile.
+std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis) {
+    const int n = axis.Extent;
+    if (n < 2 * kMinRepetitionCell) {
+        return std::nullopt;
+    }
+    double sum = 0;
+    double squares = 0;
+    for (int i = 1; i < n; ++i) {
+        sum += axis.Edge[size_t(i)];
+        squares += axis.Edge[size_t(i)] * axis.Edge[size_t(i)];
+    }
+    const double mean = sum / (n - 1);
+    const double deviation = std::sqrt(std::max(0.0, squares / (n - 1) - mean * mean));
+    if (mean <= 0 || deviation <= 0) {
+        return std::nullopt;
+    }
+    struct TPitchScore {
+        int Pitch = 0;
+        int Offset = 0;
+        double Ratio = 0;
+    };
+    std::vector<TPitchScore> accepted;
+    for (int pitch = kMinRepetitionCell; pitch <= n / 2; ++pitch) {
+        TPitchScore best{pitch, 0, 0};
+        for (int offset = 0; offset < pitch; ++offset) {
+            double boundarySum = 0;
+            int count = 0;
+            for (int i = offset == 0 ? pitch : offset; i < n; i += pitch) {
+                boundarySum += axis.Edge[size_t(i)];
+                ++count;
+            }
+            if (count == 0) {
+                continue;
+            }
+            const double boundaryMean = boundarySum / count;
+            const double significance = (boundaryMean - mean) / deviation * std::sqrt(double(count));
+            const double ratio = boundaryMean / mean;
+            // Offset 0 wins ties: tile sets start at their first pixel.
+            if (significance >= kMinRepetitionSignificance && ratio >= kMinRepetitionRatio &&
+                ratio > best.Ratio * 1.02) {
+                best = {pitch, offset, ratio};
+            }
+        }
+        if (best.Ratio > 0) {
+            accepted.push_back(best);
+        }
+    }
+    if (accepted.empty()) {
+        return std::nullopt;
+    }
+    double strongest = 0;
+    for (const TPitchScore& score : accepted) {
+        strongest = std::max(strongest, score.Ratio);
+    }
+    for (const TPitchScore& score : accepted) {
+        if (score.Ratio >= kSmallerPitchShare * strongest) {
+            return TAxisGrid{score.Pitch, score.Offset, 0, TAxisEvidence::Repetition};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
+    const std::vector<TRun> runs = UniformRuns(axis);
+    if (std::optional<TAxisGrid> lines = DetectLines(axis, runs)) {
+        return lines;
+    }
+    if (const std::optional<uint32_t> background = BackgroundKey(runs)) {
+        if (std::optional<TAxisGrid> pieces = TBackgroundSearch(axis, *background).Find()) {
+            return pieces;
+        }
+    }
+    return DetectRepetition(axis);
+}
