@@ -14,9 +14,11 @@ constexpr double kMinRepetitionSignificance = 6.0;
 // Boundary edges at least this many times the mean edge.
 constexpr double kMinRepetitionRatio = 1.3;
 // A smaller pitch is preferred to the strongest one when its edges reach this share of the strongest.
-constexpr double kSmallerPitchShare = 0.85;
+constexpr double kSmallerPitchShare = 0.7;
 // Cell edges that are mostly the gutter's colour mean the gutter is background, not a line.
 constexpr double kBackgroundEdgeShare = 0.5;
+// An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
+constexpr int kMostlyBackground = 10;
 
 struct TRun {
     int Start = 0;
@@ -102,9 +104,10 @@ std::optional<TAxisGrid> DetectLines(const TAxisProfile& axis, const std::vector
         for (size_t i = 1; i < starts.size(); ++i) {
             ++differences[starts[i] - starts[i - 1]];
         }
-        const int pitch = std::max_element(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
-                              return a.second < b.second;
-                          })->first;
+        const int pitch =
+            std::max_element(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
         const int spacing = kind.second;
         if (pitch <= spacing) {
             continue;
@@ -131,15 +134,22 @@ std::optional<uint32_t> BackgroundKey(const std::vector<TRun>& runs) {
     if (lines.empty()) {
         return std::nullopt;
     }
-    return std::max_element(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-               return a.second < b.second;
-           })->first;
+    return std::max_element(lines.begin(), lines.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+int BackgroundLines(const std::vector<TRun>& runs, uint32_t key) {
+    int lines = 0;
+    for (const TRun& run : runs) {
+        lines += run.Key == key ? run.Length : 0;
+    }
+    return lines;
 }
 
 struct TBackgroundFit {
     TAxisGrid Grid;
-    int Tier = 0;      // 0: offset 0 and whole cells; 1: whole cells after a margin; 2: a cut last cell
-    int Drift = 0;     // how much the pieces' places within their cells vary
+    int Tier = 0;  // 0: offset 0 and whole cells; 1: whole cells after a margin; 2: a cut last cell
 };
 
 class TBackgroundSearch {
@@ -201,10 +211,7 @@ private:
         // Where each cell's content begins and ends within the cell.
         int firstEmptyAfterContent = -1;
         int filled = 0;
-        int minLow = pitch;
-        int maxLow = 0;
-        int minHigh = pitch;
-        int maxHigh = 0;
+        std::vector<int> centres;  // twice each whole cell's content centre, from the cell's start
         for (int start = offset; start < axis_.Extent; start += pitch) {
             const int end = std::min(start + pitch, axis_.Extent);
             int low = -1;
@@ -226,35 +233,52 @@ private:
                 return std::nullopt;
             }
             ++filled;
-            minLow = std::min(minLow, low);
-            maxLow = std::max(maxLow, low);
             if (end - start == pitch) {
-                minHigh = std::min(minHigh, high);
-                maxHigh = std::max(maxHigh, high);
+                centres.push_back(low + high);
             }
         }
-        if (filled < 2) {
+        if (filled < 2 || Wanders(centres)) {
             return std::nullopt;
         }
         TBackgroundFit fit;
         fit.Grid = {pitch, offset, 0, TAxisEvidence::Background};
         fit.Tier = (axis_.Extent - offset) % pitch != 0 ? 2 : offset != 0 ? 1 : 0;
-        fit.Drift = (maxLow - minLow) + std::max(0, maxHigh - minHigh);
         return fit;
     }
 
-    // Whole cells first; then the steadiest placement of the pieces, where a pitch a few lines off
-    // the real one lets them wander; then the smaller cell, as a multiple of the real cell holds
-    // its pieces just as steadily.
+    // A pitch a few lines off the real one moves the pieces steadily across their cells.
+    static bool Wanders(const std::vector<int>& centres) {
+        const int count = int(centres.size());
+        // Fewer cells tell a steady drift from frames of different sizes too poorly.
+        if (count < 4) {
+            return false;
+        }
+        double meanIndex = (count - 1) / 2.0;
+        double meanCentre = 0;
+        for (int centre : centres) {
+            meanCentre += centre;
+        }
+        meanCentre /= count;
+        double covariance = 0;
+        double variance = 0;
+        for (int i = 0; i < count; ++i) {
+            covariance += (i - meanIndex) * (centres[size_t(i)] - meanCentre);
+            variance += (i - meanIndex) * (i - meanIndex);
+        }
+        // Half lines per cell: a pitch one line off moves the centres by two.
+        constexpr double kMaxSlope = 1.5;
+        return std::abs(covariance / variance) > kMaxSlope;
+    }
+
+    // The smallest cell, as every multiple of the real cell fits too; but of cells of about one
+    // size, whole cells from the first line, then after a margin, as sheets are drawn.
     static bool Better(const TBackgroundFit& a, const TBackgroundFit& b) {
-        if (a.Tier != b.Tier) {
+        const int smaller = std::min(a.Grid.Cell, b.Grid.Cell);
+        const int larger = std::max(a.Grid.Cell, b.Grid.Cell);
+        if (a.Tier != b.Tier && smaller * 5 >= larger * 4) {
             return a.Tier < b.Tier;
         }
-        constexpr int kDriftTolerance = 1;
-        if (std::abs(a.Drift - b.Drift) > kDriftTolerance) {
-            return a.Drift < b.Drift;
-        }
-        return a.Grid.Cell < b.Grid.Cell;
+        return a.Grid.Cell < b.Grid.Cell || (a.Grid.Cell == b.Grid.Cell && a.Tier < b.Tier);
     }
 
     const TAxisProfile& axis_;
@@ -312,12 +336,17 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis) {
     if (accepted.empty()) {
         return std::nullopt;
     }
-    double strongest = 0;
+    // The smallest pitch whose edges stand nearly as strong as those of its multiples: a multiple
+    // keeps only some of the real boundaries (no stronger but for chance), a fraction adds lines
+    // inside the tiles.
     for (const TPitchScore& score : accepted) {
-        strongest = std::max(strongest, score.Ratio);
-    }
-    for (const TPitchScore& score : accepted) {
-        if (score.Ratio >= kSmallerPitchShare * strongest) {
+        double strongestMultiple = 0;
+        for (const TPitchScore& other : accepted) {
+            if (other.Pitch % score.Pitch == 0 && other.Offset % score.Pitch == score.Offset) {
+                strongestMultiple = std::max(strongestMultiple, other.Ratio);
+            }
+        }
+        if (score.Ratio >= kSmallerPitchShare * strongestMultiple) {
             return TAxisGrid{score.Pitch, score.Offset, 0, TAxisEvidence::Repetition};
         }
     }
@@ -334,6 +363,10 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     if (const std::optional<uint32_t> background = BackgroundKey(runs)) {
         if (std::optional<TAxisGrid> pieces = TBackgroundSearch(axis, *background).Find()) {
             return pieces;
+        }
+        // Pieces on a background that fit no grid (one sprite): their outlines are no tile edges.
+        if (BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
+            return std::nullopt;
         }
     }
     return DetectRepetition(axis);

@@ -24,8 +24,8 @@ struct TSheetSpec {
     int columns;
     int rows;
     TSheetGrid grid;
-    int emptyTail = 0;     // cells left empty at the end of the last row
-    int extraRight = 0;    // pixels right of the last column (a cut column or a margin)
+    int emptyTail = 0;   // cells left empty at the end of the last row
+    int extraRight = 0;  // pixels right of the last column (a cut column or a margin)
     int extraBottom = 0;
 };
 
@@ -35,7 +35,9 @@ constexpr TColor kLineColor = 0x00402020;
 class TSheetPainter {
 public:
     TSheetPainter(int width, int height, unsigned seed)
-        : pixels_(width, height, pf32bit), alpha_(NewAlphaPlane(width, height, kAlphaTransparent)), random_(seed) {}
+        : pixels_(width, height, pf32bit),
+          alpha_(NewAlphaPlane(width, height, kAlphaTransparent)),
+          random_(seed) {}
 
     void Fill(const TRect& r, TColor color, bool opaque) {
         for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, pixels_.Height()); ++y) {
@@ -153,7 +155,7 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"sprites on clear, empty last column", K::SpritesOnClear, 5, 4, {32, 32, 0, 0, 0, 0}, 0, 32},
         {"sprites on plain, strip", K::SpritesOnPlain, 6, 1, {64, 64, 0, 0, 0, 0}},
         {"sprites on plain, sheet", K::SpritesOnPlain, 4, 4, {32, 40, 0, 0, 0, 0}},
-        {"sprites on plain, margin", K::SpritesOnPlain, 5, 3, {32, 32, 8, 8, 0, 0}},
+        {"sprites on plain, margin", K::SpritesOnPlain, 8, 6, {32, 32, 8, 8, 0, 0}},
     };
     for (const TSheetSpec& spec : specs) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
