@@ -9,6 +9,7 @@ packages=(
   libgl-dev zlib1g-dev libpng-dev libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libgtest-dev libgmock-dev pkg-config xvfb xauth xclip xdotool fonts-ipafont-gothic python3-pil pngcheck
   librsvg2-bin dpkg-dev file desktop-file-utils groff-base
+  freeciv-data tiled
 )
 
 for list in "$@"; do
