@@ -154,7 +154,18 @@ struct TBackgroundFit {
 
 class TBackgroundSearch {
 public:
-    TBackgroundSearch(const TAxisProfile& axis, uint32_t key) : axis_(axis), key_(key) {}
+    TBackgroundSearch(const TAxisProfile& axis, uint32_t key)
+        : axis_(axis), background_(size_t(axis.Extent)), free_(size_t(axis.Extent) + 1) {
+        for (int i = 0; i < axis.Extent; ++i) {
+            background_[size_t(i)] = IsLineOf(axis, i, key) ? 1 : 0;
+        }
+        for (int i = 0; i <= axis.Extent; ++i) {
+            free_[size_t(i)] = i == 0 || i == axis.Extent || background_[size_t(i - 1)] || background_[size_t(i)];
+            if (free_[size_t(i)]) {
+                freeLines_.push_back(i);
+            }
+        }
+    }
 
     std::optional<TAxisGrid> Find() const {
         std::optional<TBackgroundFit> best;
@@ -175,16 +186,11 @@ public:
     }
 
 private:
-    bool IsBackground(int i) const { return IsLineOf(axis_, i, key_); }
-
-    // Nothing crosses the boundary before line i.
-    bool IsFreeBoundary(int i) const {
-        return i <= 0 || i >= axis_.Extent || IsBackground(i - 1) || IsBackground(i);
-    }
+    bool IsBackground(int i) const { return background_[size_t(i)] != 0; }
 
     bool FitsBoundaries(int pitch, int offset) const {
         for (int i = offset; i < axis_.Extent; i += pitch) {
-            if (!IsFreeBoundary(i)) {
+            if (!free_[size_t(i)]) {
                 return false;
             }
         }
@@ -199,8 +205,11 @@ private:
         if (whole != 0 && FitsBoundaries(pitch, whole)) {
             return whole;
         }
-        for (int offset = 1; offset < pitch; ++offset) {
-            if (FitsBoundaries(pitch, offset)) {
+        for (const int offset : freeLines_) {
+            if (offset >= pitch) {
+                break;
+            }
+            if (offset > 0 && FitsBoundaries(pitch, offset)) {
                 return offset;
             }
         }
@@ -282,7 +291,9 @@ private:
     }
 
     const TAxisProfile& axis_;
-    uint32_t key_;
+    std::vector<uint8_t> background_;  // per line: all background
+    std::vector<uint8_t> free_;        // per boundary before line i: nothing crosses it
+    std::vector<int> freeLines_;
 };
 
 // Tiles that touch: their edges differ more than neighbouring lines inside a tile.
