@@ -160,10 +160,20 @@ public:
             background_[size_t(i)] = IsLineOf(axis, i, key) ? 1 : 0;
         }
         for (int i = 0; i <= axis.Extent; ++i) {
-            free_[size_t(i)] = i == 0 || i == axis.Extent || background_[size_t(i - 1)] || background_[size_t(i)];
+            free_[size_t(i)] =
+                i == 0 || i == axis.Extent || background_[size_t(i - 1)] || background_[size_t(i)];
             if (free_[size_t(i)]) {
                 freeLines_.push_back(i);
             }
+        }
+        nextContent_.assign(size_t(axis.Extent) + 1, axis.Extent);
+        for (int i = axis.Extent - 1; i >= 0; --i) {
+            nextContent_[size_t(i)] = background_[size_t(i)] ? nextContent_[size_t(i) + 1] : i;
+        }
+        lastContentBefore_.assign(size_t(axis.Extent) + 1, -1);
+        for (int i = 1; i <= axis.Extent; ++i) {
+            lastContentBefore_[size_t(i)] =
+                background_[size_t(i - 1)] ? lastContentBefore_[size_t(i - 1)] : i - 1;
         }
     }
 
@@ -186,8 +196,6 @@ public:
     }
 
 private:
-    bool IsBackground(int i) const { return background_[size_t(i)] != 0; }
-
     bool FitsBoundaries(int pitch, int offset) const {
         for (int i = offset; i < axis_.Extent; i += pitch) {
             if (!free_[size_t(i)]) {
@@ -223,20 +231,15 @@ private:
         std::vector<int> centres;  // twice each whole cell's content centre, from the cell's start
         for (int start = offset; start < axis_.Extent; start += pitch) {
             const int end = std::min(start + pitch, axis_.Extent);
-            int low = -1;
-            int high = -1;
-            for (int i = start; i < end; ++i) {
-                if (!IsBackground(i)) {
-                    low = low < 0 ? i - start : low;
-                    high = i - start;
-                }
-            }
-            if (low < 0) {
+            const int first = nextContent_[size_t(start)];
+            if (first >= end) {
                 if (filled > 0 && firstEmptyAfterContent < 0) {
                     firstEmptyAfterContent = start;
                 }
                 continue;
             }
+            const int low = first - start;
+            const int high = lastContentBefore_[size_t(end)] - start;
             if (firstEmptyAfterContent >= 0) {
                 // An empty column of cells between full ones: the pitch halves the real cells.
                 return std::nullopt;
@@ -294,6 +297,8 @@ private:
     std::vector<uint8_t> background_;  // per line: all background
     std::vector<uint8_t> free_;        // per boundary before line i: nothing crosses it
     std::vector<int> freeLines_;
+    std::vector<int> nextContent_;        // per line: the first line from it on that is not background
+    std::vector<int> lastContentBefore_;  // per line: the last line before it that is not background
 };
 
 // Tiles that touch: their edges differ more than neighbouring lines inside a tile.
