@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -17,6 +19,10 @@ constexpr double kMinRepetitionRatio = 1.3;
 constexpr double kSmallerPitchShare = 0.7;
 // Cell edges that are mostly the gutter's colour mean the gutter is background, not a line.
 constexpr double kBackgroundEdgeShare = 0.5;
+// Share of a line (numerator, denominator) in the corner's colour that makes it a drawn line.
+constexpr std::pair<int, int> kDrawnLineShare{3, 4};
+// Share of the gaps between cells that may lack their line.
+constexpr std::pair<int, int> kMaxMissingLines{1, 4};
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
 
@@ -26,13 +32,37 @@ struct TRun {
     uint32_t Key = 0;
 };
 
-std::vector<TRun> UniformRuns(const TAxisProfile& axis) {
+bool IsLineOf(const TAxisProfile& axis, int i, uint32_t key) {
+    return axis.Uniform[size_t(i)] && axis.UniformKey[size_t(i)] == key;
+}
+
+// A line drawn between tiles: one colour all along, or mostly the colour of the picture's corner
+// (where lines are drawn) with a piece of a tile reaching over it here and there.
+std::optional<uint32_t> DrawnLineKey(const TAxisProfile& axis, int i) {
+    if (axis.Uniform[size_t(i)]) {
+        return axis.UniformKey[size_t(i)];
+    }
+    if (int64_t(axis.CornerCount[size_t(i)]) * kDrawnLineShare.second >=
+        int64_t(axis.LineLength) * kDrawnLineShare.first) {
+        return axis.CornerKey;
+    }
+    return std::nullopt;
+}
+
+bool IsDrawnLineOf(const TAxisProfile& axis, int i, uint32_t key) { return DrawnLineKey(axis, i) == key; }
+
+// Runs of lines of one key: uniform lines, or drawn lines.
+std::vector<TRun> LineRuns(const TAxisProfile& axis, bool drawn) {
     std::vector<TRun> runs;
     for (int i = 0; i < axis.Extent; ++i) {
-        if (!axis.Uniform[size_t(i)]) {
+        const std::optional<uint32_t> line = drawn ? DrawnLineKey(axis, i)
+                                             : axis.Uniform[size_t(i)]
+                                                 ? std::optional<uint32_t>(axis.UniformKey[size_t(i)])
+                                                 : std::nullopt;
+        if (!line) {
             continue;
         }
-        const uint32_t key = axis.UniformKey[size_t(i)];
+        const uint32_t key = *line;
         if (!runs.empty() && runs.back().Start + runs.back().Length == i && runs.back().Key == key) {
             ++runs.back().Length;
         } else {
@@ -40,10 +70,6 @@ std::vector<TRun> UniformRuns(const TAxisProfile& axis) {
         }
     }
     return runs;
-}
-
-bool IsLineOf(const TAxisProfile& axis, int i, uint32_t key) {
-    return axis.Uniform[size_t(i)] && axis.UniformKey[size_t(i)] == key;
 }
 
 // Share of the pixels on the cells' outer lines that have key, when the profile counts that key.
@@ -64,10 +90,12 @@ double EdgeShareOf(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key
     return total == 0 ? 0.0 : double(matching) / double(total);
 }
 
-// Lines of one key and width at a fixed pitch; returns how many gaps bear it out.
+// Lines of one key and width at a fixed pitch; returns how many gaps bear it out, or 0 when too many
+// do not (a tile may cover a line, so a few may not).
 int CountGaps(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key) {
     const int pitch = grid.Cell + grid.Spacing;
     int gaps = 0;
+    int misses = 0;
     int cells = 0;
     for (int start = grid.Offset - pitch; start < axis.Extent; start += pitch) {
         const int gapStart = start + grid.Cell;
@@ -78,14 +106,14 @@ int CountGaps(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key) {
         if (gapStart < 0 || gapEnd > axis.Extent) {
             continue;
         }
-        for (int i = gapStart; i < gapEnd; ++i) {
-            if (!IsLineOf(axis, i, key)) {
-                return 0;
-            }
+        bool drawn = true;
+        for (int i = gapStart; i < gapEnd && drawn; ++i) {
+            drawn = IsDrawnLineOf(axis, i, key);
         }
-        ++gaps;
+        ++(drawn ? gaps : misses);
     }
-    return cells >= 2 ? gaps : 0;
+    return cells >= 2 && misses * kMaxMissingLines.second <= (gaps + misses) * kMaxMissingLines.first ? gaps
+                                                                                                      : 0;
 }
 
 // Tiles separated (and perhaps framed) by lines of a colour of their own.
@@ -100,26 +128,32 @@ std::optional<TAxisGrid> DetectLines(const TAxisProfile& axis, const std::vector
         if (starts.size() < 2) {
             continue;
         }
+        // The commonest distance between lines, or their common divisor where tiles hide some lines.
         std::map<int, int> differences;
+        int divisor = 0;
         for (size_t i = 1; i < starts.size(); ++i) {
             ++differences[starts[i] - starts[i - 1]];
+            divisor = std::gcd(divisor, starts[i] - starts[i - 1]);
         }
-        const int pitch =
+        const int commonest =
             std::max_element(differences.begin(), differences.end(), [](const auto& a, const auto& b) {
                 return a.second < b.second;
             })->first;
         const int spacing = kind.second;
-        if (pitch <= spacing) {
-            continue;
-        }
-        const TAxisGrid grid{pitch - spacing, (starts[0] + spacing) % pitch, spacing, TAxisEvidence::Lines};
-        const int gaps = CountGaps(axis, grid, kind.first);
-        if (gaps == 0 || EdgeShareOf(axis, grid, kind.first) > kBackgroundEdgeShare) {
-            continue;
-        }
-        if (gaps > bestGaps) {
-            best = grid;
-            bestGaps = gaps;
+        for (const int pitch : {divisor, commonest}) {
+            if (pitch <= spacing) {
+                continue;
+            }
+            const TAxisGrid grid{pitch - spacing, (starts[0] + spacing) % pitch, spacing,
+                                 TAxisEvidence::Lines};
+            const int gaps = CountGaps(axis, grid, kind.first);
+            if (gaps == 0 || EdgeShareOf(axis, grid, kind.first) > kBackgroundEdgeShare) {
+                continue;
+            }
+            if (gaps > bestGaps) {
+                best = grid;
+                bestGaps = gaps;
+            }
         }
     }
     return best;
@@ -372,7 +406,10 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis) {
 }  // namespace
 
 std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
-    const std::vector<TRun> runs = UniformRuns(axis);
+    if (std::optional<TAxisGrid> lines = DetectLines(axis, LineRuns(axis, true))) {
+        return lines;
+    }
+    const std::vector<TRun> runs = LineRuns(axis, false);
     if (std::optional<TAxisGrid> lines = DetectLines(axis, runs)) {
         return lines;
     }
