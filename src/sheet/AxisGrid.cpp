@@ -283,12 +283,14 @@ private:
                 centres.push_back(low + high);
             }
         }
-        if (filled < 2 || Wanders(centres)) {
+        const int tier = (axis_.Extent - offset) % pitch != 0 ? 2 : offset != 0 ? 1 : 0;
+        // Whole cells from the first line are how sheets are drawn, even of frames that grow.
+        if (filled < 2 || (tier != 0 && Wanders(centres))) {
             return std::nullopt;
         }
         TBackgroundFit fit;
         fit.Grid = {pitch, offset, 0, TAxisEvidence::Background};
-        fit.Tier = (axis_.Extent - offset) % pitch != 0 ? 2 : offset != 0 ? 1 : 0;
+        fit.Tier = tier;
         return fit;
     }
 
@@ -413,14 +415,11 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     if (std::optional<TAxisGrid> lines = DetectLines(axis, runs)) {
         return lines;
     }
-    if (const std::optional<uint32_t> background = BackgroundKey(runs)) {
-        if (std::optional<TAxisGrid> pieces = TBackgroundSearch(axis, *background).Find()) {
-            return pieces;
-        }
-        // Pieces on a background that fit no grid (one sprite): their outlines are no tile edges.
-        if (BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
-            return std::nullopt;
-        }
+    // Pieces on a background: some lines wholly background. A few such lines among tiles are chance.
+    const std::optional<uint32_t> background = BackgroundKey(runs);
+    if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
+        // Pieces that fit no grid (one sprite) have outlines, not tile edges.
+        return TBackgroundSearch(axis, *background).Find();
     }
     return DetectRepetition(axis);
 }

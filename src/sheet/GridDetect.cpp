@@ -14,6 +14,19 @@ TAxisGrid SingleCellAxis(int extent, const TAxisGrid& other) {
     return {extent, 0, 0, other.Evidence};
 }
 
+// Sheets draw the same lines both ways: where tiles cover the lines of one axis, the edges found
+// along it lie on the far side of the hidden lines; a single row or column takes the other axis's
+// spacing as it is.
+void ShareLines(const TAxisGrid& lined, TAxisGrid& other) {
+    if (lined.Evidence != TAxisEvidence::Lines || other.Evidence == TAxisEvidence::Lines ||
+        other.Spacing != 0) {
+        return;
+    }
+    if (other.Evidence == TAxisEvidence::Repetition && other.Cell > lined.Spacing) {
+        other = {other.Cell - lined.Spacing, other.Offset, lined.Spacing, TAxisEvidence::Lines};
+    }
+}
+
 }  // namespace
 
 std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
@@ -28,9 +41,13 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     }
     if (!across) {
         across = SingleCellAxis(picture.Width(), *down);
+        across->Spacing = down->Evidence == TAxisEvidence::Lines ? down->Spacing : 0;
     }
     if (!down) {
         down = SingleCellAxis(picture.Height(), *across);
+        down->Spacing = across->Evidence == TAxisEvidence::Lines ? across->Spacing : 0;
     }
+    ShareLines(*across, *down);
+    ShareLines(*down, *across);
     return TSheetGrid{across->Cell, down->Cell, across->Offset, down->Offset, across->Spacing, down->Spacing};
 }
