@@ -19,6 +19,8 @@ constexpr double kMinRepetitionRatio = 1.3;
 constexpr double kSmallerPitchShare = 0.7;
 // Cell edges that are mostly the gutter's colour mean the gutter is background, not a line.
 constexpr double kBackgroundEdgeShare = 0.5;
+// A cell at least this many times as wide as the lines between cells.
+constexpr int kMinCellPerLine = 3;
 // Share of a line (numerator, denominator) in the corner's colour that makes it a drawn line.
 constexpr std::pair<int, int> kDrawnLineShare{3, 4};
 // Share of the gaps between cells that may lack their line.
@@ -141,7 +143,8 @@ std::optional<TAxisGrid> DetectLines(const TAxisProfile& axis, const std::vector
             })->first;
         const int spacing = kind.second;
         for (const int pitch : {divisor, commonest}) {
-            if (pitch <= spacing) {
+            // Wider gaps than that are the background between pieces, not lines.
+            if (pitch <= spacing * kMinCellPerLine) {
                 continue;
             }
             const TAxisGrid grid{pitch - spacing, (starts[0] + spacing) % pitch, spacing,
@@ -419,7 +422,17 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     const std::optional<uint32_t> background = BackgroundKey(runs);
     if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
         // Pieces that fit no grid (one sprite) have outlines, not tile edges.
-        return TBackgroundSearch(axis, *background).Find();
+        const std::optional<TAxisGrid> pieces = TBackgroundSearch(axis, *background).Find();
+        if (!pieces) {
+            return std::nullopt;
+        }
+        // Tiles with clear parts touch within the larger blocks that the background sets apart.
+        const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
+        if (tiles && tiles->Cell < pieces->Cell && pieces->Cell % tiles->Cell == 0 &&
+            (pieces->Offset - tiles->Offset) % tiles->Cell == 0) {
+            return tiles;
+        }
+        return pieces;
     }
     return DetectRepetition(axis);
 }

@@ -144,8 +144,16 @@ TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
         GTEST_SKIP() << "neither freeciv-data nor tiled is installed";
     }
     int exact = 0;
+    int measured = 0;
     for (const TDeclaredSheet& sheet : sheets) {
-        const std::optional<TSheetGrid> found = DetectSheetGrid(ReadPngPicture(sheet.Picture));
+        const TPicture picture = ReadPngPicture(sheet.Picture);
+        // A picture of one tile has no grid to find.
+        if (!IsValidSheetGrid(sheet.Grid) ||
+            TSheetLayout(sheet.Grid, picture.Width(), picture.Height()).WholeCellCount() < 2) {
+            continue;
+        }
+        ++measured;
+        const std::optional<TSheetGrid> found = DetectSheetGrid(picture);
         if (found == sheet.Grid) {
             ++exact;
         } else {
@@ -153,8 +161,8 @@ TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
                       << Describe(found) << '\n';
         }
     }
-    std::cout << exact << " of " << sheets.size() << " sheets exact\n";
-    EXPECT_GE(exact * 100, int(sheets.size()) * kMinExactPercent);
+    std::cout << exact << " of " << measured << " sheets exact\n";
+    EXPECT_GE(exact * 100, measured * kMinExactPercent);
 }
 
 }  // namespace
