@@ -114,7 +114,8 @@ int CountGaps(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key) {
         }
         ++(drawn ? gaps : misses);
     }
-    return cells >= 2 && misses * kMaxMissingLines.second <= (gaps + misses) * kMaxMissingLines.first ? gaps
+    // One row framed by lines counts too: the other axis may hold more.
+    return (cells >= 2 || gaps >= 2) && misses * kMaxMissingLines.second <= (gaps + misses) * kMaxMissingLines.first ? gaps
                                                                                                       : 0;
 }
 

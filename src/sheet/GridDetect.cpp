@@ -49,5 +49,10 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     }
     ShareLines(*across, *down);
     ShareLines(*down, *across);
-    return TSheetGrid{across->Cell, down->Cell, across->Offset, down->Offset, across->Spacing, down->Spacing};
+    const TSheetGrid grid{across->Cell, down->Cell, across->Offset, down->Offset, across->Spacing, down->Spacing};
+    // One framed picture is no sheet.
+    if (TSheetLayout(grid, picture.Width(), picture.Height()).WholeCellCount() < 2) {
+        return std::nullopt;
+    }
+    return grid;
 }
