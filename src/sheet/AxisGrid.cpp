@@ -51,7 +51,16 @@ std::optional<uint32_t> DrawnLineKey(const TAxisProfile& axis, int i) {
     return std::nullopt;
 }
 
-bool IsDrawnLineOf(const TAxisProfile& axis, int i, uint32_t key) { return DrawnLineKey(axis, i) == key; }
+bool IsDrawnLineOf(const TAxisProfile& axis, int i, uint32_t key) {
+    if (axis.Uniform[size_t(i)]) {
+        return axis.UniformKey[size_t(i)] == key;
+    }
+    const int count = key == axis.CornerKey    ? axis.CornerCount[size_t(i)]
+                      : key == kTransparentKey ? axis.TransparentCount[size_t(i)]
+                      : axis.CountKey          ? axis.CountKey(i, key)
+                                               : 0;
+    return int64_t(count) * kDrawnLineShare.second >= int64_t(axis.LineLength) * kDrawnLineShare.first;
+}
 
 // Runs of lines of one key: uniform lines, or drawn lines.
 std::vector<TRun> LineRuns(const TAxisProfile& axis, bool drawn) {
@@ -115,8 +124,10 @@ int CountGaps(const TAxisProfile& axis, const TAxisGrid& grid, uint32_t key) {
         ++(drawn ? gaps : misses);
     }
     // One row framed by lines counts too: the other axis may hold more.
-    return (cells >= 2 || gaps >= 2) && misses * kMaxMissingLines.second <= (gaps + misses) * kMaxMissingLines.first ? gaps
-                                                                                                      : 0;
+    return (cells >= 2 || gaps >= 2) &&
+                   misses * kMaxMissingLines.second <= (gaps + misses) * kMaxMissingLines.first
+               ? gaps
+               : 0;
 }
 
 // Tiles separated (and perhaps framed) by lines of a colour of their own.
@@ -342,7 +353,8 @@ private:
 };
 
 // Tiles that touch: their edges differ more than neighbouring lines inside a tile.
-std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis) {
+// dividing: when not 0, only pitches that divide it are tried.
+std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis, int dividing = 0) {
     const int n = axis.Extent;
     if (n < 2 * kMinRepetitionCell) {
         return std::nullopt;
@@ -365,6 +377,9 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis) {
     };
     std::vector<TPitchScore> accepted;
     for (int pitch = kMinRepetitionCell; pitch <= n / 2; ++pitch) {
+        if (dividing != 0 && dividing % pitch != 0) {
+            continue;
+        }
         TPitchScore best{pitch, 0, 0};
         for (int offset = 0; offset < pitch; ++offset) {
             double boundarySum = 0;
@@ -428,7 +443,7 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
             return std::nullopt;
         }
         // Tiles with clear parts touch within the larger blocks that the background sets apart.
-        const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
+        const std::optional<TAxisGrid> tiles = DetectRepetition(axis, pieces->Cell);
         if (tiles && tiles->Cell < pieces->Cell && pieces->Cell % tiles->Cell == 0 &&
             (pieces->Offset - tiles->Offset) % tiles->Cell == 0) {
             return tiles;

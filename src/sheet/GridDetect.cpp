@@ -49,7 +49,8 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     }
     ShareLines(*across, *down);
     ShareLines(*down, *across);
-    const TSheetGrid grid{across->Cell, down->Cell, across->Offset, down->Offset, across->Spacing, down->Spacing};
+    const TSheetGrid grid{across->Cell, down->Cell,      across->Offset,
+                          down->Offset, across->Spacing, down->Spacing};
     // One framed picture is no sheet.
     if (TSheetLayout(grid, picture.Width(), picture.Height()).WholeCellCount() < 2) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "AlphaPlane.h"
 #include "PixelAccess.h"
@@ -45,6 +46,12 @@ public:
             }
             keys[size_t(x)] = MakeKey(color, alpha);
         }
+    }
+
+    uint32_t KeyAt(int x, int y) const {
+        const TColor color = ColorAt(picture_.Pixels().ScanLine(y), x);
+        const uint8_t alpha = picture_.HasAlpha() ? uint8_t(255 - picture_.Alpha().ScanLine(y)[x]) : 255;
+        return MakeKey(color, color == transparent_ ? 0 : alpha);
     }
 
 private:
@@ -121,7 +128,8 @@ TPictureProfile ProfilePicture(const TPicture& picture) {
     const int width = picture.Width();
     const int height = picture.Height();
     const size_t w = static_cast<size_t>(width);
-    const TRowKeys rowKeys(picture);
+    const auto shared = std::make_shared<const TRowKeys>(picture);
+    const TRowKeys& rowKeys = *shared;
     std::vector<uint32_t> keys(w);
     std::vector<uint32_t> above(w);
     rowKeys.Read(0, keys);
@@ -197,6 +205,20 @@ TPictureProfile ProfilePicture(const TPicture& picture) {
         across.Uniform[x] = columnDifference[x] == 0 ? 1 : 0;
         across.UniformKey[x] = firstRow[x];
     }
+    across.CountKey = [shared, height](int x, uint32_t wanted) {
+        int count = 0;
+        for (int y = 0; y < height; ++y) {
+            count += shared->KeyAt(x, y) == wanted ? 1 : 0;
+        }
+        return count;
+    };
+    down.CountKey = [shared, width](int y, uint32_t wanted) {
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            count += shared->KeyAt(x, y) == wanted ? 1 : 0;
+        }
+        return count;
+    };
     FinishEdges(across, acrossSums, (height + rowStep - 1) / rowStep);
     FinishEdges(down, downSums, int((size_t(width) + columnStep - 1) / columnStep));
     return profile;

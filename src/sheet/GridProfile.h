@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Picture.h"
@@ -23,6 +24,9 @@ struct TAxisProfile {
     std::vector<int> TransparentCount;
     std::vector<int> CornerCount;
     uint32_t CornerKey = 0;
+    // Counts the pixels of a line that have a key, reading the picture (which must outlive the
+    // profile); for the few lines where a count of another key is needed.
+    std::function<int(int line, uint32_t key)> CountKey;
 };
 
 // The key of every fully transparent pixel.
