@@ -27,6 +27,7 @@ struct TSheetSpec {
     int emptyTail = 0;   // cells left empty at the end of the last row
     int extraRight = 0;  // pixels right of the last column (a cut column or a margin)
     int extraBottom = 0;
+    bool overhang = false;  // every third tile reaches over the line right of it
 };
 
 constexpr TColor kPlainBackground = 0x00FF00FF;
@@ -119,6 +120,12 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
                 painter.Sprite(cell);
                 break;
         }
+        if (spec.overhang && index % 3 == 0) {
+            const int reach = g.SpacingX + 2;
+            painter.Fill(
+                {cell.Right - 2, cell.Top + g.CellHt / 3, cell.Right + reach, cell.Bottom - g.CellHt / 3},
+                painter.AnyColor(), true);
+        }
     }
     return painter.Picture();
 }
@@ -149,6 +156,9 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"lines 1, wide cells", K::LinedTiles, 5, 8, {126, 64, 1, 1, 1, 1}, 0, 1, 1},
         {"lines 1, margin 3", K::LinedTiles, 6, 6, {24, 24, 3, 3, 1, 1}, 0, 1, 1},
         {"lines, last row partial", K::LinedTiles, 8, 4, {20, 20, 1, 1, 1, 1}, 5, 1, 1},
+        {"lines, one row", K::LinedTiles, 6, 1, {30, 30, 1, 1, 1, 1}, 0, 1, 1},
+        {"lines covered here and there", K::LinedTiles, 8, 6, {32, 32, 1, 1, 1, 1}, 0, 1, 1, true},
+        {"lines covered, no margin", K::LinedTiles, 9, 5, {36, 20, 0, 0, 1, 1}, 0, 0, 0, true},
         {"sprites on clear, strip", K::SpritesOnClear, 8, 1, {32, 48, 0, 0, 0, 0}},
         {"sprites on clear, sheet", K::SpritesOnClear, 6, 4, {48, 48, 0, 0, 0, 0}},
         {"sprites on clear, last row partial", K::SpritesOnClear, 5, 3, {40, 40, 0, 0, 0, 0}, 2},
@@ -193,6 +203,13 @@ TEST(GridDetectTest, FindsNoGridWithoutRepetition) {
             EXPECT_EQ(Describe(DetectSheetGrid(painter.Picture())), "none")
                 << (plain ? "plain" : "clear") << " single sprite, seed " << seed;
         }
+    }
+    // One tile framed by a line.
+    {
+        TSheetPainter framed(34, 34, 1);
+        framed.Fill({0, 0, 34, 34}, kLineColor, true);
+        framed.Tile({1, 1, 33, 33}, false);
+        EXPECT_EQ(Describe(DetectSheetGrid(framed.Picture())), "none") << "framed tile";
     }
     // One colour all over, and a single pixel.
     TSheetPainter blank(40, 40, 1);
