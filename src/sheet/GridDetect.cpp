@@ -30,7 +30,7 @@ void ShareLines(const TAxisGrid& lined, TAxisGrid& other) {
 }  // namespace
 
 std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
-    if (picture.Empty()) {
+    if (picture.Empty() || picture.Width() > kMaxGridDetectSide || picture.Height() > kMaxGridDetectSide) {
         return std::nullopt;
     }
     const TPictureProfile profile = ProfilePicture(picture);

@@ -217,6 +217,12 @@ TEST(GridDetectTest, FindsNoGridWithoutRepetition) {
     EXPECT_EQ(Describe(DetectSheetGrid(blank.Picture())), "none") << "one colour";
     EXPECT_EQ(Describe(DetectSheetGrid(TPicture(TBitmap(1, 1, pf24bit)))), "none") << "one pixel";
     EXPECT_EQ(Describe(DetectSheetGrid(TPicture())), "none") << "empty";
+    // A strip longer than the search takes, with a grid all along.
+    TSheetPainter strip(kMaxGridDetectSide + 16, 16, 1);
+    for (int x = 0; x + 16 <= kMaxGridDetectSide + 16; x += 16) {
+        strip.Tile({x, 0, x + 16, 16}, false);
+    }
+    EXPECT_EQ(Describe(DetectSheetGrid(strip.Picture())), "none") << "too long";
 }
 
 }  // namespace
