@@ -25,6 +25,9 @@ constexpr int kMinCellPerLine = 3;
 constexpr std::pair<int, int> kDrawnLineShare{3, 4};
 // Share of the gaps between cells that may lack their line.
 constexpr std::pair<int, int> kMaxMissingLines{1, 4};
+// Widest line looked for under tiles, and the share of such a line still in the corner's colour.
+constexpr int kMaxHiddenLine = 2;
+constexpr std::pair<int, int> kHiddenLineShare{1, 2};
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
 
@@ -424,6 +427,44 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis, int dividing
     return std::nullopt;
 }
 
+// Mean share of the corner's colour on the lines [first + k * pitch, first + k * pitch + width).
+double CornerShare(const TAxisProfile& axis, int first, int pitch, int width) {
+    int64_t matching = 0;
+    int64_t total = 0;
+    for (int start = first; start + width <= axis.Extent; start += pitch) {
+        if (start < 0) {
+            continue;
+        }
+        for (int i = start; i < start + width; ++i) {
+            matching += axis.CornerCount[size_t(i)];
+            total += axis.LineLength;
+        }
+    }
+    return total == 0 ? 0.0 : double(matching) / double(total);
+}
+
+// Lines between tiles that the tiles cover in many places leave their mark as edges on both sides;
+// where the lines before the cells still mostly have the corner's colour (and the corner is no
+// background), they are the spacing.
+TAxisGrid HiddenLines(const TAxisProfile& axis, const TAxisGrid& tiles) {
+    if (axis.CornerKey == kTransparentKey) {
+        return tiles;
+    }
+    const int pitch = tiles.Cell;
+    const double everywhere = CornerShare(axis, 0, 1, 1);
+    for (int width = 1; width <= kMaxHiddenLine && width * kMinCellPerLine < pitch; ++width) {
+        // The edge found may lie before or after the line.
+        for (const int lineStart : {tiles.Offset - width, tiles.Offset}) {
+            const int first = ((lineStart % pitch) + pitch) % pitch;
+            const double share = CornerShare(axis, first, pitch, width);
+            if (share * kHiddenLineShare.second >= kHiddenLineShare.first && share >= 2 * everywhere) {
+                return {pitch - width, (first + width) % pitch, width, TAxisEvidence::Lines};
+            }
+        }
+    }
+    return tiles;
+}
+
 }  // namespace
 
 std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
@@ -450,5 +491,6 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         }
         return pieces;
     }
-    return DetectRepetition(axis);
+    const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
+    return tiles ? HiddenLines(axis, *tiles) : tiles;
 }
