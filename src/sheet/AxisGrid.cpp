@@ -28,6 +28,8 @@ constexpr std::pair<int, int> kMaxMissingLines{1, 4};
 // Widest line looked for under tiles, and the share of such a line still in the corner's colour.
 constexpr int kMaxHiddenLine = 2;
 constexpr std::pair<int, int> kHiddenLineShare{1, 2};
+// Share of the cells between the first and the last full one that may be empty.
+constexpr std::pair<int, int> kMaxEmptyBetween{1, 4};
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
 
@@ -277,29 +279,28 @@ private:
     }
 
     std::optional<TBackgroundFit> Fit(int pitch, int offset) const {
-        // Where each cell's content begins and ends within the cell.
-        int firstEmptyAfterContent = -1;
         int filled = 0;
+        int emptyBetween = 0;      // empty cells between full ones
+        int emptySince = 0;        // empty cells since the last full one
         std::vector<int> centres;  // twice each whole cell's content centre, from the cell's start
         for (int start = offset; start < axis_.Extent; start += pitch) {
             const int end = std::min(start + pitch, axis_.Extent);
             const int first = nextContent_[size_t(start)];
             if (first >= end) {
-                if (filled > 0 && firstEmptyAfterContent < 0) {
-                    firstEmptyAfterContent = start;
-                }
+                emptySince += filled > 0 ? 1 : 0;
                 continue;
             }
-            const int low = first - start;
-            const int high = lastContentBefore_[size_t(end)] - start;
-            if (firstEmptyAfterContent >= 0) {
-                // An empty column of cells between full ones: the pitch halves the real cells.
-                return std::nullopt;
-            }
+            emptyBetween += emptySince;
+            emptySince = 0;
             ++filled;
             if (end - start == pitch) {
-                centres.push_back(low + high);
+                centres.push_back(first + lastContentBefore_[size_t(end)] - 2 * start);
             }
+        }
+        // Sheets leave a slot empty here and there; a pitch that halves the real cells leaves every
+        // other one empty.
+        if (emptyBetween * kMaxEmptyBetween.second > (filled + emptyBetween) * kMaxEmptyBetween.first) {
+            return std::nullopt;
         }
         const int tier = (axis_.Extent - offset) % pitch != 0 ? 2 : offset != 0 ? 1 : 0;
         // Whole cells from the first line are how sheets are drawn, even of frames that grow.

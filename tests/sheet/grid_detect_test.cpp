@@ -28,6 +28,7 @@ struct TSheetSpec {
     int extraRight = 0;  // pixels right of the last column (a cut column or a margin)
     int extraBottom = 0;
     bool overhang = false;  // every third tile reaches over the line right of it
+    int emptySlot = -1;     // a cell left empty among full ones
 };
 
 constexpr TColor kPlainBackground = 0x00FF00FF;
@@ -102,6 +103,9 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
     }
     const int cells = spec.columns * spec.rows - spec.emptyTail;
     for (int index = 0; index < cells; ++index) {
+        if (index == spec.emptySlot) {
+            continue;
+        }
         const int column = index % spec.columns;
         const int row = index / spec.columns;
         const int left = g.OffsetX + column * (g.CellWd + g.SpacingX);
@@ -162,6 +166,7 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"sprites on clear, strip", K::SpritesOnClear, 8, 1, {32, 48, 0, 0, 0, 0}},
         {"sprites on clear, sheet", K::SpritesOnClear, 6, 4, {48, 48, 0, 0, 0, 0}},
         {"sprites on clear, last row partial", K::SpritesOnClear, 5, 3, {40, 40, 0, 0, 0, 0}, 2},
+        {"sprites on clear, an empty slot", K::SpritesOnClear, 8, 1, {32, 40, 0, 0, 0, 0}, 0, 0, 0, false, 3},
         {"sprites on clear, empty last column", K::SpritesOnClear, 5, 4, {32, 32, 0, 0, 0, 0}, 0, 32},
         {"sprites on plain, strip", K::SpritesOnPlain, 6, 1, {64, 64, 0, 0, 0, 0}},
         {"sprites on plain, sheet", K::SpritesOnPlain, 4, 4, {32, 40, 0, 0, 0, 0}},
