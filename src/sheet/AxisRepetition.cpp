@@ -13,8 +13,8 @@ constexpr int kMinRepetitionCell = 4;
 constexpr double kMinRepetitionSignificance = 6.0;
 // Boundary edges at least this many times the mean edge.
 constexpr double kMinRepetitionRatio = 1.3;
-// A smaller pitch is preferred to the strongest one when its edges reach this share of the strongest.
-constexpr double kSmallerPitchShare = 0.7;
+// A divisor of the surest pitch is the tile when it is this sure as that pitch.
+constexpr double kDivisorSureness = 0.75;
 
 }  // namespace
 
@@ -38,6 +38,7 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis, int dividing
         int Pitch = 0;
         int Offset = 0;
         double Ratio = 0;
+        double Significance = 0;
     };
     std::vector<TPitchScore> accepted;
     for (int pitch = kMinRepetitionCell; pitch <= n / 2; ++pitch) {
@@ -61,7 +62,7 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis, int dividing
             // Offset 0 wins ties: tile sets start at their first pixel.
             if (significance >= kMinRepetitionSignificance && ratio >= kMinRepetitionRatio &&
                 ratio > best.Ratio * 1.02) {
-                best = {pitch, offset, ratio};
+                best = {pitch, offset, ratio, significance};
             }
         }
         if (best.Ratio > 0) {
@@ -71,19 +72,18 @@ std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis, int dividing
     if (accepted.empty()) {
         return std::nullopt;
     }
-    // The smallest pitch whose edges stand nearly as strong as those of its multiples: a multiple
-    // keeps only some of the real boundaries (no stronger but for chance), a fraction adds lines
-    // inside the tiles.
+    // The pitch whose boundaries stand out most surely: a multiple keeps only some of the real
+    // boundaries (fewer, so less sure, and no stronger but for chance), a fraction adds lines inside
+    // the tiles (weaker on average, about 0.7 times as sure for a half). Tiles drawn in groups hide
+    // some of their edges, so the smallest divisor of that pitch that is nearly as sure is the tile.
+    const TPitchScore& surest = *std::max_element(
+        accepted.begin(), accepted.end(),
+        [](const TPitchScore& a, const TPitchScore& b) { return a.Significance < b.Significance; });
     for (const TPitchScore& score : accepted) {
-        double strongestMultiple = 0;
-        for (const TPitchScore& other : accepted) {
-            if (other.Pitch % score.Pitch == 0 && other.Offset % score.Pitch == score.Offset) {
-                strongestMultiple = std::max(strongestMultiple, other.Ratio);
-            }
-        }
-        if (score.Ratio >= kSmallerPitchShare * strongestMultiple) {
+        if (surest.Pitch % score.Pitch == 0 && surest.Offset % score.Pitch == score.Offset &&
+            score.Significance >= kDivisorSureness * surest.Significance) {
             return TAxisGrid{score.Pitch, score.Offset, 0, TAxisEvidence::Repetition};
         }
     }
-    return std::nullopt;
+    return TAxisGrid{surest.Pitch, surest.Offset, 0, TAxisEvidence::Repetition};
 }
