@@ -1,6 +1,7 @@
 #include "GridDetect.h"
 
 #include "AxisGrid.h"
+#include "AxisRepetition.h"
 #include "GridProfile.h"
 
 namespace {
@@ -27,6 +28,20 @@ void ShareLines(const TAxisGrid& lined, TAxisGrid& other) {
     }
 }
 
+// Tiles with clear parts may leave whole rows or columns clear in one direction only, which then
+// looks like pieces on a background; tiles are mostly square, so the edges of that direction are
+// asked whether they repeat at the same cell.
+void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxisGrid& other) {
+    if (tiles.Evidence != TAxisEvidence::Repetition || other.Evidence != TAxisEvidence::Background ||
+        other.Cell % tiles.Cell == 0) {
+        return;
+    }
+    const std::optional<TAxisGrid> square = DetectRepetition(otherProfile);
+    if (square && square->Cell == tiles.Cell) {
+        other = *square;
+    }
+}
+
 }  // namespace
 
 std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
@@ -49,6 +64,8 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     }
     ShareLines(*across, *down);
     ShareLines(*down, *across);
+    SquareTiles(*across, profile.Down, *down);
+    SquareTiles(*down, profile.Across, *across);
     const TSheetGrid grid{across->Cell, down->Cell,      across->Offset,
                           down->Offset, across->Spacing, down->Spacing};
     // One framed picture is no sheet.
