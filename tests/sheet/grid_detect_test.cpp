@@ -154,6 +154,7 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"opaque, cut last column", K::OpaqueTiles, 9, 7, {24, 24, 0, 0, 0, 0}, 0, 10, 1},
         {"transparent 16", K::TransparentTiles, 10, 10, {16, 16, 0, 0, 0, 0}},
         {"transparent 32", K::TransparentTiles, 8, 4, {32, 32, 0, 0, 0, 0}},
+        {"transparent 16, last row clear", K::TransparentTiles, 10, 6, {16, 16, 0, 0, 0, 0}, 10},
         {"lines 1, margin 1", K::LinedTiles, 8, 6, {32, 32, 1, 1, 1, 1}, 0, 1, 1},
         {"lines 1, no margin", K::LinedTiles, 8, 6, {32, 32, 0, 0, 1, 1}},
         {"lines 2, margin 2", K::LinedTiles, 6, 5, {16, 16, 2, 2, 2, 2}, 0, 2, 2},
