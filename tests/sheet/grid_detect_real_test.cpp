@@ -127,7 +127,7 @@ std::string Describe(const std::optional<TSheetGrid>& g) {
 }
 
 // The share of exact grids measured when the test was written; falling below it is a regression.
-constexpr int kMinExactPercent = 80;
+constexpr int kMinExactPercent = 83;
 
 TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
     std::vector<TDeclaredSheet> sheets = InstalledSheets();
