@@ -38,5 +38,12 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         return pieces;
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
-    return tiles ? HiddenLines(axis, *tiles) : tiles;
+    if (!tiles) {
+        return std::nullopt;
+    }
+    const TAxisGrid lined = HiddenLines(axis, *tiles);
+    // Tiles that touch start at the first line; strong edges repeating after a margin are the
+    // blocks of a page or a screenshot.
+    return lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0 ? std::optional<TAxisGrid>(lined)
+                                                                       : std::nullopt;
 }

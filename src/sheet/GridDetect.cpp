@@ -68,8 +68,10 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     SquareTiles(*down, profile.Across, *across);
     const TSheetGrid grid{across->Cell, down->Cell,      across->Offset,
                           down->Offset, across->Spacing, down->Spacing};
-    // One framed picture is no sheet.
-    if (TSheetLayout(grid, picture.Width(), picture.Height()).WholeCellCount() < 2) {
+    // One framed picture is no sheet; nor a page or a screenshot whose few blocks of content sit on a
+    // plain ground after a margin wider than half a block.
+    if (TSheetLayout(grid, picture.Width(), picture.Height()).WholeCellCount() < 2 ||
+        grid.OffsetX * 2 > grid.CellWd || grid.OffsetY * 2 > grid.CellHt) {
         return std::nullopt;
     }
     return grid;
