@@ -146,6 +146,9 @@ void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolO
     const bool join = options.Command == TToolCommand::Join;
     const bool grid = options.Command == TToolCommand::Grid;
     const auto value = [&] { return cursor.Take("value after " + option); };
+    if (option == "--cell" || option == "--offset" || option == "--spacing") {
+        sheet.GridOptionGiven = true;
+    }
     if (option == "--cell") {
         std::tie(sheet.Grid.CellWd, sheet.Grid.CellHt) = ParseCellSize(option, value());
         sheet.GridGiven = true;
@@ -196,12 +199,15 @@ void CheckSheetOptions(TToolOptions& options, std::optional<TCellFormat> format)
     const std::string command = options.Command == TToolCommand::Slice  ? "slice"
                                 : options.Command == TToolCommand::Join ? "join"
                                                                         : "grid";
-    if (!sheet.GridGiven) throw EUsageError(command + " needs --cell WxH");
     if (options.Command == TToolCommand::Grid) {
+        if (sheet.GridOptionGiven && !sheet.GridGiven) {
+            throw EUsageError("grid needs --cell WxH with --offset or --spacing");
+        }
         if (!sheet.JsonPath.empty() && sheet.JsonPath == sheet.TsxPath)
             throw EUsageError("--json and --tsx name the same file: " + sheet.JsonPath);
         return;
     }
+    if (!sheet.GridGiven) throw EUsageError(command + " needs --cell WxH");
     const std::optional<TCellFormat> named = CellFormatOfName(sheet.NameTemplate);
     if (options.Command == TToolCommand::Slice) {
         if (format && named && *format != *named) {
@@ -343,7 +349,7 @@ std::string ToolUsage() {
            "      [--format png|bmp] [--skip-empty] [--partial] [--force] [--trim] [--json FILE]\n"
            "  tessard-png join OUTDIR SHEET --cell WxH [--offset X,Y] [--spacing X,Y] [--name TEMPLATE]\n"
            "      [--columns N --rows M | --like SHEET]\n"
-           "  tessard-png grid SHEET --cell WxH [--offset X,Y] [--spacing X,Y] [--tsx FILE] [--json FILE]\n"
+           "  tessard-png grid SHEET [--cell WxH [--offset X,Y] [--spacing X,Y]] [--tsx FILE] [--json FILE]\n"
            "      [--name TEMPLATE] [--skip-empty] [--partial]\n"
            "  tessard-png --help | -h\n"
            "  tessard-png --version\n"
@@ -384,9 +390,11 @@ std::string ToolUsage() {
            "over transparent pixels when a cell has transparency. A cell file holds the whole cell or the\n"
            "part of it inside the sheet.\n"
            "\n"
-           "grid prints the grid over SHEET as \"cell WxH offset X,Y spacing SX,SY columns C rows R\" "
-           "(whole\n"
-           "cells; every cell that reaches into the sheet with --partial). --tsx FILE writes a Tiled\n"
+           "grid prints the grid over SHEET as \"cell WxH offset X,Y spacing SX,SY columns C rows R\"\n"
+           "(whole cells; every cell that reaches into the sheet with --partial). Without --cell, --offset\n"
+           "and --spacing it finds the grid the sheet was drawn on (tiles that touch, tiles between lines,\n"
+           "pieces on a plain or transparent background) and fails when the picture shows none. --tsx FILE "
+           "writes a Tiled\n"
            "tileset of the sheet (one margin and one spacing: the X and Y offsets, and the spacings, must\n"
            "be equal, the offset not negative). --json FILE writes a JSON atlas of the cells, named by\n"
            "TEMPLATE without an extension; --skip-empty and --partial choose the cells as slice does.\n"

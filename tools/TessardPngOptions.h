@@ -40,8 +40,10 @@ struct TEncodeOptions {
 // The options of slice, join and grid.
 struct TSheetToolOptions {
     TSheetGrid Grid;
-    // Whether --cell (and with it the grid) was given; grid without it has no grid to work with.
+    // Whether --cell (and with it the grid) was given, and whether any of --cell, --offset and
+    // --spacing was: grid detects the grid when none was.
     bool GridGiven = false;
+    bool GridOptionGiven = false;
     std::string NameTemplate = kDefaultCellNameTemplate;
     // slice: the cells' file format (from --format, else the template's extension, else PNG).
     TCellFormat Format = TCellFormat::Png;

@@ -15,6 +15,7 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "FileOps.h"
+#include "GridDetect.h"
 #include "PictureFileKind.h"
 #include "PictureFiles.h"
 #include "PngFileHeader.h"
@@ -310,10 +311,20 @@ void RunSlice(const TToolOptions& options) {
               << " empty cells skipped, " << plan.PartialLeftOut << " partial cells left out\n";
 }
 
+TSheetGrid DetectedGrid(const TPicture& sheet, const std::string& path) {
+    const std::optional<TSheetGrid> found = DetectSheetGrid(sheet);
+    if (!found) {
+        throw Exception(
+            path +
+            ": no grid found in the picture (give it with --cell WxH, --offset X,Y and --spacing X,Y)");
+    }
+    return *found;
+}
+
 void RunGrid(const TToolOptions& options) {
     const TSheetToolOptions& sheetOptions = options.Sheet;
     const TPicture sheet = ReadSheet(options.Input);
-    const TSheetGrid& grid = sheetOptions.Grid;
+    const TSheetGrid grid = sheetOptions.GridGiven ? sheetOptions.Grid : DetectedGrid(sheet, options.Input);
     if (!IsValidSheetGrid(grid)) {
         throw Exception("the grid's cell size, offset or spacing is out of range");
     }
