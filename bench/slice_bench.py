@@ -1,10 +1,11 @@
-"""Slicing a 2048 x 2048 RGBA sheet into 32 x 32 PNG cells: tessard-png slice against ImageMagick's
-convert -crop on the same sheet, in turns, the fastest of several runs each. Every cell of both is
-read back with PIL and must hold the same pixels.
+"""Slicing a 2048 x 2048 RGBA sheet into 32 x 32 PNG cells: tessard-png slice (with its JSON atlas of
+the cells) against ImageMagick's convert -crop on the same sheet, in turns, the fastest of several
+runs each. Every cell of both is read back with PIL and must hold the same pixels.
 
 Usage: slice_bench.py TESSARD_PNG IMAGEMAGICK_CONVERT
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -68,18 +69,22 @@ def main():
         sheet = os.path.join(work, "sheet.png")
         make_sheet(sheet)
         ours, theirs = os.path.join(work, "ours"), os.path.join(work, "theirs")
+        atlas = os.path.join(work, "atlas.json")
         best_ours = best_theirs = float("inf")
         for _ in range(ROUNDS):
             for folder in (ours, theirs):
                 shutil.rmtree(folder, ignore_errors=True)
                 os.mkdir(folder)
             best_ours = min(best_ours, timed([tool, "slice", sheet, ours, "--cell", "%dx%d" % (CELL, CELL),
-                                              "--name", "{index}"]))
+                                              "--name", "{index}", "--json", atlas]))
             best_theirs = min(best_theirs, timed([convert, sheet, "-crop", "%dx%d" % (CELL, CELL), "+repage",
                                                   os.path.join(theirs, "%d.png")]))
         count = (SIDE // CELL) ** 2
         files = (len(os.listdir(ours)), len(os.listdir(theirs)))
         problem = None if files == (count, count) else "files written: %d and %d of %d" % (files + (count,))
+        with open(atlas, encoding="utf-8") as f:
+            frames = len(json.load(f)["frames"])
+        problem = problem or (None if frames == count else "the atlas holds %d frames of %d" % (frames, count))
         problem = problem or same_cells(ours, theirs, count)
         size = lambda folder: sum(os.path.getsize(os.path.join(folder, n)) for n in os.listdir(folder))
         print("Slice %d x %d RGBA into %d %d x %d PNG cells: tessard-png %.3f s (%.1f MiB), ImageMagick %.3f s "

@@ -43,20 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TMemoryStream stream;
     stream.WriteBuffer(data, int64_t(size));
-    stream.SetPosition(0);
-    TBitmap bitmap;
-    TBitmap alpha;
-    try {
-        ReadBmp(stream, bitmap, &alpha);
-        TouchPixels(bitmap);
-        if (!alpha.Empty() && !IsAlphaPlaneOf(alpha, bitmap.Width(), bitmap.Height())) {
-            __builtin_trap();
+    // Both ways of reading the fourth byte of 32-bit pixels without an alpha mask.
+    for (TBmpUnmaskedAlpha unmasked : {TBmpUnmaskedAlpha::Unused, TBmpUnmaskedAlpha::Alpha}) {
+        stream.SetPosition(0);
+        TBitmap bitmap;
+        TBitmap alpha;
+        try {
+            ReadBmp(stream, bitmap, &alpha, unmasked);
+            TouchPixels(bitmap);
+            if (!alpha.Empty() && !IsAlphaPlaneOf(alpha, bitmap.Width(), bitmap.Height())) {
+                __builtin_trap();
+            }
+            if (IsSmall(bitmap)) {
+                TMemoryStream rewritten;
+                WriteBmp(bitmap, rewritten, alpha.Empty() ? nullptr : &alpha);
+            }
+        } catch (const Exception&) {
+            // A file the reader refuses reads the same way with either rule.
+            break;
         }
-        if (IsSmall(bitmap)) {
-            TMemoryStream rewritten;
-            WriteBmp(bitmap, rewritten, alpha.Empty() ? nullptr : &alpha);
-        }
-    } catch (const Exception&) {
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AlphaPlane.h"
 #include "Bitmap.h"
 #include "DibTransfer.h"
 
@@ -23,8 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> info(data + kPrefixBytes, data + kPrefixBytes + infoSize);
     const std::vector<uint8_t> bits(data + kPrefixBytes + infoSize, data + size);
     TBitmap bitmap(data[0], data[1]);
-    const int lines = SetDIBits(bitmap, bits.data(), bits.size(), info.data(), info.size());
+    TBitmap alpha;
+    const int lines = SetDIBits(bitmap, bits.data(), bits.size(), info.data(), info.size(), &alpha);
     if (lines != 0 && (lines != data[1] || bitmap.Width() != data[0] || bitmap.Height() != data[1])) {
+        __builtin_trap();
+    }
+    // Alpha comes only with transferred lines, as a plane of the bitmap's size.
+    if (!alpha.Empty() && (lines == 0 || !IsAlphaPlaneOf(alpha, bitmap.Width(), bitmap.Height()))) {
         __builtin_trap();
     }
     for (int y = 0; y < bitmap.Height(); ++y) {

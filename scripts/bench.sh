@@ -3,7 +3,8 @@
 # them), runs the codec benchmark (our PNG reader and writer against libpng, libspng and zlib's inflate
 # alone), the undo benchmark, the view benchmark, the clipboard benchmark, the plug-in benchmark (a
 # JPEG opened through the plug-in host against libjpeg alone), the canvas resize benchmark (8192 x
-# 8192 to 16384 x 8192, time and peak memory) and the slice benchmark (tessard-png slice against
+# 8192 to 16384 x 8192, time and peak memory), the grid detection benchmark (a 2048 x 2048 sheet with
+# alpha, its grid found against its PNG file read) and the slice benchmark (tessard-png slice against
 # ImageMagick), and prints one report that ends with every "ratio ..." line of them. Progress goes to
 # standard error.
 set -euo pipefail
@@ -13,7 +14,8 @@ scripts/deps.sh scripts/bench-packages.txt
 build=build
 jobs=$(nproc)
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench resize_bench tessard-png \
+cmake --build --preset release -j"$jobs" --target codec_bench undo_bench plugin_bench resize_bench grid_detect_bench \
+  tessard-png \
   >/dev/null
 
 out=$(mktemp -d)
@@ -23,6 +25,7 @@ trap 'rm -rf "$out"' EXIT
 "$build/bench/undo_bench" >"$out/undo.txt"
 "$build/bench/plugin_bench" >"$out/plugin.txt"
 "$build/bench/resize_bench" >"$out/resize.txt"
+"$build/bench/grid_detect_bench" >"$out/grid.txt" || echo "Grid detection benchmark: failed (exit $?)" >>"$out/grid.txt"
 # ImageMagick's own convert (Debian names it after its version), and a Python with PIL.
 convert=$(command -v convert-im6.q16 || command -v convert)
 python=$(command -v /usr/bin/python3 || command -v python3)
@@ -59,8 +62,11 @@ grep -v '^ratio ' "$out/resize.txt"
 echo
 grep -v '^ratio ' "$out/slice.txt" || true
 echo
+grep -v '^ratio ' "$out/grid.txt" || true
+echo
 grep -h '^ratio ' "$out/codec.txt" "$out/undo.txt"
 grep '^ratio ' "$out/view.txt" || true
 grep '^ratio ' "$out/clipboard.txt" || true
 grep -h '^ratio ' "$out/plugin.txt" "$out/resize.txt"
+grep '^ratio ' "$out/grid.txt" || true
 grep '^ratio ' "$out/slice.txt" || true

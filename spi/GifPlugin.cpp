@@ -1,5 +1,7 @@
 // ifgif.spi: GIF pictures through giflib. The picture is the logical screen with the first frame on
-// it; the transparent colour and whatever the frame leaves uncovered are white.
+// it. When the frame has a transparent colour or leaves part of the screen uncovered, the picture
+// comes with alpha: pixels of the transparent colour keep their colour and are fully transparent,
+// the uncovered screen is white and fully transparent.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -15,7 +17,8 @@ namespace {
 
 constexpr const char* kGifSignatures[] = {"GIF87a", "GIF89a"};
 constexpr size_t kSignatureBytes = 6;
-constexpr int kBytesPerPixel = 3;
+constexpr uint8_t kOpaque = 255;
+constexpr uint8_t kTransparent = 0;
 constexpr int16_t kDefaultColorBits = 8;
 
 // Rows of an interlaced frame come in four passes: first row and step of each.
@@ -44,23 +47,31 @@ TGifPtr OpenGif(std::FILE* file) {
     return TGifPtr(DGifOpen(file, ReadFromFile, &error));
 }
 
-// Puts one row of the frame on the screen row screenY: colours of the map only, never the
-// transparent one.
+// Puts one row of the frame on the screen row screenY: colours of the map only. Without alpha the
+// transparent colour leaves the screen's white; with alpha it keeps its colour, transparent.
 void PlaceRow(const std::vector<GifPixelType>& line, const GifImageDesc& frame, const ColorMapObject& map,
               int transparent, int screenY, TPluginDib& dib) {
     uint8_t* row = dib.Row(screenY);
     const int endX = std::min(frame.Width, dib.Width() - frame.Left);
     for (int x = 0; x < endX; ++x) {
         const int index = line[size_t(x)];
-        if (index == transparent || index >= map.ColorCount) {
+        if (index >= map.ColorCount || (index == transparent && !dib.WithAlpha())) {
             continue;
         }
         const GifColorType& color = map.Colors[index];
-        uint8_t* pixel = row + size_t(frame.Left + x) * kBytesPerPixel;
+        uint8_t* pixel = row + size_t(frame.Left + x) * size_t(dib.BytesPerPixel());
         pixel[0] = color.Blue;
         pixel[1] = color.Green;
         pixel[2] = color.Red;
+        if (dib.WithAlpha()) {
+            pixel[3] = index == transparent ? kTransparent : kOpaque;
+        }
     }
+}
+
+bool CoversScreen(const GifImageDesc& frame, const GifFileType& gif) {
+    return frame.Left <= 0 && frame.Top <= 0 && int64_t(frame.Left) + frame.Width >= gif.SWidth &&
+           int64_t(frame.Top) + frame.Height >= gif.SHeight;
 }
 
 int32_t ReadFrame(GifFileType* gif, int transparent, TPluginDib& dib) {
@@ -71,6 +82,10 @@ int32_t ReadFrame(GifFileType* gif, int transparent, TPluginDib& dib) {
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr || frame.Width <= 0 || frame.Height <= 0) {
         return kSpiDataError;
+    }
+    const bool withAlpha = transparent != NO_TRANSPARENT_COLOR || !CoversScreen(frame, *gif);
+    if (!dib.Create(gif->SWidth, gif->SHeight, withAlpha)) {
+        return kSpiOutOfMemory;
     }
     std::vector<GifPixelType> line(size_t(frame.Width));
     const std::span<const TRowPass> passes = frame.Interlace ? std::span<const TRowPass>(kInterlacedPasses)
@@ -126,6 +141,13 @@ int32_t ReadFirstFrame(GifFileType* gif, TPluginDib& dib) {
 
 }  // namespace
 
+const char* const kFormatPluginName = "Tessard GIF plug-in";
+
+std::span<const TFormatKind> FormatKinds() {
+    static constexpr TFormatKind kKinds[] = {{"*.gif", "GIF"}};
+    return kKinds;
+}
+
 bool FormatAccepts(int32_t fileHandle) {
     uint8_t start[kSignatureBytes] = {};
     return ReadFileStart(fileHandle, start, sizeof start) &&
@@ -149,9 +171,6 @@ int32_t FormatDecode(std::FILE* file, TPluginDib& dib) {
     const TGifPtr gif = OpenGif(file);
     if (!gif) {
         return kSpiUnknownFormat;
-    }
-    if (!dib.Create(gif->SWidth, gif->SHeight)) {
-        return kSpiOutOfMemory;
     }
     return ReadFirstFrame(gif.get(), dib);
 }

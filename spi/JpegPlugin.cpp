@@ -132,6 +132,13 @@ int32_t Decode(std::FILE* file, SpiPictureInfo* info, TPluginDib* dib) {
 
 }  // namespace
 
+const char* const kFormatPluginName = "Tessard JPEG plug-in";
+
+std::span<const TFormatKind> FormatKinds() {
+    static constexpr TFormatKind kKinds[] = {{"*.jpg;*.jpeg;*.jpe;*.jfif", "JPEG"}};
+    return kKinds;
+}
+
 bool FormatAccepts(int32_t fileHandle) {
     uint8_t start[sizeof kJpegSignature] = {};
     return ReadFileStart(fileHandle, start, sizeof start) &&

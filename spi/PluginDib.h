@@ -5,26 +5,32 @@
 
 #include "SpiInterface.h"
 
-// The picture a plug-in hands over, under construction: a 24-bit device-independent bitmap, white
-// until rows are written.
+// The picture a plug-in hands over, under construction: a device-independent bitmap of 24-bit
+// pixels (blue, green, red), white until rows are written, or for a picture with transparency of
+// 32-bit pixels (blue, green, red, alpha) with the version-4 header and an alpha mask, white and
+// fully transparent until rows are written.
 class TPluginDib {
 public:
     // False when the size is not positive, is past kSpiMaxPixels or the memory is not there.
-    bool Create(int width, int height);
+    bool Create(int width, int height, bool withAlpha = false);
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Row y counted from the top: Width() pixels of blue, green, red.
+    bool WithAlpha() const { return bytesPerPixel_ == kBytesPerAlphaPixel; }
+    // 3, or 4 with alpha.
+    int BytesPerPixel() const { return bytesPerPixel_; }
+    // Row y counted from the top: Width() pixels of BytesPerPixel() bytes each.
     uint8_t* Row(int y) const;
     // Gives both blocks to the caller (the host), which frees them.
     void Release(HGLOBAL* bitmapInfo, HGLOBAL* bits);
+
+    static constexpr int kBytesPerColourPixel = 3;
+    static constexpr int kBytesPerAlphaPixel = 4;
 
 private:
     TGlobalHandle info_;
     TGlobalHandle bits_;
     int width_ = 0;
     int height_ = 0;
+    int bytesPerPixel_ = kBytesPerColourPixel;
     size_t rowBytes_ = 0;
 };
-
-// Blue, green, red of a colour with alpha (0 transparent, 255 opaque) drawn over white.
-void PutOverWhite(uint8_t* bgr, uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha);

@@ -1,5 +1,5 @@
 // ifwebp.spi: WebP pictures through libwebp, lossy and lossless; of an animation the first frame.
-// Transparent parts are drawn over white.
+// A picture with alpha comes with its alpha.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -20,7 +20,6 @@ constexpr const char kWebp[] = "WEBP";
 // A RIFF file cannot be larger: its size field has 32 bits and follows 8 bytes.
 constexpr size_t kMaxFileBytes = size_t(UINT32_MAX) + 8;
 constexpr int kBytesPerInputPixel = 4;  // blue, green, red, alpha
-constexpr int kBytesPerOutputPixel = 3;
 constexpr int16_t kColorBits = 24;
 constexpr int16_t kColorAlphaBits = 32;
 
@@ -40,13 +39,14 @@ int32_t ReadPicture(std::FILE* file, std::vector<uint8_t>& bytes, WebPBitstreamF
                                                                                    : kSpiUnknownFormat;
 }
 
-// Draws the blue-green-red-alpha pixels, rows top first, over white into dib.
-void DrawOverWhite(const uint8_t* pixels, TPluginDib& dib) {
+// Copies the blue-green-red-alpha pixels, rows top first, into dib, alpha only when dib has it.
+void CopyPixels(const uint8_t* pixels, TPluginDib& dib) {
+    const int outputBytes = dib.BytesPerPixel();
     for (int y = 0; y < dib.Height(); ++y) {
         const uint8_t* source = pixels + size_t(y) * size_t(dib.Width()) * kBytesPerInputPixel;
         uint8_t* target = dib.Row(y);
-        for (int x = 0; x < dib.Width(); ++x, source += kBytesPerInputPixel, target += kBytesPerOutputPixel) {
-            PutOverWhite(target, source[0], source[1], source[2], source[3]);
+        for (int x = 0; x < dib.Width(); ++x, source += kBytesPerInputPixel, target += outputBytes) {
+            std::memcpy(target, source, size_t(outputBytes));
         }
     }
 }
@@ -59,7 +59,7 @@ int32_t DecodeStill(const std::vector<uint8_t>& bytes, TPluginDib& dib) {
     if (!pixels || width != dib.Width() || height != dib.Height()) {
         return kSpiDataError;
     }
-    DrawOverWhite(pixels.get(), dib);
+    CopyPixels(pixels.get(), dib);
     return kSpiOk;
 }
 
@@ -80,11 +80,18 @@ int32_t DecodeFirstFrame(const std::vector<uint8_t>& bytes, TPluginDib& dib) {
         !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
         return kSpiDataError;
     }
-    DrawOverWhite(canvas, dib);
+    CopyPixels(canvas, dib);
     return kSpiOk;
 }
 
 }  // namespace
+
+const char* const kFormatPluginName = "Tessard WebP plug-in";
+
+std::span<const TFormatKind> FormatKinds() {
+    static constexpr TFormatKind kKinds[] = {{"*.webp", "WebP"}};
+    return kKinds;
+}
 
 bool FormatAccepts(int32_t fileHandle) {
     uint8_t start[kSignatureBytes] = {};
@@ -112,7 +119,7 @@ int32_t FormatDecode(std::FILE* file, TPluginDib& dib) {
         return result;
     }
     // The size is checked here, before the decoder takes memory for the whole picture.
-    if (!dib.Create(features.width, features.height)) {
+    if (!dib.Create(features.width, features.height, features.has_alpha != 0)) {
         return kSpiOutOfMemory;
     }
     return features.has_animation ? DecodeFirstFrame(bytes, dib) : DecodeStill(bytes, dib);

@@ -138,15 +138,20 @@ int ParseCount(const std::string& option, const std::string& text) {
     return int(value);
 }
 
-// Options of slice and join; what the other command takes is unknown here.
+// Options of slice, join and grid; what the other commands take is unknown here.
 void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolOptions& options,
-                      std::optional<TCellFormat>& format, bool& cellGiven) {
+                      std::optional<TCellFormat>& format) {
     TSheetToolOptions& sheet = options.Sheet;
     const bool slice = options.Command == TToolCommand::Slice;
+    const bool join = options.Command == TToolCommand::Join;
+    const bool grid = options.Command == TToolCommand::Grid;
     const auto value = [&] { return cursor.Take("value after " + option); };
+    if (option == "--cell" || option == "--offset" || option == "--spacing") {
+        sheet.GridOptionGiven = true;
+    }
     if (option == "--cell") {
         std::tie(sheet.Grid.CellWd, sheet.Grid.CellHt) = ParseCellSize(option, value());
-        cellGiven = true;
+        sheet.GridGiven = true;
     } else if (option == "--offset") {
         std::tie(sheet.Grid.OffsetX, sheet.Grid.OffsetY) =
             ParsePair(option, value(), -kMaxGridCoordinate, kMaxGridCoordinate);
@@ -161,28 +166,48 @@ void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolO
         }
     } else if (slice && option == "--format") {
         format = ParseChoice(kCellFormats, option, value());
-    } else if (slice && option == "--skip-empty") {
+    } else if (!join && option == "--skip-empty") {
         sheet.SkipEmpty = true;
-    } else if (slice && option == "--partial") {
+    } else if (!join && option == "--partial") {
         sheet.Partial = true;
     } else if (slice && option == "--force") {
         sheet.Force = true;
-    } else if (!slice && option == "--columns") {
+    } else if (slice && option == "--trim") {
+        sheet.Trim = true;
+    } else if (!join && option == "--json") {
+        sheet.JsonPath = value();
+    } else if (grid && option == "--tsx") {
+        sheet.TsxPath = value();
+    } else if (join && option == "--columns") {
         sheet.Columns = ParseCount(option, value());
-    } else if (!slice && option == "--rows") {
+    } else if (join && option == "--rows") {
         sheet.Rows = ParseCount(option, value());
-    } else if (!slice && option == "--like") {
+    } else if (join && option == "--like") {
         sheet.Like = value();
     } else {
-        throw EUsageError("unknown option for " + std::string(slice ? "slice" : "join") + ": " + option);
+        throw EUsageError("unknown option for " +
+                          std::string(slice  ? "slice"
+                                      : join ? "join"
+                                             : "grid") +
+                          ": " + option);
     }
 }
 
-// The checks that need every option of slice or join.
-void CheckSheetOptions(TToolOptions& options, std::optional<TCellFormat> format, bool cellGiven) {
+// The checks that need every option of slice, join or grid.
+void CheckSheetOptions(TToolOptions& options, std::optional<TCellFormat> format) {
     TSheetToolOptions& sheet = options.Sheet;
-    const std::string command = options.Command == TToolCommand::Slice ? "slice" : "join";
-    if (!cellGiven) throw EUsageError(command + " needs --cell WxH");
+    const std::string command = options.Command == TToolCommand::Slice  ? "slice"
+                                : options.Command == TToolCommand::Join ? "join"
+                                                                        : "grid";
+    if (options.Command == TToolCommand::Grid) {
+        if (sheet.GridOptionGiven && !sheet.GridGiven) {
+            throw EUsageError("grid needs --cell WxH with --offset or --spacing");
+        }
+        if (!sheet.JsonPath.empty() && sheet.JsonPath == sheet.TsxPath)
+            throw EUsageError("--json and --tsx name the same file: " + sheet.JsonPath);
+        return;
+    }
+    if (!sheet.GridGiven) throw EUsageError(command + " needs --cell WxH");
     const std::optional<TCellFormat> named = CellFormatOfName(sheet.NameTemplate);
     if (options.Command == TToolCommand::Slice) {
         if (format && named && *format != *named) {
@@ -257,7 +282,12 @@ TToolOptions ParseToolOptions(const std::vector<std::string>& args) {
     TArgumentCursor cursor(args);
     const std::string command = cursor.Take("command");
     if (command == "--help" || command == "-h") {
-        if (!cursor.AtEnd()) throw EUsageError("--help takes no arguments");
+        if (!cursor.AtEnd()) throw EUsageError(command + " takes no arguments");
+        return options;
+    }
+    if (command == "--version") {
+        if (!cursor.AtEnd()) throw EUsageError("--version takes no arguments");
+        options.Command = TToolCommand::Version;
         return options;
     }
     if (command == "info") {
@@ -271,11 +301,20 @@ TToolOptions ParseToolOptions(const std::vector<std::string>& args) {
         options.Input = cursor.Take(command == "slice" ? "sheet file name" : "folder of the cells");
         options.Output = cursor.Take(command == "slice" ? "folder for the cells" : "sheet file name");
         std::optional<TCellFormat> format;
-        bool cellGiven = false;
         while (!cursor.AtEnd()) {
-            ParseSheetOption(cursor, cursor.Take("option"), options, format, cellGiven);
+            ParseSheetOption(cursor, cursor.Take("option"), options, format);
         }
-        CheckSheetOptions(options, format, cellGiven);
+        CheckSheetOptions(options, format);
+        return options;
+    }
+    if (command == "grid") {
+        options.Command = TToolCommand::Grid;
+        options.Input = cursor.Take("sheet file name");
+        std::optional<TCellFormat> format;
+        while (!cursor.AtEnd()) {
+            ParseSheetOption(cursor, cursor.Take("option"), options, format);
+        }
+        CheckSheetOptions(options, format);
         return options;
     }
     if (command == "decode") {
@@ -307,10 +346,13 @@ std::string ToolUsage() {
            "      [--alpha ALPHA.bmp] [--background 0xBBGGRR] [--transparent 0xBBGGRR] [--gamma G]\n"
            "      [--ppu X Y] [--unit aspect|meter|inch] [--time YYYY-MM-DDTHH:MM:SS]\n"
            "  tessard-png slice SHEET OUTDIR --cell WxH [--offset X,Y] [--spacing X,Y] [--name TEMPLATE]\n"
-           "      [--format png|bmp] [--skip-empty] [--partial] [--force]\n"
+           "      [--format png|bmp] [--skip-empty] [--partial] [--force] [--trim] [--json FILE]\n"
            "  tessard-png join OUTDIR SHEET --cell WxH [--offset X,Y] [--spacing X,Y] [--name TEMPLATE]\n"
            "      [--columns N --rows M | --like SHEET]\n"
-           "  tessard-png --help\n"
+           "  tessard-png grid SHEET [--cell WxH [--offset X,Y] [--spacing X,Y]] [--tsx FILE] [--json FILE]\n"
+           "      [--name TEMPLATE] [--skip-empty] [--partial]\n"
+           "  tessard-png --help | -h\n"
+           "  tessard-png --version\n"
            "\n"
            "Colours are 0x00BBGGRR (red in the low byte) or -1 for none. decode writes the bitmap in its "
            "own\n"
@@ -323,6 +365,11 @@ std::string ToolUsage() {
            "given: their file then holds the part inside the sheet. --skip-empty writes no file for a cell\n"
            "whose every pixel is fully transparent or of one colour. The cells are encoded on every core;\n"
            "each file appears only when complete. Files that exist already are replaced only with --force.\n"
+           "With --trim each file holds only the box of its cell's pixels that are not fully transparent\n"
+           "(a fully transparent cell: one transparent pixel). Cell files carry no time, so slicing the\n"
+           "same sheet twice gives the same bytes. --json FILE writes a JSON atlas of the files written\n"
+           "(the frames-hash form of Phaser and PixiJS): frames named by the files, rectangles in the "
+           "sheet.\n"
            "\n"
            "TEMPLATE names the files (default " +
            std::string(kDefaultCellNameTemplate) +
@@ -342,6 +389,16 @@ std::string ToolUsage() {
            "with --columns and --rows it holds N x M whole cells (offsets of 0 or more) over white, or\n"
            "over transparent pixels when a cell has transparency. A cell file holds the whole cell or the\n"
            "part of it inside the sheet.\n"
+           "\n"
+           "grid prints the grid over SHEET as \"cell WxH offset X,Y spacing SX,SY columns C rows R\"\n"
+           "(whole cells; every cell that reaches into the sheet with --partial). Without --cell, --offset\n"
+           "and --spacing it finds the grid the sheet was drawn on (tiles that touch, tiles between lines,\n"
+           "pieces on a plain or transparent background) and fails when the picture shows none. --tsx FILE "
+           "writes a Tiled\n"
+           "tileset of the sheet (one margin and one spacing: the X and Y offsets, and the spacings, must\n"
+           "be equal, the offset not negative). --json FILE writes a JSON atlas of the cells, named by\n"
+           "TEMPLATE without an extension; --skip-empty and --partial choose the cells as slice does.\n"
+           "Data files name the sheet relative to their own folder.\n"
            "\n"
            "Exit status: 0 success, 1 reading or writing failed, 2 usage error.\n";
 }

@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TToolCommand { Help, Info, Decode, Encode, Slice, Join };
+enum class TToolCommand { Help, Version, Info, Decode, Encode, Slice, Join, Grid };
 
 // The encode options; an absent value keeps the graphic object's own setting (its default, or what
 // loading a PNG input set).
@@ -37,14 +37,23 @@ struct TEncodeOptions {
     std::optional<TPNGTime> Time;
 };
 
-// The options of slice and join.
+// The options of slice, join and grid.
 struct TSheetToolOptions {
     TSheetGrid Grid;
+    // Whether --cell (and with it the grid) was given, and whether any of --cell, --offset and
+    // --spacing was: grid detects the grid when none was.
+    bool GridGiven = false;
+    bool GridOptionGiven = false;
     std::string NameTemplate = kDefaultCellNameTemplate;
     // slice: the cells' file format (from --format, else the template's extension, else PNG).
     TCellFormat Format = TCellFormat::Png;
     bool SkipEmpty = false;
     bool Partial = false;
+    // slice: each cell cut to the box of its pixels that are not fully transparent.
+    bool Trim = false;
+    // slice and grid: where the JSON atlas goes; grid: where the Tiled tileset goes. Empty: none.
+    std::string JsonPath;
+    std::string TsxPath;
     // slice: replace cell files that exist already.
     bool Force = false;
     // join: a new sheet of this many whole cells, or the size and pixels of the Like sheet.
@@ -65,7 +74,7 @@ struct TToolOptions {
     std::string Password;
     TEncodeOptions Encode;
     // slice: Input is the sheet and Output the folder of the cells; join: Input is that folder and
-    // Output the sheet.
+    // Output the sheet; grid: Input is the sheet.
     TSheetToolOptions Sheet;
 };
 

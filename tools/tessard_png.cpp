@@ -15,12 +15,16 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "FileOps.h"
+#include "GridDetect.h"
 #include "PictureFileKind.h"
 #include "PictureFiles.h"
 #include "PngFileHeader.h"
+#include "SheetAtlas.h"
+#include "SheetDataFiles.h"
 #include "SheetJoin.h"
 #include "SheetSlice.h"
 #include "TessardPngOptions.h"
+#include "TiledTileset.h"
 #include "Varove.h"
 
 namespace {
@@ -256,6 +260,18 @@ TPicture ReadSheet(const std::string& path) {
     return sheet;
 }
 
+// The atlas of cells cut from the sheet at sheetPath, for a JSON file at jsonPath.
+std::string SheetAtlasJson(const TPicture& sheet, const std::string& sheetPath, const std::string& jsonPath,
+                           std::vector<TAtlasFrame> frames, bool trimmed) {
+    TSheetAtlas atlas;
+    atlas.Image = PathFrom(FolderOf(jsonPath), sheetPath);
+    atlas.Width = sheet.Width();
+    atlas.Height = sheet.Height();
+    atlas.Trimmed = trimmed;
+    atlas.Frames = std::move(frames);
+    return AtlasJson(atlas);
+}
+
 void RunSlice(const TToolOptions& options) {
     const TSheetToolOptions& sheetOptions = options.Sheet;
     const TPicture sheet = ReadSheet(options.Input);
@@ -266,6 +282,7 @@ void RunSlice(const TToolOptions& options) {
     slice.Format = sheetOptions.Format;
     slice.SkipEmpty = sheetOptions.SkipEmpty;
     slice.Partial = sheetOptions.Partial;
+    slice.Trim = sheetOptions.Trim;
     slice.Folder = options.Output;
     slice.SheetName = SheetStem(options.Input);
     const TSlicePlan plan = PlanSlice(sheet, slice);
@@ -273,10 +290,76 @@ void RunSlice(const TToolOptions& options) {
         throw Exception(std::to_string(plan.Existing.size()) + " of the cell files exist already (" +
                         plan.Jobs[plan.Existing.front()].Path + " ...); --force replaces them");
     }
+    // The atlas is made before any cell is written, so that a name it cannot hold stops the slicing
+    // early; it is written once every cell is.
+    std::string json;
+    if (!sheetOptions.JsonPath.empty()) {
+        std::vector<TAtlasFrame> frames;
+        frames.reserve(plan.Jobs.size());
+        for (const TCellJob& job : plan.Jobs) {
+            frames.push_back({job.Name, job.Rect, job.Cell});
+        }
+        json =
+            SheetAtlasJson(sheet, options.Input, sheetOptions.JsonPath, std::move(frames), sheetOptions.Trim);
+    }
     TSliceControl control;
     WriteCells(sheet, plan, slice.Format, control);
+    if (!sheetOptions.JsonPath.empty()) {
+        WriteTextFile(sheetOptions.JsonPath, json);
+    }
     std::cout << "slice: " << control.Written << " files written, " << plan.EmptySkipped
               << " empty cells skipped, " << plan.PartialLeftOut << " partial cells left out\n";
+}
+
+TSheetGrid DetectedGrid(const TPicture& sheet, const std::string& path) {
+    const std::optional<TSheetGrid> found = DetectSheetGrid(sheet);
+    if (!found) {
+        throw Exception(
+            path +
+            ": no grid found in the picture (give it with --cell WxH, --offset X,Y and --spacing X,Y)");
+    }
+    return *found;
+}
+
+void RunGrid(const TToolOptions& options) {
+    const TSheetToolOptions& sheetOptions = options.Sheet;
+    const TPicture sheet = ReadSheet(options.Input);
+    const TSheetGrid grid = sheetOptions.GridGiven ? sheetOptions.Grid : DetectedGrid(sheet, options.Input);
+    if (!IsValidSheetGrid(grid)) {
+        throw Exception("the grid's cell size, offset or spacing is out of range");
+    }
+    // Both files are made before either is written: a refused tileset leaves no atlas behind.
+    std::string tsx;
+    if (!sheetOptions.TsxPath.empty()) {
+        if (const std::optional<TUserText> refusal = TilesetRefusal(grid)) {
+            throw Exception(sheetOptions.TsxPath + ": " + refusal->Text());
+        }
+        tsx = TilesetXml(grid, sheet.Width(), sheet.Height(), SheetStem(options.Input),
+                         PathFrom(FolderOf(sheetOptions.TsxPath), options.Input));
+    }
+    std::string json;
+    if (!sheetOptions.JsonPath.empty()) {
+        TCellChoice choice;
+        choice.Grid = grid;
+        choice.NameTemplate = sheetOptions.NameTemplate;
+        choice.SheetName = SheetStem(options.Input);
+        choice.SkipEmpty = sheetOptions.SkipEmpty;
+        choice.Partial = sheetOptions.Partial;
+        const TChosenCells cells = ChooseCells(sheet, choice);
+        json = SheetAtlasJson(sheet, options.Input, sheetOptions.JsonPath, AtlasFrames(cells.Cells), false);
+    }
+    if (!tsx.empty()) {
+        WriteTextFile(sheetOptions.TsxPath, tsx);
+    }
+    if (!json.empty()) {
+        WriteTextFile(sheetOptions.JsonPath, json);
+    }
+    const TSheetLayout layout(grid, sheet.Width(), sheet.Height());
+    const bool partial = sheetOptions.Partial;
+    std::cout << "cell " << grid.CellWd << 'x' << grid.CellHt << " offset " << grid.OffsetX << ','
+              << grid.OffsetY << " spacing " << grid.SpacingX << ',' << grid.SpacingY << " columns "
+              << (partial ? layout.Columns() : layout.Across().WholeCount()) << " rows "
+              << (partial ? layout.Rows() : layout.Down().WholeCount()) << '\n';
 }
 
 void RunJoin(const TToolOptions& options) {
@@ -310,6 +393,9 @@ int Run(const std::vector<std::string>& args) {
             case TToolCommand::Help:
                 std::cout << ToolUsage();
                 break;
+            case TToolCommand::Version:
+                std::cout << "tessard-png " TESSARD_VERSION "\n";
+                break;
             case TToolCommand::Info:
                 RunInfo(options);
                 break;
@@ -325,10 +411,13 @@ int Run(const std::vector<std::string>& args) {
             case TToolCommand::Join:
                 RunJoin(options);
                 break;
+            case TToolCommand::Grid:
+                RunGrid(options);
+                break;
         }
         return kExitSuccess;
     } catch (const EUsageError& error) {
-        std::cerr << "tessard-png: " << error.what() << "\n\n" << ToolUsage();
+        std::cerr << "tessard-png: " << error.what() << "\nsee 'tessard-png --help'\n";
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         std::cerr << "tessard-png: out of memory\n";

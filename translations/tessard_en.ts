@@ -209,6 +209,30 @@ Wait until the picture is saved?</translation>
         <source>フォルダ %1 がありません。</source>
         <translation>The folder %1 does not exist.</translation>
     </message>
+    <message>
+        <source>透明な余白を削る</source>
+        <translation>Trim transparent margins</translation>
+    </message>
+    <message>
+        <source>データファイル</source>
+        <translation>Data file</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>JSON アトラス</source>
+        <translation>JSON atlas</translation>
+    </message>
+    <message>
+        <source>Tiled タイルセット</source>
+        <translation>Tiled tileset</translation>
+    </message>
+    <message>
+        <source>画像をファイルに保存すると選べます。</source>
+        <translation>Available once the picture is saved to a file.</translation>
+    </message>
 </context>
 <context>
     <name>TfmMain</name>
@@ -369,14 +393,6 @@ Do you want to replace it?</translation>
         <translation>&amp;About Tessard</translation>
     </message>
     <message>
-        <source>画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)</source>
-        <translation>Pictures (*.bmp, *.jpg, *.png)</translation>
-    </message>
-    <message>
-        <source>すべてのファイル (*.*)</source>
-        <translation>All files (*.*)</translation>
-    </message>
-    <message>
         <source>Susie Plug-in ファイルを一つ選択してください。</source>
         <translation>Choose a Susie Plug-in File</translation>
     </message>
@@ -476,6 +492,36 @@ Replace them?
 
 %1</translation>
     </message>
+    <message>
+        <source>セルを書き出しましたが、データファイル %1 を書き出せませんでした。
+%2
+
+%3</source>
+        <translation>The cells were exported, but the data file %1 could not be written.
+%2
+
+%3</translation>
+    </message>
+    <message>
+        <source>データファイル: %1</source>
+        <translation>Data file: %1</translation>
+    </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG Image (*.png)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>画像ﾌｧｲﾙ (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All Files (*)</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>
@@ -509,7 +555,7 @@ Replace them?
     </message>
     <message>
         <source>すべてのファイル (*)</source>
-        <translation>All files (*)</translation>
+        <translation>All Files (*)</translation>
     </message>
 </context>
 <context>

@@ -87,6 +87,13 @@
     </message>
 </context>
 <context>
+    <name>SheetAtlas</name>
+    <message>
+        <source>a JSON atlas holds only UTF-8 text; a cell name or the sheet&apos;s name is not</source>
+        <translation>JSON アトラスには UTF-8 の文字列しか書けませんが、セルの名前か画像の名前がそうではありません</translation>
+    </message>
+</context>
+<context>
     <name>SheetGrid</name>
     <message>
         <source>the grid&apos;s cell size, offset or spacing is out of range</source>
@@ -204,6 +211,21 @@
     <message>
         <source>Text file busy</source>
         <translation>ファイルは使用中です</translation>
+    </message>
+</context>
+<context>
+    <name>TiledTileset</name>
+    <message>
+        <source>the grid&apos;s offsets differ (%1 across, %2 down); a Tiled tileset has one margin</source>
+        <translation>グリッドの位置が横 %1、縦 %2 と異なります。Tiled のタイルセットの余白は縦横共通です</translation>
+    </message>
+    <message>
+        <source>the grid&apos;s spacings differ (%1 across, %2 down); a Tiled tileset has one spacing</source>
+        <translation>グリッドの間隔が横 %1、縦 %2 と異なります。Tiled のタイルセットの間隔は縦横共通です</translation>
+    </message>
+    <message>
+        <source>the grid&apos;s offset is negative; a Tiled tileset&apos;s margin is not</source>
+        <translation>グリッドの位置が負の値です。Tiled のタイルセットの余白は負にできません</translation>
     </message>
 </context>
 </TS>

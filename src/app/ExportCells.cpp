@@ -17,6 +17,7 @@
 #include "Main.h"
 #include "SheetGrid.h"
 #include "SpinEdit.h"
+#include "TiledTileset.h"
 #include "Translation.h"
 
 namespace {
@@ -83,6 +84,23 @@ TfmExportCells::TfmExportCells(const TDocument& document, TPrompt& prompt, QWidg
     cbSkipEmpty->setObjectName("cbSkipEmpty");
     cbPartial = new QCheckBox(tr("端で欠けたセルも書き出す"), this);
     cbPartial->setObjectName("cbPartial");
+    cbTrim = new QCheckBox(tr("透明な余白を削る"), this);
+    cbTrim->setObjectName("cbTrim");
+
+    rgDataFile = new QGroupBox(tr("データファイル"), this);
+    rgDataFile->setObjectName("rgDataFile");
+    rbDataNone = new QRadioButton(tr("なし"), rgDataFile);
+    rbDataNone->setObjectName("rbDataNone");
+    rbDataNone->setChecked(true);
+    rbDataJson = new QRadioButton(tr("JSON アトラス"), rgDataFile);
+    rbDataJson->setObjectName("rbDataJson");
+    rbDataTileset = new QRadioButton(tr("Tiled タイルセット"), rgDataFile);
+    rbDataTileset->setObjectName("rbDataTileset");
+    auto* dataFiles = new QHBoxLayout(rgDataFile);
+    dataFiles->addWidget(rbDataNone);
+    dataFiles->addWidget(rbDataJson);
+    dataFiles->addWidget(rbDataTileset);
+    dataFiles->addStretch();
 
     auto* form = new QFormLayout;
     form->addRow(tr("グリッド:"), lbGrid);
@@ -93,6 +111,8 @@ TfmExportCells::TfmExportCells(const TDocument& document, TPrompt& prompt, QWidg
     form->addRow(tr("セルの間隔:"), spacingRow);
     form->addRow("", cbSkipEmpty);
     form->addRow("", cbPartial);
+    form->addRow("", cbTrim);
+    form->addRow("", rgDataFile);
 
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
@@ -134,7 +154,27 @@ void TfmExportCells::FormShow() {
     UpdateCellCount();
 }
 
+void TfmExportCells::UpdateDataFiles() {
+    // Data files name the picture's file.
+    const bool hasFile = !document_.FileName().empty();
+    const QString noFile = tr("画像をファイルに保存すると選べます。");
+    rbDataJson->setEnabled(hasFile);
+    rbDataJson->setToolTip(hasFile ? QString() : noFile);
+    TSheetGrid grid = document_.Grid();
+    grid.SpacingX = seSpacingX->value();
+    grid.SpacingY = seSpacingY->value();
+    const std::optional<TUserText> refusal = TilesetRefusal(grid);
+    rbDataTileset->setEnabled(hasFile && !refusal);
+    rbDataTileset->setToolTip(!hasFile ? noFile : refusal ? Translated(*refusal) : QString());
+    for (QRadioButton* choice : {rbDataJson, rbDataTileset}) {
+        if (choice->isChecked() && !choice->isEnabled()) {
+            rbDataNone->setChecked(true);
+        }
+    }
+}
+
 void TfmExportCells::UpdateCellCount() {
+    UpdateDataFiles();
     TSheetGrid grid = document_.Grid();
     grid.SpacingX = seSpacingX->value();
     grid.SpacingY = seSpacingY->value();
@@ -193,3 +233,11 @@ bool TfmExportCells::Partial() const { return cbPartial->isChecked(); }
 int TfmExportCells::SpacingX() const { return seSpacingX->value(); }
 
 int TfmExportCells::SpacingY() const { return seSpacingY->value(); }
+
+bool TfmExportCells::Trim() const { return cbTrim->isChecked(); }
+
+TSheetDataFile TfmExportCells::DataFile() const {
+    return rbDataJson->isChecked()      ? TSheetDataFile::JsonAtlas
+           : rbDataTileset->isChecked() ? TSheetDataFile::TiledTileset
+                                        : TSheetDataFile::None;
+}

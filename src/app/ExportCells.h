@@ -14,10 +14,14 @@ class QRadioButton;
 class QSpinBox;
 class TDocument;
 
+// The file written beside the cells for a game engine: none, a JSON atlas of the cells or a Tiled
+// tileset of the sheet.
+enum class TSheetDataFile { None, JsonAtlas, TiledTileset };
+
 // The dialog of "export every cell": the folder, the file names, the format, the spacing between
-// cells and which cells get a file. The cell size and the offset are the document's. The dialog
-// keeps its choices from one showing to the next; OK checks them, and the window gives the spacing
-// to the document, whose grid then draws with it.
+// cells, which cells get a file, whether they are trimmed and the data file that describes them. The cell
+// size and the offset are the document's. The dialog keeps its choices from one showing to the next; OK
+// checks them, and the window gives the spacing to the document, whose grid then draws with it.
 class TfmExportCells : public QDialog {
     Q_OBJECT
 
@@ -36,6 +40,11 @@ public:
     QSpinBox* seSpacingY = nullptr;
     QCheckBox* cbSkipEmpty = nullptr;
     QCheckBox* cbPartial = nullptr;
+    QCheckBox* cbTrim = nullptr;
+    QGroupBox* rgDataFile = nullptr;
+    QRadioButton* rbDataNone = nullptr;
+    QRadioButton* rbDataJson = nullptr;
+    QRadioButton* rbDataTileset = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -53,12 +62,16 @@ public:
     bool Partial() const;
     int SpacingX() const;
     int SpacingY() const;
+    bool Trim() const;
+    TSheetDataFile DataFile() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateCellCount();
+    // The data files the picture and the grid allow.
+    void UpdateDataFiles();
 
     const TDocument& document_;
     TPrompt& prompt_;

@@ -50,6 +50,7 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     TempDir = QString::fromStdString(SettingsPlaceFor(ExeDir.toStdString()).DefaultTempDir);
     const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue);
     SpiDir = folder ? QString::fromStdString(*folder) : BundledPluginFolder(ExeDir);
+    UpdateOpenFilter();
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }

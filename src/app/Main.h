@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "Bitmap.h"
+#include "BmpCodec.h"
 #include "DisplayRender.h"
 #include "Document.h"
+#include "ExchangeFile.h"
 #include "Prompt.h"
 
 class QAction;
@@ -48,6 +50,8 @@ public:
     QString ExeDir;   // the program's folder, ending with '/'
     QString SpiDir;   // folder of the image plug-ins; empty when none is known
     QString TempDir;  // folder for the exchange files of external programs
+    // The kind of exchange file each external-program slot hands over; BMP by default.
+    std::array<TExchangeFormat, kExternalProgramSlots> SoftExchange{};
 
     // Controls, owned by the window.
     QFrame* bvButtons = nullptr;
@@ -146,7 +150,9 @@ public:
     // file could not be read); the loader's steps without those that concern the window's picture.
     std::optional<TPicture> ReadImageFile(const QString& fileName);
     // The same without the save question, for a file whose picture goes into the current one.
-    std::optional<TPicture> ReadPictureFile(const QString& fileName);
+    // unmasked: what the fourth byte of a 32-bit BMP file without an alpha mask holds.
+    std::optional<TPicture> ReadPictureFile(const QString& fileName,
+                                            TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
     void mnOpenClick();
     void DPanelDropFiles(TDropPanel& Sender, int iFiles, const QStringList& DropFileNames);
     // Both return whether the picture was written (false when cancelled or failed).
@@ -199,6 +205,8 @@ private:
     void FinishCellSizeChange();
     bool WritePicture(const QString& fileName);
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
+    // Sets the open dialog's filter from the plug-ins of the folder in force.
+    void UpdateOpenFilter();
     // Reads the file and pastes it as paste from file does after its dialog.
     void PasteImageFile(const QString& fileName);
     // The undo and redo items enabled exactly when there is something to undo or redo.

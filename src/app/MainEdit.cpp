@@ -13,12 +13,15 @@ constexpr int kCutTag = 1;
 constexpr const char* kAppCaption = "Tessard";
 constexpr const char* kClipboardErrorCaption = "Error";
 constexpr const char* kBmpExt = ".bmp";
+constexpr const char* kPngExt = ".png";
+// The pairs of the copy dialog's filter.
+constexpr int kPngFilter = 1;
 
-// The name a piece is copied to: the chosen one with the extension ".bmp". A name already ending in
-// ".bmp" in any case is the chosen file itself and stays as it is.
-QString BmpFileName(const QString& chosen) {
-    return ExtractFileExt(chosen).compare(kBmpExt, Qt::CaseInsensitive) == 0 ? chosen
-                                                                             : ChangeFileExt(chosen, kBmpExt);
+// The name a piece is copied to: the chosen one with the extension of the chosen kind. A name already
+// ending in it in any case is the chosen file itself and stays as it is.
+QString PieceFileName(const QString& chosen, const QString& ext) {
+    return ExtractFileExt(chosen).compare(ext, Qt::CaseInsensitive) == 0 ? chosen
+                                                                         : ChangeFileExt(chosen, ext);
 }
 
 }  // namespace
@@ -65,17 +68,24 @@ void TfmMain::mnPasteClick() {
 
 void TfmMain::mnCopyToFileClick() {
     const QString pictureFilter = dlgOpen.Filter;
+    const int pictureFilterIndex = dlgOpen.FilterIndex;
     const auto restoreDialog = qScopeGuard([&] {
         dlgOpen.Title.clear();
         dlgOpen.Filter = pictureFilter;
+        dlgOpen.FilterIndex = pictureFilterIndex;
+        dlgOpen.AcceptLabel.clear();
     });
     dlgOpen.Title = tr("ﾌｧｲﾙへｺﾋﾟｰ");
-    dlgOpen.Filter = tr("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)") + "|*.bmp";
+    dlgOpen.Filter = tr("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)") + "|*.bmp|" + tr("PNG 画像 (*.png)") + "|*.png";
+    dlgOpen.FilterIndex = 0;
+    // The dialog writes a file, whatever kind of dialog it is.
+    dlgOpen.AcceptLabel = tr("保存");
     if (!prompt_.Execute(this, dlgOpen)) {
         return;
     }
+    const bool png = dlgOpen.FilterIndex == kPngFilter;
     const QString chosen = dlgOpen.FileName;
-    const QString fileName = BmpFileName(chosen);
+    const QString fileName = PieceFileName(chosen, png ? kPngExt : kBmpExt);
     dlgOpen.FileName = fileName;
     // A file the user picked is replaced as chosen; one whose name the program made up is not
     // replaced unasked.
@@ -85,7 +95,12 @@ void TfmMain::mnCopyToFileClick() {
         return;
     }
     try {
-        WriteBmpPicture(document_.Piece(), LocalPath(fileName));
+        const TPicture piece = document_.Piece();
+        if (png) {
+            WritePngPicture(piece, LocalPath(fileName));
+        } else {
+            WriteBmpPicture(piece, LocalPath(fileName));
+        }
     } catch (const std::exception& error) {
         ShowWriteFailure(fileName, error);
     }
@@ -94,6 +109,7 @@ void TfmMain::mnCopyToFileClick() {
 void TfmMain::mnPasteFromFileClick() {
     const auto restoreDialog = qScopeGuard([this] { dlgOpen.Title.clear(); });
     dlgOpen.Title = tr("ﾌｧｲﾙから貼り付け");
+    UpdateOpenFilter();
     if (prompt_.Execute(this, dlgOpen)) {
         PasteImageFile(dlgOpen.FileName);
     }

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr const char* kBmpExt = ".bmp";
+constexpr const char* kPngExt = ".png";
+// The pairs of the save dialog's filter.
+constexpr int kBmpFilter = 0;
+constexpr int kPngFilter = 1;
 
 TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
@@ -24,7 +28,7 @@ std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
     return ReadPictureFile(fileName);
 }
 
-std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
+std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUnmaskedAlpha unmasked) {
     dlgOpen.InitialDir = ExtractFileDir(fileName);
     const TPictureFileKind kind = KindOf(fileName);
     std::optional<TPicture> picture;
@@ -32,7 +36,7 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
     QString reason;
     if (kind != TPictureFileKind::Other) {
         try {
-            picture = kind == TPictureFileKind::Bmp ? ReadBmpPicture(LocalPath(fileName))
+            picture = kind == TPictureFileKind::Bmp ? ReadBmpPicture(LocalPath(fileName), unmasked)
                                                     : ReadPngPicture(LocalPath(fileName));
         } catch (const std::exception& error) {
             reason = ErrorText(error);
@@ -40,8 +44,9 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
     } else {
         SpiDir = ExcludeTrailingSeparator(SpiDir);
         TBitmap decoded;
-        if (LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded)) {
-            picture = TPicture(std::move(decoded));
+        TBitmap alpha;
+        if (LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded, alpha)) {
+            picture = TPicture(std::move(decoded), std::move(alpha));
         }
     }
     if (!picture) {
@@ -67,7 +72,11 @@ void TfmMain::LoadImageFile(const QString& fileName) {
     document_.Open(std::move(*picture), fileName.toStdString());
 }
 
+void TfmMain::UpdateOpenFilter() { dlgOpen.Filter = PictureOpenFilter(LocalPath(SpiDir)); }
+
 void TfmMain::mnOpenClick() {
+    // The plug-ins of the folder in force name what they read.
+    UpdateOpenFilter();
     if (prompt_.Execute(this, dlgOpen)) {
         LoadImageFile(dlgOpen.FileName);
     }
@@ -100,12 +109,18 @@ bool TfmMain::mnSaveAsClick() {
             dlgSave.FileName =
                 IncludeTrailingSeparator(ExtractFileDir(FileName)) + ExtractFileName(dlgSave.FileName);
         }
-        // The dialog starts in the picture's folder.
+        // The dialog starts in the picture's folder, with the filter of the proposed name's kind.
         dlgSave.InitialDir = ExtractFileDir(FileName);
+        dlgSave.FilterIndex = KindOf(dlgSave.FileName) == TPictureFileKind::Png ? kPngFilter : kBmpFilter;
         if (!prompt_.Execute(this, dlgSave)) {
             return false;
         }
         shownName = dlgSave.FileName;
+        // A name without extension takes the chosen filter's.
+        if (ExtractFileExt(shownName).isEmpty()) {
+            shownName += dlgSave.FilterIndex == kPngFilter ? kPngExt : kBmpExt;
+            dlgSave.FileName = shownName;
+        }
         // Only BMP and PNG can be written: any other name brings the dialog back.
         if (KindOf(shownName) != TPictureFileKind::Other) {
             return WritePicture(shownName);

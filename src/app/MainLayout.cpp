@@ -290,12 +290,10 @@ void TfmMain::CreateClientArea() {
 
 void TfmMain::CreateDialogs() {
     dlgOpen.Kind = TFileDialog::TKind::Open;
-    dlgOpen.Filter = tr("画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)") + "|*.bmp;*.jpg;*.png|" +
-                     tr("すべてのファイル (*.*)") + "|*.*";
     dlgOpenSpi.Kind = TFileDialog::TKind::Open;
     dlgOpenSpi.Title = tr("Susie Plug-in ファイルを一つ選択してください。");
     dlgOpenSpi.Filter = tr("Susie Plug-in") + "|*.spi";
     dlgSave.Kind = TFileDialog::TKind::Save;
     dlgSave.DefaultExt = "bmp";
-    dlgSave.Filter = tr("ビットマップ (*.bmp)") + "|*.bmp";
+    dlgSave.Filter = tr("ビットマップ (*.bmp)") + "|*.bmp|" + tr("PNG 画像 (*.png)") + "|*.png";
 }

@@ -27,6 +27,7 @@ void TfmMain::LoadSettings() {
         const TSoftSlotSettings& read = settings.Slots[size_t(slot)];
         SetSlotItems(mnSoft[size_t(slot)], mnpSoft[size_t(slot)], slot, read.Enabled,
                      ShownSlotName(read.Name), QString::fromStdString(read.File));
+        SoftExchange[size_t(slot)] = read.Exchange;
     }
     TempDir = QString::fromStdString(settings.TempDir);
     SpiDir = QString::fromStdString(settings.SpiDir);
@@ -40,6 +41,7 @@ void TfmMain::SaveSettings() {
         written.Enabled = item->isEnabled();
         written.Name = StoredSlotName(SlotName(item));
         written.File = SlotHint(item).toStdString();
+        written.Exchange = SoftExchange[size_t(slot)];
     }
     settings.TempDir = TempDir.toStdString();
     // The plug-ins beside the program are found without a setting; writing their folder would keep

@@ -3,13 +3,17 @@
 #include <QSpinBox>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <thread>
 
 #include "ExportCells.h"
 #include "FileNames.h"
 #include "GraphView.h"
 #include "Main.h"
+#include "SheetAtlas.h"
+#include "SheetDataFiles.h"
 #include "SheetSlice.h"
+#include "TiledTileset.h"
 #include "Translation.h"
 
 namespace {
@@ -25,6 +29,25 @@ QString Counts(const TSlicePlan& plan, int64_t written) {
         text += "\n" + TfmMain::tr("残した既存のファイル: %1").arg(plan.ExistingKept);
     }
     return text;
+}
+
+// The data file's text for the cells of plan cut from sheet, whose file is sheetPath; the file goes
+// into the plan's folder. Raises Exception when the atlas cannot hold the names.
+std::string DataFileText(TSheetDataFile kind, const TPicture& sheet, const std::string& sheetPath,
+                         const TSliceOptions& options, const TSlicePlan& plan) {
+    const std::string image = PathFrom(plan.Folder, sheetPath);
+    if (kind == TSheetDataFile::TiledTileset) {
+        return TilesetXml(options.Grid, sheet.Width(), sheet.Height(), options.SheetName, image);
+    }
+    TSheetAtlas atlas;
+    atlas.Image = image;
+    atlas.Width = sheet.Width();
+    atlas.Height = sheet.Height();
+    atlas.Trimmed = options.Trim;
+    for (const TCellJob& job : plan.Jobs) {
+        atlas.Frames.push_back({job.Name, job.Rect, job.Cell});
+    }
+    return AtlasJson(atlas);
 }
 
 }  // namespace
@@ -53,14 +76,26 @@ void TfmMain::mnExportCellsClick() {
     options.Format = fmExportCells->Format();
     options.SkipEmpty = fmExportCells->SkipEmpty();
     options.Partial = fmExportCells->Partial();
+    options.Trim = fmExportCells->Trim();
     options.Folder = LocalPath(fmExportCells->Folder());
     // The {name} of an untitled picture's cells.
     const QString FileName = QString::fromStdString(document_.FileName());
     options.SheetName = FileName.isEmpty() ? LocalPath(tr("無題")) : SheetStem(LocalPath(FileName));
     const TPicture& sheet = document_.Current();
+    const TSheetDataFile dataFile = fmExportCells->DataFile();
     TSlicePlan plan;
+    // Written beside the cells once they all are; it describes every cell, also those whose existing
+    // files are kept.
+    std::string dataPath;
+    std::string dataText;
     try {
         plan = PlanSlice(sheet, options);
+        if (dataFile != TSheetDataFile::None) {
+            dataPath = (std::filesystem::path(options.Folder) /
+                        (options.SheetName + (dataFile == TSheetDataFile::JsonAtlas ? ".json" : ".tsx")))
+                           .string();
+            dataText = DataFileText(dataFile, sheet, LocalPath(FileName), options, plan);
+        }
     } catch (const std::exception& error) {
         prompt_.Message(this, kAppCaption, tr("セルを書き出せません。\n%1").arg(ErrorText(error)),
                         TMessageButtons::Ok, TMessageIcon::Stop);
@@ -123,8 +158,21 @@ void TfmMain::mnExportCellsClick() {
             TMessageButtons::Ok, TMessageIcon::Stop);
         return;
     }
+    QString counts = Counts(plan, control.Written);
+    if (finished && !dataPath.empty()) {
+        const QString dataName = QFile::decodeName(dataPath.c_str());
+        try {
+            WriteTextFile(dataPath, dataText);
+        } catch (const std::exception& error) {
+            prompt_.Message(this, kAppCaption,
+                            tr("セルを書き出しましたが、データファイル %1 を書き出せませんでした。\n%2\n\n%3")
+                                .arg(dataName, ErrorText(error), counts),
+                            TMessageButtons::Ok, TMessageIcon::Stop);
+            return;
+        }
+        counts += "\n" + tr("データファイル: %1").arg(ExtractFileName(dataName));
+    }
     const QString summary =
         finished ? tr("セルを書き出しました。\n\n%1") : tr("書き出しを中止しました。\n\n%1");
-    prompt_.Message(this, kAppCaption, summary.arg(Counts(plan, control.Written)), TMessageButtons::Ok,
-                    TMessageIcon::Information);
+    prompt_.Message(this, kAppCaption, summary.arg(counts), TMessageButtons::Ok, TMessageIcon::Information);
 }

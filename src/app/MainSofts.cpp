@@ -3,6 +3,7 @@
 
 #include "ExternalEdit.h"
 #include "Main.h"
+#include "PictureFileKind.h"
 #include "PictureFiles.h"
 #include "SlotItems.h"
 #include "Translation.h"
@@ -17,12 +18,24 @@ class TMainExternalEditHost : public TExternalEditHost {
 public:
     TMainExternalEditHost(TfmMain& main, TPrompt& prompt) : main_(main), prompt_(prompt) {}
 
-    void WritePiece(const std::string& path) override { WriteBmpPicture(main_.Document().Piece(), path); }
+    void WritePiece(const std::string& path) override {
+        const TPicture piece = main_.Document().Piece();
+        pieceHadTransparency_ = piece.HasTransparency();
+        if (PictureFileKindOf(path) == TPictureFileKind::Png) {
+            WritePngPicture(piece, path);
+        } else {
+            WriteBmpPicture(piece, path);
+        }
+    }
 
     bool ReadPiece(const std::string& path) override {
         // The open dialog's folder stays where the user left it.
         const QString openFolder = main_.dlgOpen.InitialDir;
-        std::optional<TPicture> piece = main_.ReadPictureFile(QString::fromStdString(path));
+        // Many programs write a transparent piece back as 32-bit pixels with alpha in the fourth byte
+        // but without an alpha mask; a piece that went out opaque has nothing to find there.
+        const TBmpUnmaskedAlpha unmasked =
+            pieceHadTransparency_ ? TBmpUnmaskedAlpha::Alpha : TBmpUnmaskedAlpha::Unused;
+        std::optional<TPicture> piece = main_.ReadPictureFile(QString::fromStdString(path), unmasked);
         main_.dlgOpen.InitialDir = openFolder;
         if (!piece || piece->Empty()) {
             return false;
@@ -60,11 +73,13 @@ private:
 
     TfmMain& main_;
     TPrompt& prompt_;
+    bool pieceHadTransparency_ = false;
 };
 
 }  // namespace
 
 void TfmMain::mnSoftsClick(QAction* Sender) {
     TMainExternalEditHost host(*this, prompt_);
-    RunExternalEdit(SlotHint(Sender).toStdString(), TempDir.toStdString(), host);
+    const TExchangeFormat format = SoftExchange.at(size_t(Sender->data().toInt()));
+    RunExternalEdit(SlotHint(Sender).toStdString(), TempDir.toStdString(), format, host);
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,17 @@ QPushButton* BrowseButton(QWidget* parent, const QString& name) {
     return button;
 }
 
+constexpr TExchangeFormat kExchangeFormats[] = {TExchangeFormat::Bmp, TExchangeFormat::Png};
+
+QComboBox* ExchangeBox(QWidget* parent, const QString& name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    for (TExchangeFormat format : kExchangeFormats) {
+        box->addItem(ExchangeFormatName(format), int(format));
+    }
+    return box;
+}
+
 }  // namespace
 
 TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(main), prompt_(prompt) {
@@ -63,7 +75,7 @@ TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
     edTemp->setObjectName("edTemp");
     btnTemp = BrowseButton(tsSofts, "btnTemp");
     const int tempRow = kSlots + 1;
-    grid->addWidget(Label3, tempRow, 0, 1, 3);
+    grid->addWidget(Label3, tempRow, 0, 1, 5);
     grid->addWidget(edTemp, tempRow + 1, 0, 1, 3);
     grid->addWidget(btnTemp, tempRow + 1, 3);
     grid->setRowStretch(tempRow + 2, 1);
@@ -104,12 +116,14 @@ void TfmOption::CreateSlotRows(QGridLayout* grid) {
         edName[i]->setFixedWidth(kNameEditWidth);
         edPath[i] = new QLineEdit(kNoProgramFile, tsSofts);
         edPath[i]->setObjectName("edPath" + suffix);
+        cmbExchange[i] = ExchangeBox(tsSofts, "cmbExchange" + suffix);
         rb[i] = BrowseButton(tsSofts, "rb" + suffix);
         const int row = slot + 1;
         grid->addWidget(cb[i], row, 0);
         grid->addWidget(edName[i], row, 1);
         grid->addWidget(edPath[i], row, 2);
         grid->addWidget(rb[i], row, 3);
+        grid->addWidget(cmbExchange[i], row, 4);
         connect(rb[i], &QPushButton::clicked, this, [this, slot] { rbClick(slot); });
     }
 }
@@ -125,6 +139,7 @@ void TfmOption::FormShow() {
         cb[i]->setChecked(item->isEnabled());
         edName[i]->setText(SlotName(item));
         edPath[i]->setText(SlotHint(item));
+        cmbExchange[i]->setCurrentIndex(cmbExchange[i]->findData(int(main_.SoftExchange[i])));
     }
     edTemp->setText(main_.TempDir);
 }
@@ -153,6 +168,7 @@ void TfmOption::btnOKClick() {
         const size_t i = size_t(slot);
         SetSlotItems(main_.mnSoft[i], main_.mnpSoft[i], slot, cb[i]->isChecked(), edName[i]->text(),
                      edPath[i]->text());
+        main_.SoftExchange[i] = TExchangeFormat(cmbExchange[i]->currentData().toInt());
     }
     // An empty entry means the folder the exchange files use by default.
     const QString folder = edTemp->text();

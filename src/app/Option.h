@@ -7,6 +7,7 @@
 #include "SoftSlots.h"
 
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -32,7 +33,9 @@ public:
     std::array<QCheckBox*, kSlots> cb{};      // cb0 ... cb4
     std::array<QLineEdit*, kSlots> edName{};  // edName0 ... edName4
     std::array<QLineEdit*, kSlots> edPath{};  // edPath0 ... edPath4
-    std::array<QPushButton*, kSlots> rb{};    // rb0 ... rb4
+    // The kind of exchange file of each slot, "BMP" or "PNG" (cmbExchange0 ... cmbExchange4).
+    std::array<QComboBox*, kSlots> cmbExchange{};
+    std::array<QPushButton*, kSlots> rb{};  // rb0 ... rb4
     QLabel* Label3 = nullptr;
     QLineEdit* edTemp = nullptr;
     QPushButton* btnTemp = nullptr;

@@ -21,7 +21,12 @@ struct TFileDialog {
     QString Title;
     // Pairs of description and patterns, all separated by '|'; patterns separated by ';'.
     QString Filter;
-    // Without the dot; a save dialog appends it to a typed name without extension.
+    // The pair of Filter shown first, counted from 0; after the user confirmed, the one chosen.
+    int FilterIndex = 0;
+    // Caption of the button that confirms; empty: the dialog's own.
+    QString AcceptLabel;
+    // Without the dot; a save dialog appends it to a typed name without extension (the extension of
+    // the chosen filter's first pattern once the user chooses another filter).
     QString DefaultExt;
     QString InitialDir;
     // Proposed when shown; the chosen full path after the user confirmed.

@@ -55,6 +55,31 @@ TMessageAnswer AnswerOf(int button) {
 
 }  // namespace
 
+QString FilterSuffix(const QString& filter, int index) {
+    const QStringList parts = filter.split(kFilterSeparator);
+    const qsizetype patternsAt = qsizetype(index) * 2 + 1;
+    if (index < 0 || patternsAt >= parts.size()) {
+        return {};
+    }
+    const QString first = parts[patternsAt].section(kPatternSeparator, 0, 0);
+    const QString prefix = "*.";
+    return first.startsWith(prefix) && first.indexOf(u'*', prefix.size()) < 0 ? first.mid(prefix.size())
+                                                                              : QString();
+}
+
+int NameFilterIndex(const QStringList& nameFilters, const QString& shown) {
+    const qsizetype exact = nameFilters.indexOf(shown);
+    if (exact >= 0) {
+        return int(exact);
+    }
+    for (qsizetype i = 0; i < nameFilters.size(); ++i) {
+        if (nameFilters[i].startsWith(shown + " (")) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
 QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(kFilterSeparator);
     QStringList filters;
@@ -86,8 +111,22 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
     box.setOption(QFileDialog::DontConfirmOverwrite);
     // The descriptions already list their patterns.
     box.setOption(QFileDialog::HideNameFilterDetails);
-    box.setNameFilters(QtNameFilters(dialog.Filter));
+    const QStringList nameFilters = QtNameFilters(dialog.Filter);
+    box.setNameFilters(nameFilters);
+    if (dialog.FilterIndex > 0 && dialog.FilterIndex < nameFilters.size()) {
+        box.selectNameFilter(nameFilters[dialog.FilterIndex]);
+    }
     box.setDefaultSuffix(dialog.DefaultExt);
+    if (!dialog.DefaultExt.isEmpty()) {
+        QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, &dialog](const QString& chosen) {
+            const QString suffix =
+                FilterSuffix(dialog.Filter, NameFilterIndex(QtNameFilters(dialog.Filter), chosen));
+            box.setDefaultSuffix(suffix.isEmpty() ? dialog.DefaultExt : suffix);
+        });
+    }
+    if (!dialog.AcceptLabel.isEmpty()) {
+        box.setLabelText(QFileDialog::Accept, dialog.AcceptLabel);
+    }
     if (!dialog.FileName.isEmpty()) {
         const QString folder = ExtractFileDir(dialog.FileName);
         if (!folder.isEmpty()) {
@@ -101,6 +140,7 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
         return false;
     }
     dialog.FileName = box.selectedFiles().constFirst();
+    dialog.FilterIndex = NameFilterIndex(nameFilters, box.selectedNameFilter());
     return true;
 }
 

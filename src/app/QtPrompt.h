@@ -18,3 +18,11 @@ public:
 // Qt name filters for a dialog filter "description|patterns|...": each description is followed by
 // its patterns in parentheses, separated by spaces.
 QStringList QtNameFilters(const QString& filter);
+
+// The extension (without the dot) of the first pattern of the filter's pair index, when that pattern
+// is "*.ext"; empty otherwise.
+QString FilterSuffix(const QString& filter, int index);
+
+// The index in nameFilters of the filter a dialog shows as shown: the filter itself, or with its
+// patterns hidden ("PNG (*.png)" for "PNG (*.png) (*.png)"); 0 when none matches.
+int NameFilterIndex(const QStringList& nameFilters, const QString& shown);

@@ -120,8 +120,8 @@ bool TDocument::InSelection(int px, int py) const {
 }
 
 void TDocument::BeginDrag(int px, int py) {
-    selX_ = anchorX_ = Snap(px, grid_.OffsetX, grid_.CellWd);
-    selY_ = anchorY_ = Snap(py, grid_.OffsetY, grid_.CellHt);
+    selX_ = anchorX_ = Snap(px, grid_.OffsetX, grid_.CellWd, grid_.SpacingX);
+    selY_ = anchorY_ = Snap(py, grid_.OffsetY, grid_.CellHt, grid_.SpacingY);
     if (!fixedSize_) {
         selWd_ = grid_.CellWd;
         selHt_ = grid_.CellHt;
@@ -133,14 +133,14 @@ void TDocument::DragTo(int px, int py) {
     if (!Dragging()) {
         return;
     }
-    const int cx = Snap(px, grid_.OffsetX, grid_.CellWd);
-    const int cy = Snap(py, grid_.OffsetY, grid_.CellHt);
+    const int cx = Snap(px, grid_.OffsetX, grid_.CellWd, grid_.SpacingX);
+    const int cy = Snap(py, grid_.OffsetY, grid_.CellHt, grid_.SpacingY);
     if (fixedSize_) {
         selX_ = cx;
         selY_ = cy;
     } else {
-        const TDragSpan across = DragSpan(anchorX_, cx, grid_.CellWd);
-        const TDragSpan down = DragSpan(anchorY_, cy, grid_.CellHt);
+        const TDragSpan across = DragSpan(anchorX_, cx, grid_.CellWd, grid_.SpacingX);
+        const TDragSpan down = DragSpan(anchorY_, cy, grid_.CellHt, grid_.SpacingY);
         selX_ = across.Start;
         selWd_ = across.Length;
         selY_ = down.Start;
@@ -165,8 +165,8 @@ void TDocument::SetOffset(int offsetX, int offsetY) {
     grid_.OffsetX = offsetX;
     grid_.OffsetY = offsetY;
     if (Selected()) {
-        selX_ = NearestCellEdge(selX_, offsetX, grid_.CellWd);
-        selY_ = NearestCellEdge(selY_, offsetY, grid_.CellHt);
+        selX_ = NearestCellEdge(selX_, offsetX, grid_.CellWd, grid_.SpacingX);
+        selY_ = NearestCellEdge(selY_, offsetY, grid_.CellHt, grid_.SpacingY);
     }
     Changed(TDocumentChange::Grid);
 }

@@ -28,15 +28,15 @@ TPicture ReadPng(const std::string& source, const std::function<void(TVAROVE&)>&
 
 }  // namespace
 
-TPicture ReadBmpPicture(const std::string& path) {
+TPicture ReadBmpPicture(const std::string& path, TBmpUnmaskedAlpha unmasked) {
     TFileStream stream(path, TFileMode::fmOpenRead);
-    return ReadBmpPicture(stream);
+    return ReadBmpPicture(stream, unmasked);
 }
 
-TPicture ReadBmpPicture(TStream& stream) {
+TPicture ReadBmpPicture(TStream& stream, TBmpUnmaskedAlpha unmasked) {
     TBitmap pixels;
     TBitmap alpha;
-    ReadBmp(stream, pixels, &alpha);
+    ReadBmp(stream, pixels, &alpha, unmasked);
     return TPicture(std::move(pixels), std::move(alpha));
 }
 
@@ -65,10 +65,12 @@ void WritePngPicture(const TPicture& picture, const std::string& path) {
     WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
 }
 
-void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter) {
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter, TPngTimeStamp stamp) {
     // What the graphic object hands the writer with every other setting at its default.
     TVAROVEWriteStream writer;
     writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
     writer.FilterType = filter;
+    // Without a time of its own the writer writes no tIME.
+    writer.UseSystemTime = stamp == TPngTimeStamp::Now;
     writer.SaveToStream(picture.Pixels(), stream);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BmpCodec.h"
 #include "Picture.h"
 #include "PngTypes.h"
 
@@ -12,9 +13,9 @@ class TStream;
 // failure leaves any previous file intact. The stream forms read and write the same bytes from the
 // stream's position, for pictures that travel in memory (the clipboard).
 
-// A BMP file; its alpha when it has an alpha mask.
-TPicture ReadBmpPicture(const std::string& path);
-TPicture ReadBmpPicture(TStream& stream);
+// A BMP file; its alpha when it has an alpha mask, or as unmasked says for a 32-bit file without one.
+TPicture ReadBmpPicture(const std::string& path, TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
+TPicture ReadBmpPicture(TStream& stream, TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
 // A PNG file; its alpha channel or palette alpha, or its single transparent colour.
 TPicture ReadPngPicture(const std::string& path);
 TPicture ReadPngPicture(TStream& stream);
@@ -23,8 +24,13 @@ TPicture ReadPngPicture(TStream& stream);
 // alpha mask (a transparent colour becomes alpha there).
 void WriteBmpPicture(const TPicture& picture, const std::string& path);
 void WriteBmpPicture(const TPicture& picture, TStream& stream);
+// Whether a PNG file says when it was written. Files that only hold pixels cut from another picture
+// (cells) carry no time, so writing the same pixels again gives the same bytes.
+enum class TPngTimeStamp { Now, None };
+
 // PNG in the pixel format's own form (see the PNG writer) with the picture's alpha or transparent
 // colour, every other setting at its default. The stream form may choose the rows' filter (gpfJust:
 // the best for each row, smaller and often quicker for pictures that other programs read at once).
 void WritePngPicture(const TPicture& picture, const std::string& path);
-void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone);
+void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone,
+                     TPngTimeStamp stamp = TPngTimeStamp::Now);

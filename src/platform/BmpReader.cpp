@@ -274,9 +274,21 @@ void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBit
     }
 }
 
+// The fourth byte of 32-bit pixels as alpha, where no colour mask claims it.
+void TakeFourthByteAsAlpha(TBmpHeader& h) {
+    const bool bitfields = h.compression == bmp::kBiBitfields || h.compression == bmp::kBiAlphaBitfields;
+    if (h.bits != 32 || h.alphaMask != 0 || (h.compression != bmp::kBiRgb && !bitfields)) {
+        return;
+    }
+    if (bitfields && ((h.masks[0] | h.masks[1] | h.masks[2]) & bmp::kMask8888Alpha) != 0) {
+        return;
+    }
+    h.alphaMask = bmp::kMask8888Alpha;
+}
+
 }  // namespace
 
-void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha) {
+void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha, TBmpUnmaskedAlpha unmasked) {
     const int64_t start = stream.Position();
     const int64_t fileBytes = stream.Size() - start;
 
@@ -287,8 +299,11 @@ void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha) {
     }
     const int64_t pixelOffset = bmp::ReadU32(fileHeader.data() + kFileHeaderPixelOffset);
 
-    const TBmpHeader header = ReadInfoHeader(stream);
+    TBmpHeader header = ReadInfoHeader(stream);
     CheckHeader(header);
+    if (unmasked == TBmpUnmaskedAlpha::Alpha) {
+        TakeFourthByteAsAlpha(header);
+    }
     const int64_t tableStart = stream.Position() - start;
     if (pixelOffset != 0 && pixelOffset < tableStart) {
         Fail("pixel data offset " + std::to_string(pixelOffset) + " points into the headers");

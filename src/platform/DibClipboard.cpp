@@ -57,8 +57,8 @@ void DibToBitmap(const uint8_t* data, size_t size, TBitmap& bitmap) {
     DibToBitmap(data, size_t(offset), data + offset, size - size_t(offset), bitmap);
 }
 
-void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
-                 TBitmap& bitmap) {
+void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize, TBitmap& bitmap,
+                 TBitmap* alpha) {
     const uint64_t offset = PixelOffset(info, infoSize);
     if (offset > infoSize) throw EInvalidGraphic("Clipboard bitmap: colour table runs past the data");
     const uint64_t fileSize = bmp::kFileHeaderSize + offset + uint64_t(bitsSize);
@@ -75,5 +75,5 @@ void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
     std::memcpy(header + bmp::kFileHeaderSize, info, size_t(offset));
     if (bitsSize > 0) std::memcpy(header + bmp::kFileHeaderSize + offset, bits, bitsSize);
     file.SetPosition(0);
-    ReadBmp(file, bitmap);
+    ReadBmp(file, bitmap, alpha);
 }

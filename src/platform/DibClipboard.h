@@ -16,4 +16,6 @@ void DibToBitmap(const uint8_t* data, size_t size, TBitmap& bitmap);
 
 // The same from a bitmap held in two blocks: info (header, bit-field masks, colour table; anything
 // behind the table is ignored) and bits (the pixel rows). A colour table that runs past info raises.
-void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize, TBitmap& bitmap);
+// alpha, when given, receives the bitmap's alpha plane as the BMP reader finds it (see BmpCodec.h).
+void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize, TBitmap& bitmap,
+                 TBitmap* alpha = nullptr);

@@ -18,6 +18,7 @@ std::unique_ptr<TSpi_plugin> TSpi_plugin::Load(const std::string& path) {
     plugin->isSupported = EntryPoint<decltype(isSupported)>(module, kSpiIsSupportedName);
     plugin->getPictureInfo = EntryPoint<decltype(getPictureInfo)>(module, kSpiGetPictureInfoName);
     plugin->getPicture = EntryPoint<decltype(getPicture)>(module, kSpiGetPictureName);
+    plugin->getPluginInfo = EntryPoint<decltype(getPluginInfo)>(module, kSpiGetPluginInfoName);
     plugin->getPreview = module.Symbol(kSpiGetPreviewName);
     plugin->getArchiveInfo = module.Symbol(kSpiGetArchiveInfoName);
     plugin->getFile = module.Symbol(kSpiGetFileName);

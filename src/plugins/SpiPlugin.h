@@ -20,6 +20,8 @@ public:
     decltype(&IsSupported) isSupported = nullptr;
     decltype(&GetPictureInfo) getPictureInfo = nullptr;
     decltype(&GetPicture) getPicture = nullptr;
+    // Asked only for the kinds of file the plug-in names, never while decoding.
+    decltype(&GetPluginInfo) getPluginInfo = nullptr;
     // Looked up, never called.
     void* getPreview = nullptr;
     void* getArchiveInfo = nullptr;

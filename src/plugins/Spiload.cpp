@@ -86,6 +86,7 @@ bool TSpiload::SelectPlugin(const std::string& fileName) {
 
 bool TSpiload::DecodePicture() {
     bitmap_ = std::make_unique<TBitmap>();
+    alpha_ = TBitmap();
     try {
         if (IsBitmapReaderExtension(extension_)) {
             // Icons and metafiles are no bitmaps: the reader refuses them like any damaged file.
@@ -119,6 +120,6 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
     }
     const TGlobalHandle headerBlock(header);
     const TGlobalHandle pixelBlock(pixels);
-    return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size()) >
-           0;
+    return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size(),
+                     &alpha_) > 0;
 }

@@ -3,9 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "Bitmap.h"
 #include "SpiPlugin.h"
-
-class TBitmap;
 
 // Decodes one picture through the image plug-ins of a folder: loads them all, lets the first that
 // accepts the file decode it, and unloads them all again when it goes. One object per decode.
@@ -27,6 +26,8 @@ public:
 
     // The decoded picture; null before DecodePicture.
     TBitmap* Bitmap() const { return bitmap_.get(); }
+    // Its alpha plane (AlphaPlane.h) when the plug-in handed alpha; empty otherwise.
+    TBitmap& Alpha() { return alpha_; }
 
 private:
     bool DecodeWithPlugin(const TSpi_plugin& plugin);
@@ -37,4 +38,5 @@ private:
     std::unique_ptr<TSpi_plugin> plugins_;  // in load order
     TSpi_plugin* chosen_ = nullptr;
     std::unique_ptr<TBitmap> bitmap_;
+    TBitmap alpha_;
 };

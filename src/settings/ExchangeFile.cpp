@@ -1,32 +1,50 @@
 #include "ExchangeFile.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "Exception.h"
 #include "FileOps.h"
 
 namespace {
 
 constexpr const char* kNameStart = "Tmp0000";
-constexpr const char* kNameEnd = ".bmp";
 constexpr char kFirstLetter = 'a';
 constexpr char kLastLetter = 'z';
+constexpr const char* kBmpName = "BMP";
+constexpr const char* kPngName = "PNG";
 
-std::string NameWithLetter(const std::string& tempDir, char letter) {
-    return tempDir + kNameStart + letter + kNameEnd;
+const char* NameEnd(TExchangeFormat format) { return format == TExchangeFormat::Png ? ".png" : ".bmp"; }
+
+std::string NameWithLetter(const std::string& tempDir, char letter, TExchangeFormat format) {
+    return tempDir + kNameStart + letter + NameEnd(format);
 }
 
 }  // namespace
 
-std::string ExchangeFileName(const std::string& tempDir) {
-    char letter = kFirstLetter;
-    while (letter < kLastLetter && PathExists(NameWithLetter(tempDir, letter))) {
-        ++letter;
-    }
-    return NameWithLetter(tempDir, letter);
+const char* ExchangeFormatName(TExchangeFormat format) {
+    return format == TExchangeFormat::Png ? kPngName : kBmpName;
 }
 
-std::string CreateExchangeFile(const std::string& tempDir) {
-    const std::string path = ExchangeFileName(tempDir);
-    if (path == NameWithLetter(tempDir, kLastLetter)) {
+TExchangeFormat ExchangeFormatNamed(std::string_view name) {
+    const std::string_view png = kPngName;
+    const bool isPng = std::equal(name.begin(), name.end(), png.begin(), png.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == b;
+    });
+    return isPng ? TExchangeFormat::Png : TExchangeFormat::Bmp;
+}
+
+std::string ExchangeFileName(const std::string& tempDir, TExchangeFormat format) {
+    char letter = kFirstLetter;
+    while (letter < kLastLetter && PathExists(NameWithLetter(tempDir, letter, format))) {
+        ++letter;
+    }
+    return NameWithLetter(tempDir, letter, format);
+}
+
+std::string CreateExchangeFile(const std::string& tempDir, TExchangeFormat format) {
+    const std::string path = ExchangeFileName(tempDir, format);
+    if (path == NameWithLetter(tempDir, kLastLetter, format)) {
         DeleteFile(path);
     }
     try {

@@ -66,8 +66,9 @@ TUserText StartFailureText(const std::string& program, int errorNumber) {
 }
 
 TExternalEditResult RunExternalEdit(const std::string& program, const std::string& tempDir,
-                                    TExternalEditHost& host, const TExternalEditTimings& timings) {
-    const std::string path = CreateExchangeFile(tempDir);
+                                    TExchangeFormat format, TExternalEditHost& host,
+                                    const TExternalEditTimings& timings) {
+    const std::string path = CreateExchangeFile(tempDir, format);
     const TExchangeFileGuard guard(path);
     host.WritePiece(path);
     const TFileStamp written = FileStampOf(path);

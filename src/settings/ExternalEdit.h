@@ -4,13 +4,15 @@
 #include <functional>
 #include <string>
 
+#include "ExchangeFile.h"
 #include "UserText.h"
 
 // What the edit cycle of an external program needs from the window that owns the picture.
 class TExternalEditHost {
 public:
     virtual ~TExternalEditHost() = default;
-    // Writes the piece (the selection, or the whole picture) to the exchange file as a BMP file.
+    // Writes the piece (the selection, or the whole picture) to the exchange file in the format its
+    // name's extension says (.bmp or .png).
     virtual void WritePiece(const std::string& path) = 0;
     // Reads the edited exchange file back into the picture. False when it could not be read: the
     // host has told the user, and the picture is as it was.
@@ -39,12 +41,13 @@ enum class TExternalEditResult {
     Applied,     // the edited piece is back in the picture
 };
 
-// The edit cycle: write the piece to a new exchange file in tempDir, start program with the file's
-// path as its one argument, wait for its end, read the file back when it changed, delete it. When
-// the program ends quickly without touching the file, asks whether to wait for the file to change.
-// Raises when the exchange file cannot be written; the file is deleted on every path.
+// The edit cycle: write the piece to a new exchange file of the format in tempDir, start program with
+// the file's path as its one argument, wait for its end, read the file back when it changed, delete
+// it. When the program ends quickly without touching the file, asks whether to wait for the file to
+// change. Raises when the exchange file cannot be written; the file is deleted on every path.
 TExternalEditResult RunExternalEdit(const std::string& program, const std::string& tempDir,
-                                    TExternalEditHost& host, const TExternalEditTimings& timings = {});
+                                    TExchangeFormat format, TExternalEditHost& host,
+                                    const TExternalEditTimings& timings = {});
 
 // The note shown while the program runs.
 TUserText ProgramRunningNote(const std::string& program);

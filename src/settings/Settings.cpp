@@ -8,6 +8,7 @@ constexpr const char* kSlotSectionPrefix = "Soft";
 constexpr const char* kEnabledKey = "Enabled";
 constexpr const char* kNameKey = "Name";
 constexpr const char* kFileKey = "File";
+constexpr const char* kExchangeKey = "Exchange";
 constexpr const char* kPathSection = "Path";
 constexpr const char* kTempKey = "Temp";
 constexpr const char* kSusieKey = "Susie";
@@ -23,6 +24,8 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
         target.Enabled = ini.ReadBool(section, kEnabledKey, false);
         target.Name = ini.ReadString(section, kNameKey, kUnregisteredName);
         target.File = ini.ReadString(section, kFileKey, kNoProgramFile);
+        target.Exchange = ExchangeFormatNamed(
+            ini.ReadString(section, kExchangeKey, ExchangeFormatName(TExchangeFormat::Bmp)));
     }
     settings.TempDir = ini.ReadString(kPathSection, kTempKey, settings.TempDir);
     settings.SpiDir = ini.ReadString(kPathSection, kSusieKey, settings.SpiDir);
@@ -35,6 +38,12 @@ void WriteSettings(TIniFile& ini, const TSettings& settings) {
         ini.WriteBool(section, kEnabledKey, source.Enabled);
         ini.WriteString(section, kNameKey, Utf8Mid(source.Name, 0, kMaxSlotNameCharacters));
         ini.WriteString(section, kFileKey, source.File);
+        // BMP, the format of every slot that does not say otherwise, keeps the file as it was.
+        if (source.Exchange == TExchangeFormat::Bmp) {
+            ini.DeleteKey(section, kExchangeKey);
+        } else {
+            ini.WriteString(section, kExchangeKey, ExchangeFormatName(source.Exchange));
+        }
     }
     ini.WriteString(kPathSection, kTempKey, settings.TempDir);
     if (settings.SpiDir.empty()) {

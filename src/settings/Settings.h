@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "ExchangeFile.h"
 #include "IniFile.h"
 #include "SoftSlots.h"
 
@@ -12,6 +13,8 @@ struct TSoftSlotSettings {
     std::string Name = kUnregisteredName;
     // Full path of the program.
     std::string File = kNoProgramFile;
+    // The kind of exchange file the program gets.
+    TExchangeFormat Exchange = TExchangeFormat::Bmp;
 };
 
 struct TSettings {
@@ -25,5 +28,6 @@ struct TSettings {
 // Reads every key; a missing one keeps the value settings holds (for the slots, their defaults).
 void ReadSettings(const TIniFile& ini, TSettings& settings);
 // Writes every key in place; names longer than kMaxSlotNameCharacters are cut. An empty SpiDir
-// removes the plug-in folder's key, so that the per-user store's folder applies again.
+// removes the plug-in folder's key, so that the per-user store's folder applies again; a slot
+// exchanging BMP has no exchange key, as BMP is what its absence means.
 void WriteSettings(TIniFile& ini, const TSettings& settings);

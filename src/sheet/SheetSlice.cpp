@@ -9,10 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 
 #include "AtomicFile.h"
-#include "EmptyCell.h"
 #include "ParallelFor.h"
 #include "PictureFiles.h"
 
@@ -109,7 +107,7 @@ private:
         auto file = std::make_unique<TAtomicFile>(job.Path);
         try {
             if (format_ == TCellFormat::Png) {
-                WritePngPicture(piece, file->Stream());
+                WritePngPicture(piece, file->Stream(), gpfNone, TPngTimeStamp::None);
             } else {
                 WriteBmpPicture(piece, file->Stream());
             }
@@ -190,50 +188,34 @@ void TSlicePlan::KeepExisting() {
 }
 
 TSlicePlan PlanSlice(const TPicture& sheet, const TSliceOptions& options) {
-    const TCellNameTemplate names(options.NameTemplate);
+    TCellChoice choice;
+    choice.Grid = options.Grid;
+    choice.NameTemplate = options.NameTemplate;
+    choice.SheetName = options.SheetName;
+    choice.Extension = options.Format;
+    choice.SkipEmpty = options.SkipEmpty;
+    choice.Partial = options.Partial;
+    choice.Trim = options.Trim;
+    // The template and the grid are checked before the folder.
+    TCellNameTemplate check(options.NameTemplate);
     if (!IsValidSheetGrid(options.Grid)) {
         throw Exception(USER_TEXT("SheetGrid", "the grid's cell size, offset or spacing is out of range"));
     }
     if (!IsFolder(options.Folder)) {
         throw Exception(USER_TEXT("SheetSlice", "the folder \"%1\" does not exist").Arg(options.Folder));
     }
-    const TSheetLayout layout(options.Grid, sheet.Width(), sheet.Height());
-    if (layout.CellCount() > kMaxCellFiles) {
-        throw Exception(
-            USER_TEXT("SheetSlice",
-                      "the grid cuts the picture into %1 cells; at most %2 files are written at once")
-                .Arg(std::to_string(layout.CellCount()))
-                .Arg(std::to_string(kMaxCellFiles)));
-    }
+    TChosenCells chosen = ChooseCells(sheet, choice);
     TSlicePlan plan;
     plan.Folder = options.Folder;
-    std::unordered_set<std::string> taken;
+    plan.EmptySkipped = chosen.EmptySkipped;
+    plan.PartialLeftOut = chosen.PartialLeftOut;
     const std::string folder = options.Folder.ends_with('/') ? options.Folder : options.Folder + "/";
-    for (int64_t row = 0; row < layout.Rows(); ++row) {
-        for (int64_t column = 0; column < layout.Columns(); ++column) {
-            if (!layout.IsWhole(row, column) && !options.Partial) {
-                ++plan.PartialLeftOut;
-                continue;
-            }
-            const TRect rect = layout.CellInside(row, column);
-            if (options.SkipEmpty && IsEmptyCell(sheet, rect)) {
-                ++plan.EmptySkipped;
-                continue;
-            }
-            const std::string name =
-                CellFileName(names.Format({options.SheetName, row, column, row * layout.Columns() + column}),
-                             options.Format);
-            if (!taken.insert(name).second) {
-                throw Exception(USER_TEXT("SheetSlice",
-                                          "the name template \"%1\" gives more than one cell the "
-                                          "name \"%2\"; use {index}, or {row} and {col}")
-                                    .Arg(options.NameTemplate)
-                                    .Arg(name));
-            }
-            plan.Jobs.push_back({rect, folder + name});
-            if (Exists(plan.Jobs.back().Path)) {
-                plan.Existing.push_back(plan.Jobs.size() - 1);
-            }
+    plan.Jobs.reserve(chosen.Cells.size());
+    for (TChosenCell& cell : chosen.Cells) {
+        std::string path = folder + cell.Name;
+        plan.Jobs.push_back({cell.Rect, cell.Cell, std::move(path), std::move(cell.Name)});
+        if (Exists(plan.Jobs.back().Path)) {
+            plan.Existing.push_back(plan.Jobs.size() - 1);
         }
     }
     return plan;

@@ -7,6 +7,7 @@
 
 #include "CellNames.h"
 #include "Picture.h"
+#include "SheetCells.h"
 #include "SheetGrid.h"
 
 struct TSliceOptions {
@@ -17,16 +18,21 @@ struct TSliceOptions {
     bool SkipEmpty = false;
     // Cells cut by the picture's edges get a file of the part inside the picture; otherwise none.
     bool Partial = false;
+    // Each file holds the box of its cell's pixels that are not fully transparent (see ChooseCells).
+    bool Trim = false;
     // Where the files go: an existing folder.
     std::string Folder;
     // {name} of the template.
     std::string SheetName;
 };
 
-// One cell file to write: the part of the sheet it holds, and its path.
+// One cell file to write: the part of the sheet it holds, its cell, and its path.
 struct TCellJob {
     TRect Rect;
+    TRect Cell;
     std::string Path;
+    // The file's name within the folder.
+    std::string Name;
 };
 
 // What an export of a sheet writes and leaves out.

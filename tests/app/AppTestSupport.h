@@ -47,6 +47,8 @@ public:
     std::deque<TMessageAnswer> Answers;
     // nullopt cancels the dialog.
     std::deque<std::optional<QString>> Files;
+    // The filter chosen in each confirmed dialog; the one shown first while empty.
+    std::deque<int> Filters;
     std::vector<TShownMessage> Messages;
     // Each dialog as it was shown (before the answer).
     std::vector<TFileDialog> Dialogs;
@@ -87,6 +89,10 @@ public:
             return false;
         }
         dialog.FileName = *file;
+        if (!Filters.empty()) {
+            dialog.FilterIndex = Filters.front();
+            Filters.pop_front();
+        }
         return true;
     }
 

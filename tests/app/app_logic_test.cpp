@@ -52,6 +52,19 @@ private slots:
             QStringList(
                 {"画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png) (*.bmp *.jpg *.png)", "すべてのファイル (*.*) (*.*)"}));
         QCOMPARE(QtNameFilters("Susie Plug-in|*.spi"), QStringList({"Susie Plug-in (*.spi)"}));
+        // The chosen filter, as the dialog shows it with or without its patterns.
+        const QStringList nameFilters = QtNameFilters("Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png");
+        QCOMPARE(NameFilterIndex(nameFilters, "PNG (*.png) (*.png)"), 1);
+        QCOMPARE(NameFilterIndex(nameFilters, "PNG (*.png)"), 1);
+        QCOMPARE(NameFilterIndex(nameFilters, "Bitmap (*.bmp)"), 0);
+        QCOMPARE(NameFilterIndex(nameFilters, "Other"), 0);
+        // The default extension a chosen filter gives a typed name: its first pattern's, if plain.
+        const QString filter = "BMP|*.bmp|JPEG|*.jpg;*.jpeg|Any|*|Odd|*.t*";
+        const std::pair<int, QString> suffixes[] = {{0, "bmp"}, {1, "jpg"}, {2, ""},
+                                                    {3, ""},    {4, ""},    {-1, ""}};
+        for (const auto& [index, suffix] : suffixes) {
+            QCOMPARE(FilterSuffix(filter, index), suffix);
+        }
     }
 
     void saveQuestionNeverThrowsUnsavedWorkAway() {

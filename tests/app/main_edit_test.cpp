@@ -21,11 +21,9 @@
 #include "MemoryStream.h"
 #include "PictureClipboard.h"
 #include "PictureFiles.h"
+#include "PluginPicture.h"
 
 namespace {
-
-const QString kPictureFilter =
-    "画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*";
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -495,6 +493,42 @@ private slots:
         }
     }
 
+    // With the PNG filter the piece goes to a PNG file with its alpha, exactly as libpng reads it back.
+    void copyToFileWritesPngWithItsAlpha() {
+        const QString source = QString(TESSARD_TEST_DATA_DIR) + "/pngsuite/basn6a08.png";
+        window_->LoadImageFile(source);
+        QVERIFY(window_->Document().Current().HasAlpha());
+        window_->mnClearSelectClick();
+        const TLibpngRgba expected = ReadRgbaWithLibpng(LocalPath(source));
+        QVERIFY(expected);
+        // The open dialog's own choice of filter comes back afterwards.
+        window_->dlgOpen.FilterIndex = 2;
+        struct Case {
+            const char* chosen;
+            const char* written;
+        };
+        const Case cases[] = {{"png copies/sprite", "png copies/sprite.png"},
+                              {"png copies/piece.bmp", "png copies/piece.png"},
+                              {"png copies/kept.PNG", "png copies/kept.PNG"}};
+        QVERIFY(QDir(folder_.path()).mkpath("png copies"));
+        for (const Case& c : cases) {
+            prompt_.Files.push_back(folder_.filePath(c.chosen));
+            prompt_.Filters.push_back(1);
+            window_->mnCopyToFile->trigger();
+            QCOMPARE(window_->dlgOpen.FileName, folder_.filePath(c.written));
+            const TLibpngRgba written = ReadRgbaWithLibpng(LocalPath(folder_.filePath(c.written)));
+            QVERIFY2(written, c.written);
+            QCOMPARE(written.Width, expected.Width);
+            QCOMPARE(written.Height, expected.Height);
+            QVERIFY2(written.Rgba == expected.Rgba, c.written);
+            QCOMPARE(prompt_.Dialogs.back().FilterIndex, 0);
+            QCOMPARE(window_->dlgOpen.FilterIndex, 2);
+            QCOMPARE(window_->dlgOpen.AcceptLabel, QString());
+        }
+        QVERIFY(!QFile::exists(folder_.filePath("png copies/piece.bmp")));
+        QVERIFY(!window_->Document().Modified());
+    }
+
     // A file copied in a file manager pastes as the file's picture, as paste from file does.
     void aFileLocationOnTheClipboardPastesThatFile() {
         const QImage source = OtherProgramsImage(16, 16, true);
@@ -590,7 +624,9 @@ private slots:
             window_->mnCopyToFile->trigger();
             const TFileDialog& shown = prompt_.Dialogs.back();
             QCOMPARE(shown.Title, QString("ﾌｧｲﾙへｺﾋﾟｰ"));
-            QCOMPARE(shown.Filter, QString("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp"));
+            QCOMPARE(shown.Filter, QString("ﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp|PNG 画像 (*.png)|*.png"));
+            QCOMPARE(shown.FilterIndex, 0);
+            QCOMPARE(shown.AcceptLabel, QString("保存"));
             const QString written = folder_.filePath(c.written);
             QCOMPARE(window_->dlgOpen.FileName, written);
             QVERIFY2(QFile::exists(written), c.written);
@@ -602,7 +638,7 @@ private slots:
                 }
             }
             QCOMPARE(window_->dlgOpen.Title, QString());
-            QCOMPARE(window_->dlgOpen.Filter, kPictureFilter);
+            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
         }
         QVERIFY(!QFile::exists(folder_.filePath("piece.png")));
         QVERIFY(!QFile::exists(folder_.filePath("bare")));
@@ -610,7 +646,7 @@ private slots:
         prompt_.Files.push_back(std::nullopt);
         window_->mnpCopyToFile->trigger();
         QCOMPARE(window_->dlgOpen.Title, QString());
-        QCOMPARE(window_->dlgOpen.Filter, kPictureFilter);
+        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
 
         // Without a selection the whole picture, in its own pixel format.
         Show(*window_, PalettePicture(20, 10));
@@ -666,7 +702,7 @@ private slots:
             }
             QCOMPARE(contents() != old, c.replaced);
             QCOMPARE(window_->dlgOpen.Title, QString());
-            QCOMPARE(window_->dlgOpen.Filter, kPictureFilter);
+            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
         }
 
         // A file that may not be written stays as it was.
@@ -680,7 +716,7 @@ private slots:
         QVERIFY(prompt_.Messages[0].Icon == TMessageIcon::Stop);
         QCOMPARE(contents(), old);
         QCOMPARE(window_->dlgOpen.Title, QString());
-        QCOMPARE(window_->dlgOpen.Filter, kPictureFilter);
+        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
         QCOMPARE(window_->Document().Modified(), false);
     }
 
@@ -704,7 +740,7 @@ private slots:
 
             const TFileDialog& shown = prompt_.Dialogs.back();
             QCOMPARE(shown.Title, QString("ﾌｧｲﾙから貼り付け"));
-            QCOMPARE(shown.Filter, kPictureFilter);
+            QCOMPARE(shown.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
             QCOMPARE(window_->dlgOpen.Title, QString());
             QCOMPARE(window_->dlgOpen.InitialDir, folder_.path());
             for (int y = 0; y < 32; ++y) {

@@ -12,7 +12,9 @@
 #include "AppTestSupport.h"
 #include "BitmapImage.h"
 #include "DPanel.h"
+#include "EditTestSupport.h"
 #include "GraphView.h"
+#include "PictureFiles.h"
 #include "PictureTestSupport.h"
 
 namespace {
@@ -252,6 +254,43 @@ private slots:
         prompt.Files.push_back(std::nullopt);
         QVERIFY(!window->mnSaveClick());
         QCOMPARE(prompt.Dialogs.back().FileName, QString("/somewhere/photo.bmp"));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    // Save as offers BMP and PNG, shows the filter of the proposed name's kind, and gives a name
+    // without extension the chosen filter's.
+    void saveAsFiltersSetTheExtension() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->Document().Open(AlphaPicture(9, 5), std::string());
+        struct Case {
+            const char* chosen;
+            int filter;
+            const char* written;
+        };
+        const Case cases[] = {
+            {"bare-png", 1, "bare-png.png"},
+            {"bare-bmp", 0, "bare-bmp.bmp"},
+            // A name with its own kind keeps it whatever the filter.
+            {"named.png", 0, "named.png"},
+        };
+        for (const Case& c : cases) {
+            const QString proposed = DocumentName(*window);
+            prompt.Files.push_back(folder_.filePath(c.chosen));
+            prompt.Filters.push_back(c.filter);
+            QVERIFY(window->mnSaveAsClick());
+            const TFileDialog& shown = prompt.Dialogs.back();
+            QCOMPARE(shown.Filter, QString("ビットマップ (*.bmp)|*.bmp|PNG 画像 (*.png)|*.png"));
+            QCOMPARE(shown.FilterIndex, proposed.endsWith(".png") ? 1 : 0);
+            QCOMPARE(DocumentName(*window), folder_.filePath(c.written));
+            // The alpha is written with the pixels in both formats.
+            const TPicture back =
+                QString(c.written).endsWith(".png")
+                    ? ReadPngPicture(QFile::encodeName(DocumentName(*window)).toStdString())
+                    : ReadBmpPicture(QFile::encodeName(DocumentName(*window)).toStdString());
+            QVERIFY2(back.HasAlpha(), c.written);
+        }
         QCOMPARE(prompt.Unexpected, 0);
     }
 

@@ -1,8 +1,13 @@
 // Pictures opened through the plug-ins built with the program, and the plug-in folder command.
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include "AppTestSupport.h"
+#include "LibpngRgba.h"
 #include "PluginTestSupport.h"
 
 namespace {
@@ -50,6 +55,65 @@ private slots:
             QCOMPARE(window->Document().SelWd(), 37);
             QCOMPARE(window->Document().SelHt(), 29);
             QVERIFY2(!AnyPluginMapped(), c.file);
+        }
+    }
+
+    // The open dialog lists what the plug-ins of the folder in force read, and every picture first.
+    void theOpenDialogListsThePluginsKinds() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        for (const QString& folder : {QString(), kBundledPlugins}) {
+            window->SpiDir = folder;
+            prompt.Files.push_back(std::nullopt);
+            window->mnOpen->trigger();
+            const QString filter = prompt.Dialogs.back().Filter;
+            const bool plugins = !folder.isEmpty();
+            QCOMPARE(filter.section('|', 1, 1).split(';').size(), plugins ? 8 : 2);
+            for (const char* kind : {"|GIF (*.gif)|*.gif|", "|WebP (*.webp)|*.webp|",
+                                     "|JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|"}) {
+                QCOMPARE(filter.contains(kind), plugins);
+            }
+            QVERIFY2(filter.startsWith("画像ﾌｧｲﾙ (*.bmp, *.png"), qPrintable(filter));
+            QVERIFY2(filter.endsWith("|すべてのファイル (*)|*"), qPrintable(filter));
+        }
+        QVERIFY(!AnyPluginMapped());
+    }
+
+    // A GIF's transparent colour and a WebP's alpha reach other programs: the clipboard's PNG holds
+    // exactly the source's opacity, alpha 0 where the source is transparent.
+    void transparencyOfPluginPicturesReachesTheClipboard() {
+        for (const char* file : {"interlaced.gif", "frame_on_screen.gif", "lossless_alpha.webp"}) {
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            window->SpiDir = kBundledPlugins;
+            const QString path = kPictures + file;
+            window->LoadImageFile(path);
+            QVERIFY2(prompt.Messages.empty(), file);
+            QVERIFY2(window->Document().Current().HasAlpha(), file);
+            window->Document().ClearSelection();
+            window->mnCopy->trigger();
+            const QByteArray png = QGuiApplication::clipboard()->mimeData()->data("image/png");
+            const TLibpngRgba decoded =
+                ReadRgbaWithLibpng(reinterpret_cast<const uint8_t*>(png.constData()), size_t(png.size()));
+            QVERIFY2(decoded, file);
+            TBitmap colours;
+            colours.LoadFromFile(QFile::encodeName(path + ".bmp").toStdString());
+            TBitmap opacity;
+            opacity.LoadFromFile(QFile::encodeName(path + ".alpha.bmp").toStdString());
+            QCOMPARE(decoded.Width, opacity.Width());
+            QCOMPARE(decoded.Height, opacity.Height());
+            for (int y = 0; y < decoded.Height; ++y) {
+                for (int x = 0; x < decoded.Width; ++x) {
+                    const uint8_t* p = decoded.At(x, y);
+                    QCOMPARE(int(p[3]), int(opacity.ScanLine(y)[x]));
+                    // Only the colours of pixels that show are kept for certain.
+                    if (p[3] != 0) {
+                        QCOMPARE(RGBColor(p[0], p[1], p[2]), colours.Pixel(x, y));
+                    }
+                }
+            }
         }
     }
 

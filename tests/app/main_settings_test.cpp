@@ -1,6 +1,7 @@
 // The settings file of the main window and the options dialog.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -194,6 +195,46 @@ private slots:
                                                  "&4 edit-tool", "/usr/bin/edit-tool"}));
         window.reset();
         QVERIFY(Contents(iniPath_).contains("[Soft3]\nEnabled=0\nName=edit-tool\nFile=/usr/bin/edit-tool\n"));
+    }
+
+    // Each row chooses the exchange file's format; the settings file keeps it as "Exchange" and keeps
+    // the keys it does not know.
+    void eachSlotChoosesBmpOrPng() {
+        WriteText(iniPath_,
+                  "[Soft1]\nEnabled=1\nName=paint\nFile=/usr/bin/paint\nExchange=PNG\nColour=blue\n");
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        QCOMPARE(window->SoftExchange[1], TExchangeFormat::Png);
+        QCOMPARE(window->SoftExchange[2], TExchangeFormat::Bmp);
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            for (int slot = 0; slot < TfmOption::kSlots; ++slot) {
+                const QComboBox* box = dialog.cmbExchange[size_t(slot)];
+                QCOMPARE(box->count(), 2);
+                QCOMPARE(box->itemText(0), QString("BMP"));
+                QCOMPARE(box->itemText(1), QString("PNG"));
+                QCOMPARE(box->currentText(), QString(slot == 1 ? "PNG" : "BMP"));
+            }
+            dialog.cmbExchange[1]->setCurrentIndex(0);
+            dialog.cmbExchange[4]->setCurrentIndex(1);
+            QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(window->SoftExchange[1], TExchangeFormat::Png);
+        QCOMPARE(window->SoftExchange[4], TExchangeFormat::Bmp);
+        WhileOptionsShown(*window, [&](TfmOption& dialog) {
+            QCOMPARE(dialog.cmbExchange[4]->currentText(), QString("BMP"));
+            dialog.cmbExchange[1]->setCurrentIndex(0);
+            dialog.cmbExchange[4]->setCurrentIndex(1);
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        });
+        QCOMPARE(window->SoftExchange[1], TExchangeFormat::Bmp);
+        QCOMPARE(window->SoftExchange[4], TExchangeFormat::Png);
+        window.reset();
+        const QString text = Contents(iniPath_);
+        QVERIFY2(text.startsWith("[Soft1]\nEnabled=1\nName=paint\nFile=/usr/bin/paint\nColour=blue\n"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("[Soft4]\nEnabled=0\nName=未登録\nFile=*.exe\nExchange=PNG\n"),
+                 qPrintable(text));
     }
 
     void cancelChangesNothing() {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +175,129 @@ private slots:
         // The spacing stays with the document and its grid.
         QCOMPARE(window->Document().Grid().SpacingX, 1);
         QCOMPARE(window->Graph->Grid()->Grid().SpacingY, 1);
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void dataFilesDescribeTheExportedCells() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        QTemporaryDir art;
+        QTemporaryDir folder;
+        // 2 x 2 cells of 8 x 8 after a 1-pixel margin; cell 1 holds one 2 x 3 sprite, cell 3 nothing.
+        TBitmap pixels(17, 17, pf24bit);
+        TBitmap alpha = NewAlphaPlane(17, 17, kAlphaTransparent);
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 17; ++x) {
+                pixels.SetPixel(x, y, RGBColor(uint8_t(x * 15), uint8_t(y * 15), 9));
+                const bool sprite = x >= 12 && x < 14 && y >= 2 && y < 5;
+                if (sprite || (x >= 1 && x < 9)) {
+                    alpha.ScanLine(y)[x] = uint8_t(x * 10);
+                }
+            }
+        }
+        Show(*window, TPicture(pixels, alpha));
+        NameDocument(*window, art.filePath("hero.png"));
+        window->edWd->setText("8");
+        window->edHt->setText("8");
+        window->seX->setValue(1);
+        window->seY->setValue(1);
+
+        WhileExportShown(*window, [&](TfmExportCells& dialog) {
+            dialog.edFolder->setText(folder.path());
+            dialog.cbTrim->setChecked(true);
+            dialog.rbDataJson->setChecked(true);
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        });
+        QVERIFY2(prompt.Messages.back().Text.endsWith("\nデータファイル: hero.json"),
+                 qPrintable(prompt.Messages.back().Text));
+        QCOMPARE(Files(folder.path()), QStringList({"hero.json", "hero_0000.png", "hero_0001.png",
+                                                    "hero_0002.png", "hero_0003.png"}));
+        QFile json(folder.filePath("hero.json"));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject atlas = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(atlas["meta"]["image"].toString(),
+                 QDir(folder.path()).relativeFilePath(DocumentName(*window)));
+        const QJsonObject frames = atlas["frames"].toObject();
+        QCOMPARE(frames.keys(),
+                 QStringList({"hero_0000.png", "hero_0001.png", "hero_0002.png", "hero_0003.png"}));
+        const auto box = [](const QJsonValue& value) {
+            return QList<int>(
+                {value["x"].toInt(), value["y"].toInt(), value["w"].toInt(), value["h"].toInt()});
+        };
+        QCOMPARE(box(frames["hero_0001.png"]["frame"]), QList<int>({12, 2, 2, 3}));
+        QCOMPARE(box(frames["hero_0001.png"]["spriteSourceSize"]), QList<int>({3, 1, 2, 3}));
+        QCOMPARE(frames["hero_0001.png"]["trimmed"].toBool(), true);
+        QCOMPARE(box(frames["hero_0003.png"]["frame"]), QList<int>({9, 9, 1, 1}));
+        QCOMPARE(ReadPngPicture(LocalPath(folder.filePath("hero_0001.png"))).Width(), 2);
+
+        // The tileset describes the sheet's grid; spacings that differ cannot be one.
+        QString refusal;
+        bool tilesetEnabled = true;
+        WhileExportShown(*window, [&](TfmExportCells& dialog) {
+            dialog.rbDataTileset->setChecked(true);
+            dialog.seSpacingY->setValue(1);
+            tilesetEnabled = dialog.rbDataTileset->isEnabled();
+            refusal = dialog.rbDataTileset->toolTip();
+            QVERIFY(dialog.rbDataNone->isChecked());
+            dialog.seSpacingX->setValue(1);
+            QVERIFY(dialog.rbDataTileset->isEnabled());
+            dialog.rbDataTileset->setChecked(true);
+            dialog.cbTrim->setChecked(false);
+            prompt.Answers = {TMessageAnswer::Yes};
+            QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        });
+        QVERIFY(!tilesetEnabled);
+        QCOMPARE(
+            refusal,
+            QString("グリッドの間隔が横 0、縦 1 と異なります。Tiled のタイルセットの間隔は縦横共通です"));
+        QFile tsx(folder.filePath("hero.tsx"));
+        QVERIFY(tsx.open(QIODevice::ReadOnly));
+        const QString tileset = QString::fromUtf8(tsx.readAll());
+        QVERIFY2(
+            tileset.contains("tilewidth=\"8\" tileheight=\"8\" spacing=\"1\" margin=\"1\" tilecount=\"1\" "
+                             "columns=\"1\""),
+            qPrintable(tileset));
+        QVERIFY2(tileset.contains("source=\"" + QDir(folder.path()).relativeFilePath(DocumentName(*window)) +
+                                  "\""),
+                 qPrintable(tileset));
+
+        // An untitled picture has no file for a data file to name.
+        window->Document().New(window->Document().Current());
+        WhileExportShown(*window, [&](TfmExportCells& dialog) {
+            QVERIFY(!dialog.rbDataJson->isEnabled());
+            QVERIFY(!dialog.rbDataTileset->isEnabled());
+            QCOMPARE(dialog.rbDataJson->toolTip(), QString("画像をファイルに保存すると選べます。"));
+        });
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void exportingTheSameCellsAgainGivesTheSameBytes() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        QTemporaryDir one;
+        QTemporaryDir two;
+        TBitmap pixels(24, 8, pf24bit);
+        for (int x = 0; x < 24; ++x) {
+            pixels.SetPixel(x, x % 8, RGBColor(uint8_t(x * 10), 3, 4));
+        }
+        Show(*window, TPicture(pixels));
+        window->edWd->setText("8");
+        window->edHt->setText("8");
+        Export(*window, one.path(), "{index}");
+        Export(*window, two.path(), "{index}");
+        QCOMPARE(Files(one.path()), QStringList({"0.png", "1.png", "2.png"}));
+        QCOMPARE(Files(two.path()), Files(one.path()));
+        for (const QString& name : Files(one.path())) {
+            QFile a(one.filePath(name));
+            QFile b(two.filePath(name));
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            const QByteArray bytes = a.readAll();
+            QCOMPARE(bytes, b.readAll());
+            // No time in them, which a later export would change.
+            QVERIFY(!bytes.contains("tIME"));
+        }
         QCOMPARE(prompt.Unexpected, 0);
     }
 

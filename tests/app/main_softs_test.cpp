@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "AppTestSupport.h"
+#include "EditTestSupport.h"
 #include "PictureTestSupport.h"
 #include "SlotItems.h"
 
@@ -178,6 +179,65 @@ private slots:
         QCOMPARE(prompt_.Messages.size(), size_t(1));
         QVERIFY(SamePixels(window_->Document().Bmp(), before));
         QVERIFY(!window_->Document().Modified());
+    }
+
+    // Whatever 32-bit BMP or PNG the program writes, a piece that went out with transparency comes back
+    // with it; one that went out opaque, a 24-bit file and a fourth byte left 0 come back opaque.
+    void transparencyComesBackFromEveryKindOfFile() {
+        struct Case {
+            const char* kind;
+            TExchangeFormat format;
+            bool transparentPiece;
+            bool alphaBack;
+        };
+        const Case cases[] = {
+            {"bgra", TExchangeFormat::Bmp, true, true},    {"masks", TExchangeFormat::Bmp, true, true},
+            {"v4alpha", TExchangeFormat::Bmp, true, true}, {"png", TExchangeFormat::Png, true, true},
+            {"bgr0", TExchangeFormat::Bmp, true, false},   {"rgb24", TExchangeFormat::Bmp, true, false},
+            {"bgrx", TExchangeFormat::Bmp, false, false},  {"png", TExchangeFormat::Png, false, false},
+        };
+        for (const Case& c : cases) {
+            const QString what =
+                QString("%1 %2").arg(c.kind).arg(c.transparentPiece ? "transparent" : "opaque");
+            const TPicture sent = c.transparentPiece ? AlphaPicture(23, 9) : TPicture(PatternPicture(23, 9));
+            window_->Document().Open(sent, std::string());
+            window_->Document().ClearSelection();
+            window_->SoftExchange[3] = c.format;
+            Register(3, Script(c.kind,
+                               QString("for p in python3 /usr/bin/python3; do\n"
+                                       "  \"$p\" -c 'import PIL' 2>/dev/null && exec \"$p\" '%1' %2 \"$1\"\n"
+                                       "done\nexit 1")
+                                   .arg(PIL_EXCHANGE, c.kind)));
+            window_->mnSoft[3]->trigger();
+            QVERIFY2(prompt_.Messages.empty(), qPrintable(what));
+            const TPicture& back = window_->Document().Current();
+            QCOMPARE(back.Width(), 23);
+            QCOMPARE(back.HasAlpha(), c.alphaBack);
+            for (int y = 0; y < 9; ++y) {
+                for (int x = 0; x < 23; ++x) {
+                    TSeen expected = SeenAt(sent, 22 - x, y);
+                    if (!c.alphaBack) {
+                        expected.Opacity = 255;
+                    }
+                    QVERIFY2(SeenAt(back, x, y) == expected,
+                             qPrintable(what + QString(" at %1,%2").arg(x).arg(y)));
+                }
+            }
+            QVERIFY(QDir(exchange_).isEmpty());
+        }
+    }
+
+    // The exchange file of a PNG slot is a PNG file named like the BMP ones.
+    void aPngSlotHandsOverAPngFile() {
+        const QString log = folder_.filePath("arguments.log");
+        Register(4, Script("show args", "exec '" EXCHANGE_TOOL "' args '" + log + "' \"$@\""));
+        window_->SoftExchange[4] = TExchangeFormat::Png;
+        // The file comes back untouched at once: no need to wait for it.
+        prompt_.Answers.push_back(TMessageAnswer::No);
+        window_->mnpSoft[4]->trigger();
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), "1\n" + exchange_ + "Tmp0000a.png\n");
     }
 
 private:

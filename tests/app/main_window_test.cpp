@@ -269,9 +269,11 @@ private slots:
         QVERIFY(window.btnSetCurrSize->isCheckable());
         QVERIFY(window.findChild<QScrollArea*>("ScrollBox1"));
         QVERIFY(window.findChild<TGraphView*>("Graph"));
+        // Without plug-ins: every picture, BMP, PNG, every file.
         QCOMPARE(window.dlgOpen.Filter,
-                 QString("画像ﾌｧｲﾙ (*.bmp , *.jpg , *.png)|*.bmp;*.jpg;*.png|すべてのファイル (*.*)|*.*"));
-        QCOMPARE(window.dlgSave.Filter, QString("ビットマップ (*.bmp)|*.bmp"));
+                 QString("画像ﾌｧｲﾙ (*.bmp, *.png)|*.bmp;*.png|ビットマップ (*.bmp)|*.bmp|"
+                         "PNG 画像 (*.png)|*.png|すべてのファイル (*)|*"));
+        QCOMPARE(window.dlgSave.Filter, QString("ビットマップ (*.bmp)|*.bmp|PNG 画像 (*.png)|*.png"));
         QCOMPARE(window.dlgSave.DefaultExt, QString("bmp"));
         QCOMPARE(window.dlgOpenSpi.Filter, QString("Susie Plug-in|*.spi"));
         QCOMPARE(window.dlgOpenSpi.Title, QString("Susie Plug-in ファイルを一つ選択してください。"));

@@ -61,6 +61,17 @@ const std::vector<TOperationCase>& OperationCases() {
          [](TPicture&) {},
          {0, 12, 16, 18},
          false},
+        {"tiles one pixel apart are selected whole, with the gaps between them",
+         [](TDocument& d) {
+             d.SetCellSize(8, 8);
+             d.SetSpacing(1, 1);
+             d.BeginDrag(10, 3);
+             d.DragTo(27, 12);
+             d.EndDrag();
+         },
+         [](TPicture&) {},
+         {9, 0, 26, 17},
+         false},
         {"a fixed-size click keeps the size",
          [](TDocument& d) {
              d.Select(Rect(0, 0, 10, 4));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "FileStream.h"
@@ -166,7 +169,7 @@ TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
         {"png filtered", "png", WritePngPicture,
          [](const TPicture& p, TStream& s) { WritePngPicture(p, s, gpfJust); }, ReadPngPicture, false},
         {"bmp", "bmp", WriteBmpPicture, [](const TPicture& p, TStream& s) { WriteBmpPicture(p, s); },
-         ReadBmpPicture, true},
+         [](TStream& s) { return ReadBmpPicture(s); }, true},
     };
     for (const Codec& codec : codecs) {
         for (const TPixelFormat format : {pf4bit, pf24bit}) {
@@ -193,6 +196,36 @@ TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
         garbage.SetPosition(0);
         EXPECT_ANY_THROW(codec.ReadStream(garbage)) << codec.Name;
     }
+}
+
+// The names of a PNG stream's chunks, in order.
+std::vector<std::string> ChunkNames(TMemoryStream& png) {
+    std::vector<std::string> names;
+    const uint8_t* data = png.Memory();
+    for (int64_t at = 8; at + 8 <= png.Size();) {
+        const int64_t length =
+            int64_t(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        names.emplace_back(reinterpret_cast<const char*>(data + at + 4), 4);
+        at += 12 + length;
+    }
+    return names;
+}
+
+// A saved picture says when it was written; a cell, which only holds pixels cut from one, does not, so
+// that writing the same pixels again gives the same bytes.
+TEST_F(PictureFilesTest, OnlyPicturesWrittenWithATimeCarryOne) {
+    const TPicture picture = TestPicture(pf24bit, TForm::Alpha, 5, 4);
+    TMemoryStream stamped;
+    WritePngPicture(picture, stamped);
+    TMemoryStream plain;
+    WritePngPicture(picture, plain, gpfNone, TPngTimeStamp::None);
+    const std::vector<std::string> stampedNames = ChunkNames(stamped);
+    const std::vector<std::string> plainNames = ChunkNames(plain);
+    EXPECT_NE(std::find(stampedNames.begin(), stampedNames.end(), "tIME"), stampedNames.end());
+    EXPECT_EQ(std::find(plainNames.begin(), plainNames.end(), "tIME"), plainNames.end());
+    EXPECT_EQ(plainNames.back(), "IEND");
+    plain.SetPosition(0);
+    ExpectSameSeen(ReadPngPicture(plain), picture);
 }
 
 TEST_F(PictureFilesTest, UnreadableFilesRaiseAndAFailedWriteKeepsTheOldFile) {

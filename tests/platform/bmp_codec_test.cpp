@@ -363,13 +363,13 @@ TEST(BmpCodecTest, ReadsBitFieldsInEveryHeaderPlacement) {
 }
 
 // Opacity (255 opaque) of every pixel of a two-pixel file, or nothing when no alpha plane was read.
-std::vector<int> ReadOpacity(const Bytes& bytes) {
+std::vector<int> ReadOpacity(const Bytes& bytes, TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused) {
     TMemoryStream stream;
     stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
     stream.SetPosition(0);
     TBitmap bitmap;
     TBitmap alpha = NewAlphaPlane(5, 5, kAlphaTransparent);  // must be replaced or emptied
-    ReadBmp(stream, bitmap, &alpha);
+    ReadBmp(stream, bitmap, &alpha, unmasked);
     std::vector<int> opacity;
     if (!alpha.Empty()) {
         EXPECT_TRUE(IsAlphaPlaneOf(alpha, bitmap.Width(), bitmap.Height()));
@@ -447,6 +447,68 @@ TEST(BmpCodecTest, ReadsTheAlphaMaskWhereverTheHeaderPutsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadOpacity(c.file.Build()), c.opacity);
+    }
+}
+
+// Files whose fourth byte may be alpha without a mask saying so, read both ways.
+TEST(BmpCodecTest, TheFourthByteOfUnmasked32BitFilesIsAlphaWhenTheCallerSaysSo) {
+    const Bytes twoPixels = {3, 2, 1, 0x80, 6, 5, 4, 0xFF};
+    struct Case {
+        const char* name;
+        BmpFile file;
+        std::vector<int> unused;  // opacity read with TBmpUnmaskedAlpha::Unused; empty: no plane
+        std::vector<int> alpha;   // with TBmpUnmaskedAlpha::Alpha
+    };
+    const Case cases[] = {
+        {"plain 32 bits", {.width = 2, .bits = 32, .pixels = twoPixels}, {}, {0x80, 0xFF}},
+        {"plain 32 bits in a V5 header",
+         {.headerSize = 124, .width = 2, .bits = 32, .pixels = twoPixels},
+         {},
+         {0x80, 0xFF}},
+        {"plain 32 bits with every fourth byte 0",
+         {.width = 2, .bits = 32, .pixels = {3, 2, 1, 0, 6, 5, 4, 0}},
+         {},
+         {}},
+        {"RGB masks only",
+         {.width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF},
+          .pixels = twoPixels},
+         {},
+         {0x80, 0xFF}},
+        {"a zero alpha mask",
+         {.headerSize = 124,
+          .width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+          .pixels = twoPixels},
+         {},
+         {0x80, 0xFF}},
+        {"an alpha mask wins",
+         {.headerSize = 124,
+          .width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+          .pixels = {0x40, 1, 2, 3, 0, 1, 2, 3}},
+         {0x40, 0},
+         {0x40, 0}},
+        {"colour masks in the fourth byte",
+         {.width = 2,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0xFF000000, 0x00FF0000, 0x0000FF00},
+          .pixels = twoPixels},
+         {},
+         {}},
+        {"24 bits", {.width = 2, .bits = 24, .pixels = {3, 2, 1, 6, 5, 4, 0, 0}}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadOpacity(c.file.Build()), c.unused);
+        EXPECT_EQ(ReadOpacity(c.file.Build(), TBmpUnmaskedAlpha::Alpha), c.alpha);
     }
 }
 

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AlphaPlane.h"
 #include "Bitmap.h"
+#include "PluginFilters.h"
 #include "PluginTestSupport.h"
 #include "SpiPlugin.h"
 #include "Spiload.h"
@@ -64,8 +66,39 @@ TEST(SpiFormats, PicturesDecodeToTheirExpectedPixels) {
         const int difference = LargestDifference(*loader.Bitmap(), expected);
         EXPECT_GE(difference, 0) << c.file;
         EXPECT_LE(difference, c.tolerance) << c.file;
+        // Pictures with transparency come with their alpha, exactly; the others opaque (a plug-in may
+        // hand alpha for a format that could have it).
+        const fs::path alphaFile = file.string() + ".alpha.bmp";
+        if (!fs::exists(alphaFile)) {
+            EXPECT_TRUE(loader.Alpha().Empty() || !HasTransparentPixel(loader.Alpha())) << c.file;
+            continue;
+        }
+        TBitmap opacity;
+        opacity.LoadFromFile(alphaFile.string());
+        ASSERT_TRUE(IsAlphaPlaneOf(loader.Alpha(), opacity.Width(), opacity.Height())) << c.file;
+        for (int y = 0; y < opacity.Height(); ++y) {
+            for (int x = 0; x < opacity.Width(); ++x) {
+                ASSERT_EQ(OpacityOf(loader.Alpha().ScanLine(y)[x]), opacity.ScanLine(y)[x])
+                    << c.file << " " << x << "," << y;
+            }
+        }
     }
     EXPECT_FALSE(AnyPluginMapped());
+}
+
+TEST(SpiFormats, PluginsNameTheKindsOfFileTheyRead) {
+    std::vector<std::pair<std::string, std::string>> kinds;
+    for (const TPluginFilter& filter : PluginFilters(TESSARD_SPI_DIR)) {
+        kinds.emplace_back(filter.Patterns, filter.Description);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"*.gif", "GIF"}, {"*.jpg;*.jpeg;*.jpe;*.jfif", "JPEG"}, {"*.webp", "WebP"}};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_FALSE(AnyPluginMapped());
+    // A folder without plug-ins, and no folder, name nothing.
+    EXPECT_TRUE(PluginFilters(Scratch("").string()).empty());
+    EXPECT_TRUE(PluginFilters("").empty());
 }
 
 TEST(SpiFormats, EachPluginAcceptsOnlyItsFormatAndDescribesIt) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Bitmap.h"
+#include "PluginFilters.h"
 #include "PluginTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +243,27 @@ TEST_F(SpiloadTest, HandlesAreClosedAndLibrariesUnloaded) {
         ASSERT_TRUE(loader.SelectPlugin(file));
         ASSERT_TRUE(loader.DecodePicture());
         EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+    EXPECT_FALSE(AnyPluginMapped());
+}
+
+// What a plug-in names through GetPluginInfo is taken with care: texts without their zero byte are
+// cut at the buffer, kinds named twice or holding a '|' are left out, and a plug-in that names kinds
+// without end is asked only so often. Plug-ins without the entry point name nothing.
+TEST_F(SpiloadTest, KindsOfFileNamedByPluginsAreTakenWithCare) {
+    Install("accept_all");
+    Install("careless_info");
+    const std::vector<TPluginFilter> filters = PluginFilters(Plugins());
+    ASSERT_GE(filters.size(), 3u);
+    EXPECT_EQ(filters[0].Patterns, "*.one");
+    EXPECT_EQ(filters[0].Description, "One");
+    EXPECT_EQ(filters[1].Patterns, "*.long");
+    EXPECT_EQ(filters[1].Description, std::string(1024, 'x'));
+    EXPECT_EQ(filters[2].Patterns, "*.n10");
+    EXPECT_EQ(filters.back().Patterns, "*.n128");
+    EXPECT_EQ(filters.size(), 2u + 60u);
+    for (const TPluginFilter& filter : filters) {
+        EXPECT_EQ(filter.Patterns.find('|'), std::string::npos) << filter.Patterns;
     }
     EXPECT_FALSE(AnyPluginMapped());
 }

@@ -4,11 +4,13 @@
 //   SPI_MARKER          colour 0xRRGGBB of the top-left pixel of the good picture
 //   SPI_NO_PICTURE_INFO / SPI_NO_PICTURE   leave that entry point out
 //   SPI_HOSTILE         the file's first line names a broken result to return (see Result())
+//   SPI_PLUGIN_INFO     export GetPluginInfo, naming kinds of file carelessly
 // Every call is appended to the file named by TESSARD_TEST_SPI_LOG, when set, as
 // "<name> <entry point> <detail>".
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,5 +188,51 @@ int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL*
     *bitmapInfo = result.nullHandles ? nullptr : Block(result.info);
     *bits = result.nullHandles ? nullptr : Block(result.bits);
     return kSpiOk;
+}
+#endif
+
+#ifdef SPI_PLUGIN_INFO
+// Names its kinds as carelessly as a plug-in may: a kind named twice, a '|' in a pattern, a text that
+// fills the whole buffer without a zero byte while claiming to be longer, and kinds without end.
+int32_t GetPluginInfo(int32_t infoNo, char* buffer, int32_t bufferLength) {
+    std::string text;
+    switch (infoNo) {
+        case 0:
+            text = "00IN";
+            break;
+        case 1:
+            text = "careless";
+            break;
+        case 2:
+            text = "*.one";
+            break;
+        case 3:
+            text = "One";
+            break;
+        case 4:
+            text = "*.one";
+            break;
+        case 5:
+            text = "One again";
+            break;
+        case 6:
+            text = "*.a|*.b";
+            break;
+        case 7:
+            text = "Barred";
+            break;
+        case 8:
+            text = "*.long";
+            break;
+        case 9:
+            text = std::string(size_t(bufferLength) * 4, 'x');
+            break;
+        default:
+            text = infoNo % 2 == 0 ? "*.n" + std::to_string(infoNo) : "N";
+            break;
+    }
+    std::memcpy(buffer, text.data(), std::min(text.size(), size_t(bufferLength)));
+    if (text.size() < size_t(bufferLength)) buffer[text.size()] = '\0';
+    return int32_t(text.size());
 }
 #endif

@@ -65,10 +65,14 @@ TEST(SettingsTest, ReadsAndWritesBackAHandEditedFile) {
                                longName +
                                "\n"
                                "File=/usr/bin/edit tool\n"
+                               "Exchange=png\n"
                                "Shortcut=kept too\n"
                                "[Soft1]\n"
                                "Enabled=0x1\n"
                                "Name=Paint&Co\n"
+                               "Exchange=BMP\n"
+                               "[Soft2]\n"
+                               "Exchange=GIF\n"
                                "[Window]\n"
                                "Left=10\n");
     TSettings settings;
@@ -84,7 +88,13 @@ TEST(SettingsTest, ReadsAndWritesBackAHandEditedFile) {
     EXPECT_EQ(settings.Slots[1].Name, "Paint&Co");
     EXPECT_EQ(settings.Slots[1].File, "*.exe");
     EXPECT_FALSE(settings.Slots[0].Enabled);
+    const TExchangeFormat exchanges[] = {TExchangeFormat::Bmp, TExchangeFormat::Bmp, TExchangeFormat::Bmp,
+                                         TExchangeFormat::Png, TExchangeFormat::Bmp};
+    for (size_t slot = 0; slot < settings.Slots.size(); ++slot) {
+        EXPECT_EQ(settings.Slots[slot].Exchange, exchanges[slot]) << slot;
+    }
 
+    settings.Slots[0].Exchange = TExchangeFormat::Png;
     settings.SpiDir.clear();
     TIniFile ini(path);
     WriteSettings(ini, settings);
@@ -99,15 +109,19 @@ TEST(SettingsTest, ReadsAndWritesBackAHandEditedFile) {
                   Repeated("名", 255) +
                   "\n"
                   "File=/usr/bin/edit tool\n"
+                  "Exchange=PNG\n"
                   "Shortcut=kept too\n"
                   "[Soft1]\n"
                   "Enabled=1\n"
                   "Name=Paint&Co\n"
                   "File=*.exe\n"
+                  "[Soft2]\n"
+                  "Enabled=0\n"
+                  "Name=未登録\n"
+                  "File=*.exe\n"
                   "[Window]\n"
                   "Left=10\n"
-                  "[Soft0]\nEnabled=0\nName=未登録\nFile=*.exe\n"
-                  "[Soft2]\nEnabled=0\nName=未登録\nFile=*.exe\n"
+                  "[Soft0]\nEnabled=0\nName=未登録\nFile=*.exe\nExchange=PNG\n"
                   "[Soft4]\nEnabled=0\nName=未登録\nFile=*.exe\n");
 }
 
@@ -250,6 +264,10 @@ TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {
     const std::string created = CreateExchangeFile(folder.PathOf("work"));
     EXPECT_EQ(created, folder.PathOf("workTmp0000a.bmp"));
     EXPECT_EQ(TTestFolder::Contents(created), "");
+    // PNG files have letters of their own.
+    EXPECT_EQ(ExchangeFileName(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000a.png"));
+    EXPECT_EQ(CreateExchangeFile(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000a.png"));
+    EXPECT_EQ(ExchangeFileName(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000b.png"));
 }
 
 }  // namespace

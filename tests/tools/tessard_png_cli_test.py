@@ -205,9 +205,13 @@ class ToolTestCase(unittest.TestCase):
 
 class UsageTest(ToolTestCase):
     def test_help_prints_usage(self):
-        result = self.run_ok("--help")
-        for command in ("info", "decode", "encode"):
-            self.assertIn("tessard-png " + command, result.stdout)
+        for option in ("--help", "-h"):
+            result = self.run_ok(option)
+            for command in ("info", "decode", "encode"):
+                self.assertIn("tessard-png " + command, result.stdout)
+
+    def test_version(self):
+        self.assertRegex(self.run_ok("--version").stdout, r"\Atessard-png \d+\.\d+\.\d+\n\Z")
 
     def test_usage_errors_exit_2(self):
         picture = self.path("in.bmp")
@@ -215,6 +219,8 @@ class UsageTest(ToolTestCase):
         out = self.path("out.png")
         cases = [
             ([], "missing command"),
+            (["--version", "x"], "--version takes no arguments"),
+            (["-h", "x"], "-h takes no arguments"),
             (["frobnicate"], "unknown command"),
             (["info"], "missing PNG file name"),
             (["info", "a.png", "b.png"], "info takes one file name"),
@@ -238,7 +244,7 @@ class UsageTest(ToolTestCase):
                 result = run_tool(*args)
                 self.assertEqual(result.returncode, EXIT_USAGE)
                 self.assertIn(message, result.stderr)
-                self.assertIn("Usage:", result.stderr)
+                self.assertRegex(result.stderr, r"\Atessard-png: [^\n]+\nsee 'tessard-png --help'\n\Z")
                 self.assertFalse(os.path.exists(out))
 
 

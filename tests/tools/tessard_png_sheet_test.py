@@ -222,10 +222,32 @@ class JoinTest(SheetTestCase):
         self.assertFalse(os.path.exists(self.path("s.png")))
 
 
+class GridTest(SheetTestCase):
+    def test_grid_is_found_without_grid_options_and_taken_as_given_with_them(self):
+        sprite_sheet(5, 3, 16, 1).save(self.path("tiles.png"))
+        found = "cell 16x16 offset 1,1 spacing 1,1 columns 5 rows 3\n"
+        self.assertEqual(self.run_ok("grid", self.path("tiles.png"), "--tsx", self.path("tiles.tsx")), found)
+        self.assertTrue(os.path.exists(self.path("tiles.tsx")))
+        self.assertEqual(self.run_ok("grid", self.path("tiles.png"), "--cell", "17x17"),
+                         "cell 17x17 offset 0,0 spacing 0,0 columns 5 rows 3\n")
+
+    def test_a_picture_without_a_grid_fails_and_writes_nothing(self):
+        noise = Image.new("RGB", (97, 61))
+        noise.putdata([((x * 7919 + y * 104729) % 251, (x * x + y * 31) % 253, (x * y * 17) % 255)
+                       for y in range(61) for x in range(97)])
+        noise.save(self.path("photo.png"))
+        result = run_tool("grid", self.path("photo.png"), "--json", self.path("photo.json"))
+        self.assertEqual(result.returncode, EXIT_FAILURE, result.stdout)
+        self.assertIn("no grid found in the picture", result.stderr)
+        self.assertEqual(result.stdout, "")
+        self.assertFalse(os.path.exists(self.path("photo.json")))
+
+
 class UsageTest(SheetTestCase):
     def test_help_lists_slice_and_join(self):
         usage = self.run_ok("--help")
         for text in ("tessard-png slice SHEET OUTDIR --cell WxH", "tessard-png join OUTDIR SHEET --cell WxH",
+                     "tessard-png grid SHEET [--cell WxH", "--tsx FILE", "--json FILE", "--trim",
                      "--skip-empty", "--partial", "--force", "--columns N --rows M | --like SHEET", "{index:04}"):
             self.assertIn(text, usage)
 
@@ -254,13 +276,20 @@ class UsageTest(SheetTestCase):
             (["join", out, sheet, "--cell", "8x8", "--rows", "1", "--columns", "1", "--offset", "-1,0"],
              "--offset must not be negative"),
             (["join", out, sheet, "--cell", "8x8", "--like", sheet, "--skip-empty"], "unknown option for join"),
+            (["join", out, sheet, "--cell", "8x8", "--like", sheet, "--json", "a.json"], "unknown option for join"),
+            (["slice", sheet, out, "--cell", "8x8", "--tsx", "a.tsx"], "unknown option for slice: --tsx"),
+            (["grid"], "missing sheet file name"),
+            (["grid", sheet, "--spacing", "1,1", "--tsx", out], "grid needs --cell WxH with --offset or --spacing"),
+            (["grid", sheet, "--cell", "8x8", "--trim"], "unknown option for grid: --trim"),
+            (["grid", sheet, "--cell", "8x8", "--force"], "unknown option for grid: --force"),
+            (["grid", sheet, "--cell", "8x8", "--tsx", out, "--json", out], "--json and --tsx name the same file"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
                 result = run_tool(*args)
                 self.assertEqual(result.returncode, EXIT_USAGE, result.stderr)
                 self.assertIn(message, result.stderr)
-                self.assertIn("Usage:", result.stderr)
+                self.assertRegex(result.stderr, r"\Atessard-png: [^\n]+\nsee 'tessard-png --help'\n\Z")
                 self.assertFalse(os.path.exists(out))
 
 

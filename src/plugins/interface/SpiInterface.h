@@ -40,6 +40,32 @@ struct SpiBitmapInfoHeader {
 };
 static_assert(sizeof(SpiBitmapInfoHeader) == 40, "the header has the layout of the file format");
 
+// A picture with transparency may come as 32-bit pixels blue, green, red, alpha (0 transparent, 255
+// opaque, not premultiplied): its header block then holds this header, the layout of the file
+// format's version-4 header, with compression kSpiBitFields and the alpha byte named by alphaMask.
+// A host that reads only the first 40 bytes still finds the colours through the masks.
+struct SpiBitmapV4Header {
+    SpiBitmapInfoHeader info;  // info.size: 108
+    uint32_t redMask;
+    uint32_t greenMask;
+    uint32_t blueMask;
+    uint32_t alphaMask;
+    uint32_t colorSpace;
+    int32_t endpoints[9];
+    uint32_t gammaRed;
+    uint32_t gammaGreen;
+    uint32_t gammaBlue;
+};
+static_assert(sizeof(SpiBitmapV4Header) == 108, "the header has the layout of the file format");
+
+constexpr uint32_t kSpiBitFields = 3;
+constexpr uint32_t kSpiRedMask = 0x00FF0000;
+constexpr uint32_t kSpiGreenMask = 0x0000FF00;
+constexpr uint32_t kSpiBlueMask = 0x000000FF;
+constexpr uint32_t kSpiAlphaMask = 0xFF000000;
+// The colour space of the version-4 header: the colours are sRGB ('sRGB' read as a number).
+constexpr uint32_t kSpiSrgbColorSpace = 0x73524742;
+
 // Largest picture, in pixels, that a plug-in hands over; the host refuses larger ones.
 constexpr int64_t kSpiMaxPixels = int64_t(1) << 28;
 
@@ -62,6 +88,13 @@ using SpiProgressCallback = int32_t (*)(int32_t done, int32_t total, intptr_t da
 
 extern "C" {
 
+// Copies entry infoNo of the plug-in's description into buffer (at most bufferLength bytes, ending
+// with a zero byte) and returns the length of the text without it; 0 when there is no such entry.
+// Entry 0 is the interface version ("00IN" for image input), 1 the plug-in's name, and then pairs
+// for each kind of file read: 2 + 2k the patterns (such as "*.gif", several separated by ';'),
+// 3 + 2k their description (such as "GIF"). Optional: a host asks only plug-ins that export it.
+SPI_EXPORT int32_t GetPluginInfo(int32_t infoNo, char* buffer, int32_t bufferLength);
+
 // Non-zero when the plug-in decodes the file. fileHandle is a descriptor of the same file, opened
 // read-only by the host, which closes it after the call.
 SPI_EXPORT int32_t IsSupported(const char* fileName, int32_t fileHandle);
@@ -74,6 +107,7 @@ SPI_EXPORT int32_t GetPicture(const char* fileName, int64_t offset, uint32_t fla
 }
 
 // The names the host looks up; the last three are optional and never called.
+constexpr const char* kSpiGetPluginInfoName = "GetPluginInfo";
 constexpr const char* kSpiIsSupportedName = "IsSupported";
 constexpr const char* kSpiGetPictureInfoName = "GetPictureInfo";
 constexpr const char* kSpiGetPictureName = "GetPicture";

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the JPEG, GIF and WebP pictures of the plug-in tests with Python's PIL, each with the
-pixels it must decode to as a 24-bit BMP beside it (NAME.jpg.bmp for NAME.jpg and so on). Lossy pictures
-expect PIL's own decode; the others the exact source, transparency drawn over white."""
+pixels it must decode to as a 24-bit BMP beside it (NAME.jpg.bmp for NAME.jpg and so on) and, for a
+picture with transparency, its opacity as an 8-bit grey BMP (NAME.gif.alpha.bmp). Lossy pictures
+expect PIL's own decode; the others the exact source."""
 import io
 import os
 import struct
@@ -19,23 +20,20 @@ def rgb_pattern(width=WIDTH, height=HEIGHT):
     return image
 
 
-def over_white(rgba):
-    """The same rounding as the WebP plug-in: (c * a + 255 * (255 - a) + 127) // 255."""
-    out = Image.new('RGB', rgba.size)
-    out.putdata([tuple((c * a + 255 * (255 - a) + 127) // 255 for c in (r, g, b))
-                 for r, g, b, a in rgba.getdata()])
-    return out
-
-
 def palette_picture(transparent_index, width=WIDTH, height=HEIGHT, shift=0):
-    """A palette picture and what it must decode to (the transparent index white)."""
+    """A palette picture and what it must decode to: its colours, and with a transparent index an
+    RGBA picture whose pixels of that index are fully transparent."""
     palette = [(i * 4 % 256, 255 - i * 3, (i * 37 + shift) % 256) for i in range(64)]
     indices = [(x // 3 + y // 3 * 13 + shift) % 64 for y in range(height) for x in range(width)]
     image = Image.new('P', (width, height))
     image.putpalette([c for color in palette for c in color])
     image.putdata(indices)
-    expected = Image.new('RGB', (width, height))
-    expected.putdata([(255, 255, 255) if i == transparent_index else palette[i] for i in indices])
+    if transparent_index is None:
+        expected = Image.new('RGB', (width, height))
+        expected.putdata([palette[i] for i in indices])
+    else:
+        expected = Image.new('RGBA', (width, height))
+        expected.putdata([palette[i] + (0 if i == transparent_index else 255,) for i in indices])
     return image, expected
 
 
@@ -43,6 +41,11 @@ def save(name, data, expected):
     with open(os.path.join(HERE, name), 'wb') as f:
         f.write(data)
     expected.convert('RGB').save(os.path.join(HERE, name + '.bmp'))
+    alpha_file = os.path.join(HERE, name + '.alpha.bmp')
+    if expected.mode == 'RGBA':
+        expected.getchannel('A').save(alpha_file)
+    elif os.path.exists(alpha_file):
+        os.remove(alpha_file)
 
 
 def encoded(image, format_name, **options):
@@ -97,7 +100,8 @@ def main():
     image, expected = palette_picture(None)
     save('sequential.gif', encoded(image, 'GIF', interlace=False), expected)
     small, small_expected = palette_picture(27, 20, 11)
-    screen = Image.new('RGB', (WIDTH, HEIGHT), (255, 255, 255))
+    # The screen outside the frame: white, fully transparent.
+    screen = Image.new('RGBA', (WIDTH, HEIGHT), (255, 255, 255, 0))
     screen.paste(small_expected, (3, 2))
     save('frame_on_screen.gif',
          moved_onto_larger_screen(encoded(small, 'GIF', transparency=27), (WIDTH, HEIGHT), 3, 2), screen)
@@ -110,7 +114,7 @@ def main():
     save('lossy.webp', data, decoded(data))
     rgba = photo.copy()
     rgba.putalpha(Image.linear_gradient('L').resize((WIDTH, HEIGHT)))
-    save('lossless_alpha.webp', encoded(rgba, 'WEBP', lossless=True, exact=True), over_white(rgba))
+    save('lossless_alpha.webp', encoded(rgba, 'WEBP', lossless=True, exact=True), rgba)
     other = rgb_pattern().transpose(Image.Transpose.FLIP_LEFT_RIGHT)
     save('animated.webp', encoded(photo, 'WEBP', lossless=True, save_all=True, append_images=[other],
                                   duration=100), photo)

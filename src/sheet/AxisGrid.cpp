@@ -1,0 +1,49 @@
+#include "AxisGrid.h"
+
+#include <vector>
+
+#include "AxisBackground.h"
+#include "AxisLines.h"
+#include "AxisRepetition.h"
+
+namespace {
+
+// An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
+constexpr int kMostlyBackground = 10;
+
+}  // namespace
+
+std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
+    if (std::optional<TAxisGrid> lines = DetectLines(axis, LineRuns(axis, true))) {
+        return lines;
+    }
+    const std::vector<TLineRun> runs = LineRuns(axis, false);
+    if (std::optional<TAxisGrid> lines = DetectLines(axis, runs)) {
+        return lines;
+    }
+    // Pieces on a background: some lines wholly background. A few such lines among tiles are chance.
+    const std::optional<uint32_t> background = BackgroundKey(runs);
+    if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
+        // Pieces that fit no grid (one sprite) have outlines, not tile edges.
+        const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
+        if (!pieces) {
+            return std::nullopt;
+        }
+        // Tiles with clear parts touch within the larger blocks that the background sets apart.
+        const std::optional<TAxisGrid> tiles = DetectRepetition(axis, pieces->Cell);
+        if (tiles && tiles->Cell < pieces->Cell && pieces->Cell % tiles->Cell == 0 &&
+            (pieces->Offset - tiles->Offset) % tiles->Cell == 0) {
+            return tiles;
+        }
+        return pieces;
+    }
+    const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
+    if (!tiles) {
+        return std::nullopt;
+    }
+    const TAxisGrid lined = HiddenLines(axis, *tiles);
+    // Tiles that touch start at the first line; strong edges repeating after a margin are the
+    // blocks of a page or a screenshot.
+    return lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0 ? std::optional<TAxisGrid>(lined)
+                                                                       : std::nullopt;
+}
