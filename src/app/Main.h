@@ -96,13 +96,6 @@ public:
     QAction* mnShowGrid = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
-    QAction* mnpUndo = nullptr;
-    QAction* mnpRedo = nullptr;
-    QAction* mnpCut = nullptr;
-    QAction* mnpCopy = nullptr;
-    QAction* mnpPaste = nullptr;
-    QAction* mnpCopyToFile = nullptr;
-    QAction* mnpPasteFromFile = nullptr;
     std::array<QAction*, kExternalProgramSlots> mnpSoft{};  // mnpSoft0 ... mnpSoft4
 
     TFileDialog dlgOpen;

@@ -30,11 +30,9 @@ void TfmMain::mnEditClick() {
     UpdateHistoryItems();
     const bool canPaste = ClipboardHoldsPicture();
     mnPaste->setEnabled(canPaste);
-    mnpPaste->setEnabled(canPaste);
     const bool selected = document_.Selected();
     mnCut->setEnabled(selected);
     mnClearSelect->setEnabled(selected);
-    mnpCut->setEnabled(selected);
     // Copy, the file items and the canvas size are never disabled.
 }
 

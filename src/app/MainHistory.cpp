@@ -8,7 +8,5 @@ void TfmMain::mnRedoClick() { document_.Redo(); }
 
 void TfmMain::UpdateHistoryItems() {
     mnUndo->setEnabled(document_.CanUndo());
-    mnpUndo->setEnabled(document_.CanUndo());
     mnRedo->setEnabled(document_.CanRedo());
-    mnpRedo->setEnabled(document_.CanRedo());
 }

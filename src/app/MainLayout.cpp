@@ -65,17 +65,6 @@ QLabel* ToolLabel(QWidget* parent, const char* name, const QString& text) {
 
 void SetTag(QAction* item, int tag) { item->setData(tag); }
 
-// The pop-up twin shows the same shortcuts but leaves the keys to the main-menu item.
-void SetShortcuts(QAction* item, QAction* popupTwin, const QList<QKeySequence>& keys) {
-    item->setShortcuts(keys);
-    popupTwin->setShortcuts(keys);
-    popupTwin->setShortcutContext(Qt::WidgetShortcut);
-}
-
-void SetShortcut(QAction* item, QAction* popupTwin, const QKeySequence& key) {
-    SetShortcuts(item, popupTwin, {key});
-}
-
 }  // namespace
 
 QAction* TfmMain::AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
@@ -167,12 +156,9 @@ void TfmMain::CreateMenus() {
     mnUndo = AddMenuItem(mnEdit, "mnUndo", tr("元に戻す(&U)"), [this] { mnUndoClick(); });
     mnRedo = AddMenuItem(mnEdit, "mnRedo", tr("やり直し(&R)"), [this] { mnRedoClick(); });
     mnEdit->addSeparator();
-    mnpUndo = AddMenuItem(PopMenu, "mnpUndo", tr("元に戻す(&U)"), [this] { mnUndoClick(); });
-    mnpRedo = AddMenuItem(PopMenu, "mnpRedo", tr("やり直し(&R)"), [this] { mnRedoClick(); });
-    PopMenu->addSeparator();
-    SetShortcut(mnUndo, mnpUndo, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    SetShortcuts(mnRedo, mnpRedo,
-                 {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     UpdateHistoryItems();
     mnCut = AddMenuItem(mnEdit, "mnCut", tr("切り取り(&T)"), [this] { mnCutCopyClick(mnCut); });
     mnCopy = AddMenuItem(mnEdit, "mnCopy", tr("ｺﾋﾟｰ(&C)"), [this] { mnCutCopyClick(mnCopy); });
@@ -204,22 +190,19 @@ void TfmMain::CreateMenus() {
     mnView->addSeparator();
     mnAbout = AddMenuItem(mnView, "mnAbout", tr("バージョン情報(&A)"), [this] { mnAboutClick(); });
 
-    mnpCut = AddMenuItem(PopMenu, "mnpCut", tr("切り取り(&T)"), [this] { mnCutCopyClick(mnpCut); });
-    mnpCopy = AddMenuItem(PopMenu, "mnpCopy", tr("ｺﾋﾟｰ(&C)"), [this] { mnCutCopyClick(mnpCopy); });
-    mnpPaste = AddMenuItem(PopMenu, "mnpPaste", tr("貼り付け(&P)"), [this] { mnPasteClick(); });
+    // The pop-up menu shows the edit menu's own items: one action, one state, one shortcut each.
+    PopMenu->addActions({mnUndo, mnRedo});
     PopMenu->addSeparator();
-    mnpCopyToFile =
-        AddMenuItem(PopMenu, "mnpCopyToFile", tr("ﾌｧｲﾙへｺﾋﾟｰ(&O)..."), [this] { mnCopyToFileClick(); });
-    mnpPasteFromFile = AddMenuItem(PopMenu, "mnpPasteFromFile", tr("ﾌｧｲﾙから貼り付け(&F)..."),
-                                   [this] { mnPasteFromFileClick(); });
+    PopMenu->addActions({mnCut, mnCopy, mnPaste});
+    PopMenu->addSeparator();
+    PopMenu->addActions({mnCopyToFile, mnPasteFromFile});
     PopMenu->addSeparator();
 
     // Cut is told apart from copy by its tag.
     SetTag(mnCut, 1);
-    SetTag(mnpCut, 1);
-    SetShortcut(mnCut, mnpCut, QKeySequence(Qt::CTRL | Qt::Key_X));
-    SetShortcut(mnCopy, mnpCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
-    SetShortcut(mnPaste, mnpPaste, QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const QString suffix = QString::number(slot);

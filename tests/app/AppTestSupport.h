@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +191,16 @@ inline void SetModified(TfmMain& window, bool modified) {
     if (selected) {
         window.Document().Select(selection);
     }
+}
+
+// The pop-up menu's item named name: one of the edit menu's own actions.
+inline QAction* PopupItem(const TfmMain& window, const QString& name) {
+    for (QAction* item : window.PopMenu->actions()) {
+        if (item->objectName() == name) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 // Runs show, which shows dialog modally, runs action on the dialog once it is up and makes sure it

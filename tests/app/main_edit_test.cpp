@@ -197,7 +197,7 @@ private slots:
             for (QMenu* menu : {window_->mnEdit, window_->PopMenu}) {
                 menu->aboutToShow();
                 QVERIFY2(window_->mnPaste->isEnabled() == c.pasteable, c.name);
-                QVERIFY2(window_->mnpPaste->isEnabled() == c.pasteable, c.name);
+                QVERIFY2(PopupItem(*window_, "mnPaste")->isEnabled() == c.pasteable, c.name);
             }
         }
 
@@ -213,12 +213,12 @@ private slots:
         for (const Selection s : {Selection{-1, false}, Selection{-40, false}, Selection{0, true}}) {
             Select(*window_, s.x, 32, 32, 32);
             window_->PopMenu->aboutToShow();
-            for (QAction* item : {window_->mnCut, window_->mnpCut, window_->mnClearSelect}) {
+            for (QAction* item : {window_->mnCut, PopupItem(*window_, "mnCut"), window_->mnClearSelect}) {
                 QVERIFY2(item->isEnabled() == s.selected, qPrintable(item->objectName()));
             }
-            for (QAction* item :
-                 {window_->mnCopy, window_->mnpCopy, window_->mnCopyToFile, window_->mnpCopyToFile,
-                  window_->mnPasteFromFile, window_->mnpPasteFromFile}) {
+            for (QAction* item : {window_->mnCopy, PopupItem(*window_, "mnCopy"), window_->mnCopyToFile,
+                                  PopupItem(*window_, "mnCopyToFile"), window_->mnPasteFromFile,
+                                  PopupItem(*window_, "mnPasteFromFile")}) {
                 QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
             }
         }
@@ -284,7 +284,7 @@ private slots:
             for (const Case& c : cases) {
                 const TRect& r = c.selection;
                 Select(*window_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-                window_->mnpCopy->trigger();
+                PopupItem(*window_, "mnCopy")->trigger();
                 const TPicture piece = PieceOnClipboard();
                 QCOMPARE(piece.Width(), r.Right - r.Left);
                 QCOMPARE(piece.Height(), r.Bottom - r.Top);
@@ -343,7 +343,7 @@ private slots:
         const TPicture picture(PatternPicture(100, 80));
         Show(*window_, picture);
         Select(*window_, 64, 64, 64, 32);
-        window_->mnpCut->trigger();
+        PopupItem(*window_, "mnCut")->trigger();
         QCOMPARE(window_->Document().Bmp().Width(), 100);
         QCOMPARE(window_->Document().Bmp().Height(), 80);
         for (int y = 0; y < 80; ++y) {
@@ -463,7 +463,7 @@ private slots:
             Show(*window_, TPicture(PatternPicture(64, 64)));
             Select(*window_, 32, 0, 32, 32);
             Offer(c.offer());
-            window_->mnpPaste->trigger();
+            PopupItem(*window_, "mnPaste")->trigger();
             const TPicture& pasted = window_->Document().Current();
             for (int y = 0; y < 32; ++y) {
                 for (int x = 0; x < 32; ++x) {
@@ -644,7 +644,7 @@ private slots:
         QVERIFY(!QFile::exists(folder_.filePath("bare")));
 
         prompt_.Files.push_back(std::nullopt);
-        window_->mnpCopyToFile->trigger();
+        PopupItem(*window_, "mnCopyToFile")->trigger();
         QCOMPARE(window_->dlgOpen.Title, QString());
         QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
 
@@ -736,7 +736,7 @@ private slots:
             SetModified(*window_, true);
             ClickAt(*window_, 40, 70);
             prompt_.Files.push_back(path);
-            window_->mnpPasteFromFile->trigger();
+            PopupItem(*window_, "mnPasteFromFile")->trigger();
 
             const TFileDialog& shown = prompt_.Dialogs.back();
             QCOMPARE(shown.Title, QString("ﾌｧｲﾙから貼り付け"));

@@ -14,8 +14,8 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 // The enabled states of undo and redo in the edit menu and the pop-up menu, in this order.
 std::vector<bool> HistoryItems(const TfmMain& window) {
-    return {window.mnUndo->isEnabled(), window.mnRedo->isEnabled(), window.mnpUndo->isEnabled(),
-            window.mnpRedo->isEnabled()};
+    return {window.mnUndo->isEnabled(), window.mnRedo->isEnabled(), PopupItem(window, "mnUndo")->isEnabled(),
+            PopupItem(window, "mnRedo")->isEnabled()};
 }
 
 void PressKey(TfmMain& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -47,7 +47,7 @@ private slots:
         CutRect(*window, Rect(0, 0, 10, 10));
         window->PopMenu->aboutToShow();
         QCOMPARE(HistoryItems(*window), (std::vector<bool>{true, false, true, false}));
-        window->mnpUndo->trigger();
+        PopupItem(*window, "mnUndo")->trigger();
         window->mnEdit->aboutToShow();
         QCOMPARE(HistoryItems(*window), (std::vector<bool>{false, true, false, true}));
         window->mnRedo->trigger();

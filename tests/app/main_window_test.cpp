@@ -195,9 +195,15 @@ private slots:
         QCOMPARE(ItemNames(window.mnView),
                  QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
-                 QStringList({"mnpUndo", "mnpRedo", "-", "mnpCut", "mnpCopy", "mnpPaste", "-",
-                              "mnpCopyToFile", "mnpPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2",
-                              "mnpSoft3", "mnpSoft4"}));
+                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "-", "mnCopyToFile",
+                              "mnPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2", "mnpSoft3",
+                              "mnpSoft4"}));
+        // Its edit items are the edit menu's own actions, so the two never disagree.
+        for (QAction* item : window.PopMenu->actions()) {
+            if (!item->isSeparator() && !item->objectName().startsWith("mnpSoft")) {
+                QVERIFY2(window.mnEdit->actions().contains(item), qPrintable(item->objectName()));
+            }
+        }
 
         struct Item {
             const char* name;
@@ -213,21 +219,14 @@ private slots:
             {"mnExportCells", "すべてのセルを書き出す(&E)...", "", 0},
             {"mnEnd", "終了(&X)", "", 0},
             {"mnUndo", "元に戻す(&U)", "Ctrl+Z", 0},
-            {"mnpUndo", "元に戻す(&U)", "Ctrl+Z", 0},
             {"mnRedo", "やり直し(&R)", "Ctrl+Y", 0},
-            {"mnpRedo", "やり直し(&R)", "Ctrl+Y", 0},
             {"mnCut", "切り取り(&T)", "Ctrl+X", 1},
-            {"mnpCut", "切り取り(&T)", "Ctrl+X", 1},
             {"mnCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
-            {"mnpCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
             {"mnPaste", "貼り付け(&P)", "Ctrl+V", 0},
-            {"mnpPaste", "貼り付け(&P)", "Ctrl+V", 0},
             {"mnClearSelect", "選択の解除(&S)", "Ctrl+L", 0},
             {"mnResize", "ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)...", "Ctrl+E", 0},
             {"mnCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0},
-            {"mnpCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0},
             {"mnPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", "", 0},
-            {"mnpPasteFromFile", "ﾌｧｲﾙから貼り付け(&F)...", "", 0},
             {"mnSoftRegist", "登録(&R)", "", 0},
             {"mnSoft0", "&1 未登録", "", 0},
             {"mnpSoft0", "&1 未登録", "", 0},
@@ -524,13 +523,12 @@ private slots:
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
         window->mnEditClick();
-        for (const char* name : {"mnCut", "mnpCut", "mnSoft0", "mnSoft4"}) {
+        for (const char* name : {"mnCut", "mnSoft0", "mnSoft4"}) {
             QVERIFY2(!window->findChild<QAction*>(name)->isEnabled(), name);
         }
         for (const char* name :
-             {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnCopy", "mnCopyToFile", "mnPasteFromFile", "mnpCopy",
-              "mnpCopyToFile", "mnpPasteFromFile", "mnResize", "mnBig", "mnSmall", "mnZoomNormal", "mnAbout",
-              "mnSoftRegist", "mnSusie"}) {
+             {"mnOpen", "mnSave", "mnSaveAs", "mnEnd", "mnCopy", "mnCopyToFile", "mnPasteFromFile",
+              "mnResize", "mnBig", "mnSmall", "mnZoomNormal", "mnAbout", "mnSoftRegist", "mnSusie"}) {
             QVERIFY2(window->findChild<QAction*>(name)->isEnabled(), name);
         }
         int cuts = 0;
