@@ -205,6 +205,34 @@ TEST(EditedPictureTest, TheOldestStepsGoFirstWhenTheBoundIsReached) {
     EXPECT_FALSE(edited.CanRedo());
 }
 
+// The bound holds what fits into it exactly: one byte less drops a step, one byte more keeps no more.
+TEST(EditedPictureTest, TheBoundIsReachedExactly) {
+    // Each cut keeps 4 x 3 pixels of 3 bytes: 36 bytes.
+    struct TBoundCase {
+        int64_t Bound;
+        int StepsKept;
+    };
+    const TBoundCase cases[] = {
+        {35, 0}, {36, 1}, {37, 1}, {71, 1}, {72, 2}, {73, 2}, {107, 2}, {108, 3}, {109, 3},
+    };
+    for (const TBoundCase& c : cases) {
+        SCOPED_TRACE("bound " + std::to_string(c.Bound));
+        TEditedPicture edited(c.Bound);
+        edited.Open(TestPicture(pf24bit, TForm::Opaque, 11, 7));
+        for (int i = 0; i < 3; ++i) {
+            edited.FillRect(Rect(i, 0, i + 4, 3));
+        }
+        EXPECT_EQ(edited.HistoryBytes(), 36 * c.StepsKept);
+        EXPECT_LE(edited.HistoryBytes(), c.Bound);
+        int undone = 0;
+        while (edited.CanUndo()) {
+            edited.Undo();
+            ++undone;
+        }
+        EXPECT_EQ(undone, c.StepsKept);
+    }
+}
+
 TEST(EditedPictureTest, AStepLargerThanTheBoundIsMadeWithoutAHistory) {
     TEditedPicture edited(1000);
     edited.Open(TestPicture(pf24bit, TForm::Opaque, 11, 7));

@@ -154,6 +154,28 @@ TEST_F(PictureFilesTest, BmpKeepsAlphaAndGivesATransparentColourAsAlpha) {
 
 // Pictures that travel in memory (the clipboard) are the files' bytes, or with the best filter for
 // each row other bytes of the same picture.
+// The bytes of a written file or stream without its PNG tIME chunks: two writes a second apart
+// differ only there. Other streams stay as they are.
+std::vector<uint8_t> BytesWithoutTime(TMemoryStream& written) {
+    const uint8_t* data = written.Memory();
+    const int64_t size = written.Size();
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) {
+        return {data, data + size};
+    }
+    std::vector<uint8_t> kept(data, data + 8);
+    for (int64_t at = 8; at < size;) {
+        const int64_t length =
+            int64_t(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        const int64_t end = std::min(size, at + 12 + length);
+        if (std::memcmp(data + at + 4, "tIME", 4) != 0) {
+            kept.insert(kept.end(), data + at, data + end);
+        }
+        at = end;
+    }
+    return kept;
+}
+
 TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
     struct Codec {
         const char* Name;
@@ -184,8 +206,7 @@ TEST_F(PictureFilesTest, StreamsHoldTheFilesBytesAndReadBackTheSamePicture) {
                 TMemoryStream file;
                 file.LoadFromFile(path);
                 if (codec.FileBytes) {
-                    ASSERT_EQ(stream.Size(), file.Size());
-                    EXPECT_EQ(std::memcmp(stream.Memory(), file.Memory(), size_t(file.Size())), 0);
+                    EXPECT_EQ(BytesWithoutTime(stream), BytesWithoutTime(file));
                 }
                 stream.SetPosition(0);
                 ExpectSameSeen(codec.ReadStream(stream), picture);
