@@ -309,6 +309,39 @@ TEST(SliceJoinTest, JoinOfWholeCellsMakesABlankSheetOfTheirSize) {
     }
 }
 
+// Cells edited with colours the sheet's palette lacks: the joined sheet grows to direct colour and
+// keeps every cell's colour exactly, with the palette sheet's pixels where no cell covers it.
+TEST(SliceJoinTest, CellsWithColoursThePaletteLacksWidenTheSheet) {
+    for (const TPixelFormat format : {pf4bit, pf8bit}) {
+        SCOPED_TRACE("palette bits " + std::to_string(PixelFormatBits(format)));
+        TTestFolder folder;
+        const TPicture like = Sheet(format, TForm::Opaque, 20, 10);
+        const TSheetGrid grid{8, 8, 1, 1, 2, 0};
+        TSliceOptions options = Options(folder, grid);
+        Slice(like, options);
+        // The second cell repainted in colours one step apart, far more than a palette of the sheet holds.
+        TBitmap edited(8, 8, pf24bit);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                edited.SetPixel(x, y, RGBColor(uint8_t(100 + x), uint8_t(50 + y), uint8_t(x * 8 + y)));
+            }
+        }
+        WritePngPicture(TPicture(edited), folder.PathOf("sheet_0001.png"));
+
+        const TJoinResult result = JoinCells(JoinOptionsOf(options), &like);
+        EXPECT_FALSE(IsPaletteFormat(result.Sheet.PixelFormat()));
+        ASSERT_EQ(result.Sheet.Width(), like.Width());
+        ASSERT_EQ(result.Sheet.Height(), like.Height());
+        for (int y = 0; y < like.Height(); ++y) {
+            for (int x = 0; x < like.Width(); ++x) {
+                const bool inEdited = x >= 11 && x < 19 && y >= 1 && y < 9;
+                const TColor wanted = inEdited ? edited.Pixel(x - 11, y - 1) : like.Pixels().Pixel(x, y);
+                ASSERT_EQ(result.Sheet.Pixels().Pixel(x, y), wanted) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(SliceJoinTest, JoinRefusesCellsOfTheWrongSizeAndEmptyFolders) {
     TTestFolder folder;
     TJoinOptions join;
