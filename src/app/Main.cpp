@@ -43,13 +43,13 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     CreateClientArea();
     CreateDialogs();
     document_.OnChanged = [this](TDocumentChange change) { DocumentChanged(change); };
-    fmOption = new TfmOption(*this, prompt_);
+    fmOption = new TfmOption(prompt_, this);
     fmResize = new TfmResize(*this, prompt_);
 
-    ExeDir = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
-    TempDir = QString::fromStdString(SettingsPlaceFor(ExeDir.toStdString()).DefaultTempDir);
+    exeDir_ = IncludeTrailingSeparator(QCoreApplication::applicationDirPath());
+    tempDir_ = QString::fromStdString(SettingsPlaceFor(exeDir_.toStdString()).DefaultTempDir);
     const auto folder = ReadUserValue(kSusieKey, kSusieFolderValue);
-    SpiDir = folder ? QString::fromStdString(*folder) : BundledPluginFolder(ExeDir);
+    spiDir_ = folder ? QString::fromStdString(*folder) : BundledPluginFolder(exeDir_);
     UpdateOpenFilter();
 }
 

@@ -12,6 +12,7 @@
 #include "DisplayRender.h"
 #include "Document.h"
 #include "ExchangeFile.h"
+#include "Option.h"
 #include "Prompt.h"
 
 class QAction;
@@ -47,11 +48,17 @@ public:
     TDocument& Document() { return document_; }
     const TDocument& Document() const { return document_; }
 
-    QString ExeDir;   // the program's folder, ending with '/'
-    QString SpiDir;   // folder of the image plug-ins; empty when none is known
-    QString TempDir;  // folder for the exchange files of external programs
-    // The kind of exchange file each external-program slot hands over; BMP by default.
-    std::array<TExchangeFormat, kExternalProgramSlots> SoftExchange{};
+    // The program's folder, ending with '/'.
+    const QString& ExeDir() const { return exeDir_; }
+    // Folder of the image plug-ins; empty when none is known.
+    const QString& SpiDir() const { return spiDir_; }
+    // Folder for the exchange files of external programs.
+    const QString& TempDir() const { return tempDir_; }
+    // The folders the program works with; a check of the window gives it folders of its own.
+    void SetProgramFolders(const QString& exeDir, const QString& tempDir, const QString& spiDir);
+    // The options as the options dialog shows them, and applying what it gave back.
+    TOptionChoices OptionChoices() const;
+    void ApplyOptions(const TOptionChoices& choices);
 
     // Controls, owned by the window.
     QFrame* bvButtons = nullptr;
@@ -213,6 +220,11 @@ private:
     TPrompt& prompt_;
     QStringList arguments_;
     TDocument document_;
+    QString exeDir_;
+    QString spiDir_;
+    QString tempDir_;
+    // The kind of exchange file each external-program slot hands over; BMP by default.
+    std::array<TExchangeFormat, kExternalProgramSlots> softExchange_{};
     // The selection's outline as the view shows it now.
     std::optional<TOutline> shownSelection_;
     TOuterWidthFit* outerWidthFit_ = nullptr;

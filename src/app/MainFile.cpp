@@ -42,10 +42,10 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUn
             reason = ErrorText(error);
         }
     } else {
-        SpiDir = ExcludeTrailingSeparator(SpiDir);
+        spiDir_ = ExcludeTrailingSeparator(spiDir_);
         TBitmap decoded;
         TBitmap alpha;
-        if (LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded, alpha)) {
+        if (LoadPluginPicture(LocalPath(spiDir_), LocalPath(fileName), decoded, alpha)) {
             picture = TPicture(std::move(decoded), std::move(alpha));
         }
     }
@@ -72,7 +72,7 @@ void TfmMain::LoadImageFile(const QString& fileName) {
     document_.Open(std::move(*picture), fileName.toStdString());
 }
 
-void TfmMain::UpdateOpenFilter() { dlgOpen.Filter = PictureOpenFilter(LocalPath(SpiDir)); }
+void TfmMain::UpdateOpenFilter() { dlgOpen.Filter = PictureOpenFilter(LocalPath(spiDir_)); }
 
 void TfmMain::mnOpenClick() {
     // The plug-ins of the folder in force name what they read.

@@ -20,17 +20,17 @@ std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind
 
 void TfmMain::LoadSettings() {
     TSettings settings;
-    settings.TempDir = TempDir.toStdString();
-    settings.SpiDir = SpiDir.toStdString();
-    ReadSettings(TIniFile(SettingsPlaceFor(ExeDir.toStdString()).File), settings);
+    settings.TempDir = tempDir_.toStdString();
+    settings.SpiDir = spiDir_.toStdString();
+    ReadSettings(TIniFile(SettingsPlaceFor(exeDir_.toStdString()).File), settings);
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const TSoftSlotSettings& read = settings.Slots[size_t(slot)];
         SetSlotItems(mnSoft[size_t(slot)], mnpSoft[size_t(slot)], slot, read.Enabled,
                      ShownSlotName(read.Name), QString::fromStdString(read.File));
-        SoftExchange[size_t(slot)] = read.Exchange;
+        softExchange_[size_t(slot)] = read.Exchange;
     }
-    TempDir = QString::fromStdString(settings.TempDir);
-    SpiDir = QString::fromStdString(settings.SpiDir);
+    tempDir_ = QString::fromStdString(settings.TempDir);
+    spiDir_ = QString::fromStdString(settings.SpiDir);
 }
 
 void TfmMain::SaveSettings() {
@@ -41,13 +41,13 @@ void TfmMain::SaveSettings() {
         written.Enabled = item->isEnabled();
         written.Name = StoredSlotName(SlotName(item));
         written.File = SlotHint(item).toStdString();
-        written.Exchange = SoftExchange[size_t(slot)];
+        written.Exchange = softExchange_[size_t(slot)];
     }
-    settings.TempDir = TempDir.toStdString();
+    settings.TempDir = tempDir_.toStdString();
     // The plug-ins beside the program are found without a setting; writing their folder would keep
     // an old path after the program moved.
-    settings.SpiDir = SpiDir == BundledPluginFolder(ExeDir) ? std::string() : SpiDir.toStdString();
-    const std::string file = SettingsPlaceFor(ExeDir.toStdString()).File;
+    settings.SpiDir = spiDir_ == BundledPluginFolder(exeDir_) ? std::string() : spiDir_.toStdString();
+    const std::string file = SettingsPlaceFor(exeDir_.toStdString()).File;
     try {
         ForceDirectories(FolderOf(file));
         TIniFile ini(file);
@@ -59,4 +59,38 @@ void TfmMain::SaveSettings() {
     }
 }
 
-void TfmMain::mnSoftRegistClick() { fmOption->exec(); }
+void TfmMain::SetProgramFolders(const QString& exeDir, const QString& tempDir, const QString& spiDir) {
+    exeDir_ = exeDir;
+    tempDir_ = tempDir;
+    spiDir_ = spiDir;
+}
+
+TOptionChoices TfmMain::OptionChoices() const {
+    TOptionChoices choices;
+    for (size_t i = 0; i < size_t(kExternalProgramSlots); ++i) {
+        const QAction* item = mnSoft[i];
+        choices.Slots[i] = {item->isEnabled(), SlotName(item), SlotHint(item), softExchange_[i]};
+    }
+    choices.TempDir = tempDir_;
+    return choices;
+}
+
+void TfmMain::ApplyOptions(const TOptionChoices& choices) {
+    for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
+        const TSoftSlotChoice& choice = choices.Slots[size_t(slot)];
+        SetSlotItems(mnSoft[size_t(slot)], mnpSoft[size_t(slot)], slot, choice.Enabled, choice.Name,
+                     choice.File);
+        softExchange_[size_t(slot)] = choice.Exchange;
+    }
+    // An empty folder means the one the exchange files use by default.
+    tempDir_ = choices.TempDir.isEmpty()
+                   ? QString::fromStdString(SettingsPlaceFor(exeDir_.toStdString()).DefaultTempDir)
+                   : choices.TempDir;
+}
+
+void TfmMain::mnSoftRegistClick() {
+    fmOption->SetChoices(OptionChoices());
+    if (fmOption->exec() == QDialog::Accepted) {
+        ApplyOptions(fmOption->Choices());
+    }
+}

@@ -80,6 +80,6 @@ private:
 
 void TfmMain::mnSoftsClick(QAction* Sender) {
     TMainExternalEditHost host(*this, prompt_);
-    const TExchangeFormat format = SoftExchange.at(size_t(Sender->data().toInt()));
-    RunExternalEdit(SlotHint(Sender).toStdString(), TempDir.toStdString(), format, host);
+    const TExchangeFormat format = softExchange_.at(size_t(Sender->data().toInt()));
+    RunExternalEdit(SlotHint(Sender).toStdString(), tempDir_.toStdString(), format, host);
 }

@@ -49,7 +49,7 @@ QComboBox* ExchangeBox(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-TfmOption::TfmOption(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(main), prompt_(prompt) {
+TfmOption::TfmOption(TPrompt& prompt, QWidget* parent) : QDialog(parent), prompt_(prompt) {
     setObjectName("fmOption");
     setWindowTitle(tr("オプション"));
     setModal(true);
@@ -135,13 +135,13 @@ void TfmOption::showEvent(QShowEvent* event) {
 
 void TfmOption::FormShow() {
     for (size_t i = 0; i < size_t(kSlots); ++i) {
-        const QAction* item = main_.mnSoft[i];
-        cb[i]->setChecked(item->isEnabled());
-        edName[i]->setText(SlotName(item));
-        edPath[i]->setText(SlotHint(item));
-        cmbExchange[i]->setCurrentIndex(cmbExchange[i]->findData(int(main_.SoftExchange[i])));
+        const TSoftSlotChoice& choice = choices_.Slots[i];
+        cb[i]->setChecked(choice.Enabled);
+        edName[i]->setText(choice.Name);
+        edPath[i]->setText(choice.File);
+        cmbExchange[i]->setCurrentIndex(cmbExchange[i]->findData(int(choice.Exchange)));
     }
-    edTemp->setText(main_.TempDir);
+    edTemp->setText(choices_.TempDir);
 }
 
 void TfmOption::rbClick(int slot) {
@@ -166,14 +166,10 @@ void TfmOption::btnTempClick() {
 void TfmOption::btnOKClick() {
     for (int slot = 0; slot < kSlots; ++slot) {
         const size_t i = size_t(slot);
-        SetSlotItems(main_.mnSoft[i], main_.mnpSoft[i], slot, cb[i]->isChecked(), edName[i]->text(),
-                     edPath[i]->text());
-        main_.SoftExchange[i] = TExchangeFormat(cmbExchange[i]->currentData().toInt());
+        choices_.Slots[i] = {cb[i]->isChecked(), edName[i]->text(), edPath[i]->text(),
+                             TExchangeFormat(cmbExchange[i]->currentData().toInt())};
     }
-    // An empty entry means the folder the exchange files use by default.
     const QString folder = edTemp->text();
-    main_.TempDir = folder.isEmpty()
-                        ? QString::fromStdString(SettingsPlaceFor(main_.ExeDir.toStdString()).DefaultTempDir)
-                        : IncludeTrailingSeparator(folder);
+    choices_.TempDir = folder.isEmpty() ? QString() : IncludeTrailingSeparator(folder);
     accept();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 
+#include "ExchangeFile.h"
 #include "Prompt.h"
 #include "SoftSlots.h"
 
@@ -14,17 +15,32 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
-class TfmMain;
+
+// One external-program slot as the options dialog shows it.
+struct TSoftSlotChoice {
+    bool Enabled = false;
+    QString Name;
+    QString File;
+    TExchangeFormat Exchange = TExchangeFormat::Bmp;
+};
+
+// What the options dialog shows and gives back: the slots and the folder of the exchange files
+// (empty: the default one).
+struct TOptionChoices {
+    std::array<TSoftSlotChoice, kSoftSlotCount> Slots;
+    QString TempDir;
+};
 
 // The options dialog: the five external-program slots and the folder of their exchange files.
-// Each showing fills the controls from the main window; OK writes them back, Cancel changes nothing.
+// Each showing fills the controls from the choices it was given; OK keeps what the controls say for
+// the window to apply, Cancel keeps nothing.
 class TfmOption : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int kSlots = kSoftSlotCount;
 
-    TfmOption(TfmMain& main, TPrompt& prompt);
+    TfmOption(TPrompt& prompt, QWidget* parent);
 
     QTabWidget* PageCtrl = nullptr;
     QWidget* tsSofts = nullptr;
@@ -45,6 +61,11 @@ public:
     TFileDialog dlgOpen;
     TFileDialog dlgTemp;
 
+    // The choices shown at the next showing.
+    void SetChoices(const TOptionChoices& choices) { choices_ = choices; }
+    // As OK left them.
+    const TOptionChoices& Choices() const { return choices_; }
+
     void FormShow();
     // Browse for the program of one slot (rb0Click ... rb4Click).
     void rbClick(int slot);
@@ -57,6 +78,6 @@ protected:
 private:
     void CreateSlotRows(QGridLayout* grid);
 
-    TfmMain& main_;
     TPrompt& prompt_;
+    TOptionChoices choices_;
 };

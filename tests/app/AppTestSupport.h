@@ -193,6 +193,13 @@ inline void SetModified(TfmMain& window, bool modified) {
     }
 }
 
+// The kind of exchange file of one external-program slot, as the options dialog sets it.
+inline void SetExchange(TfmMain& window, int slot, TExchangeFormat format) {
+    TOptionChoices choices = window.OptionChoices();
+    choices.Slots[size_t(slot)].Exchange = format;
+    window.ApplyOptions(choices);
+}
+
 // The pop-up menu's item named name: one of the edit menu's own actions.
 inline QAction* PopupItem(const TfmMain& window, const QString& name) {
     for (QAction* item : window.PopMenu->actions()) {
@@ -243,10 +250,9 @@ inline QString PrivateProgramFolder() {
 // A shown main window, ready for input; it starts as on a first run, without a settings file.
 inline std::unique_ptr<TfmMain> ShowMainWindow(TPrompt& prompt, const QStringList& arguments = {}) {
     auto window = std::make_unique<TfmMain>(prompt, arguments);
-    window->ExeDir = PrivateProgramFolder();
-    window->TempDir = window->ExeDir;
-    window->SpiDir = BundledPluginFolder(window->ExeDir);
-    QFile::remove(window->ExeDir + "Tessard.ini");
+    window->SetProgramFolders(PrivateProgramFolder(), PrivateProgramFolder(),
+                              BundledPluginFolder(PrivateProgramFolder()));
+    QFile::remove(window->ExeDir() + "Tessard.ini");
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         return nullptr;

@@ -638,7 +638,7 @@ private slots:
                 }
             }
             QCOMPARE(window_->dlgOpen.Title, QString());
-            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
+            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
         }
         QVERIFY(!QFile::exists(folder_.filePath("piece.png")));
         QVERIFY(!QFile::exists(folder_.filePath("bare")));
@@ -646,7 +646,7 @@ private slots:
         prompt_.Files.push_back(std::nullopt);
         PopupItem(*window_, "mnCopyToFile")->trigger();
         QCOMPARE(window_->dlgOpen.Title, QString());
-        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
+        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
 
         // Without a selection the whole picture, in its own pixel format.
         Show(*window_, PalettePicture(20, 10));
@@ -702,7 +702,7 @@ private slots:
             }
             QCOMPARE(contents() != old, c.replaced);
             QCOMPARE(window_->dlgOpen.Title, QString());
-            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
+            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
         }
 
         // A file that may not be written stays as it was.
@@ -716,7 +716,7 @@ private slots:
         QVERIFY(prompt_.Messages[0].Icon == TMessageIcon::Stop);
         QCOMPARE(contents(), old);
         QCOMPARE(window_->dlgOpen.Title, QString());
-        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
+        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
         QCOMPARE(window_->Document().Modified(), false);
     }
 
@@ -740,7 +740,7 @@ private slots:
 
             const TFileDialog& shown = prompt_.Dialogs.back();
             QCOMPARE(shown.Title, QString("ﾌｧｲﾙから貼り付け"));
-            QCOMPARE(shown.Filter, PictureOpenFilter(LocalPath(window_->SpiDir)));
+            QCOMPARE(shown.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
             QCOMPARE(window_->dlgOpen.Title, QString());
             QCOMPARE(window_->dlgOpen.InitialDir, folder_.path());
             for (int y = 0; y < 32; ++y) {

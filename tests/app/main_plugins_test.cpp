@@ -40,7 +40,7 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->SpiDir = kBundledPlugins;
+            window->SetProgramFolders(window->ExeDir(), window->TempDir(), kBundledPlugins);
             const QString path = kPictures + c.file;
             window->LoadImageFile(path);
             QVERIFY2(prompt.Messages.empty(), c.file);
@@ -64,7 +64,7 @@ private slots:
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);
         for (const QString& folder : {QString(), kBundledPlugins}) {
-            window->SpiDir = folder;
+            window->SetProgramFolders(window->ExeDir(), window->TempDir(), folder);
             prompt.Files.push_back(std::nullopt);
             window->mnOpen->trigger();
             const QString filter = prompt.Dialogs.back().Filter;
@@ -87,7 +87,7 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->SpiDir = kBundledPlugins;
+            window->SetProgramFolders(window->ExeDir(), window->TempDir(), kBundledPlugins);
             const QString path = kPictures + file;
             window->LoadImageFile(path);
             QVERIFY2(prompt.Messages.empty(), file);
@@ -126,7 +126,7 @@ private slots:
             TScriptedPrompt prompt;
             auto window = ShowMainWindow(prompt);
             QVERIFY(window);
-            window->SpiDir = kBundledPlugins;
+            window->SetProgramFolders(window->ExeDir(), window->TempDir(), kBundledPlugins);
             const TBitmap before = window->Document().Bmp();
             const QString path = folder_.filePath(name);
             window->LoadImageFile(path);
@@ -146,14 +146,14 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->mnSusie->isEnabled());
 
-        window->SpiDir = "/opt/spi/";
+        window->SetProgramFolders(window->ExeDir(), window->TempDir(), "/opt/spi/");
         prompt.Files.push_back(QString("/home/artist/plugins/ifgif.spi"));
         window->mnSusie->trigger();
         QCOMPARE(prompt.Dialogs.size(), size_t(1));
         QCOMPARE(prompt.Dialogs[0].FileName, QString("/opt/spi/Ifjpeg.spi"));
         QCOMPARE(prompt.Dialogs[0].Title, QString("Susie Plug-in ファイルを一つ選択してください。"));
         QCOMPARE(prompt.Dialogs[0].Filter, QString("Susie Plug-in|*.spi"));
-        QCOMPARE(window->SpiDir, QString("/home/artist/plugins/"));
+        QCOMPARE(window->SpiDir(), QString("/home/artist/plugins/"));
         QCOMPARE(prompt.Messages.size(), size_t(1));
         QCOMPARE(prompt.Messages[0].Caption, QString("設定しました"));
         QCOMPARE(prompt.Messages[0].Text, QString("/home/artist/plugins/"));
@@ -162,19 +162,19 @@ private slots:
 
         // A decode drops the trailing separator; the proposal stays the same file.
         window->LoadImageFile(folder_.filePath("missing.jpg"));
-        QCOMPARE(window->SpiDir, QString("/home/artist/plugins"));
+        QCOMPARE(window->SpiDir(), QString("/home/artist/plugins"));
         prompt.Files.push_back(std::nullopt);
         window->mnSusie->trigger();
         QCOMPARE(prompt.Dialogs.back().FileName, QString("/home/artist/plugins/Ifjpeg.spi"));
-        QCOMPARE(window->SpiDir, QString("/home/artist/plugins"));
+        QCOMPARE(window->SpiDir(), QString("/home/artist/plugins"));
         QCOMPARE(prompt.Messages.size(), size_t(2));  // the failed load's, no new one
 
         // Without a folder the command proposes the plug-ins beside the program.
-        window->SpiDir.clear();
+        window->SetProgramFolders(window->ExeDir(), window->TempDir(), QString());
         prompt.Files.push_back(std::nullopt);
         window->mnSusie->trigger();
-        QCOMPARE(prompt.Dialogs.back().FileName, window->ExeDir + "plugins/Ifjpeg.spi");
-        QVERIFY(window->SpiDir.isEmpty());
+        QCOMPARE(prompt.Dialogs.back().FileName, window->ExeDir() + "plugins/Ifjpeg.spi");
+        QVERIFY(window->SpiDir().isEmpty());
         QCOMPARE(prompt.Unexpected, 0);
     }
 

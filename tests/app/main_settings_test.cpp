@@ -75,10 +75,10 @@ private slots:
         for (int slot = 0; slot < TfmMain::kExternalProgramSlots; ++slot) {
             QCOMPARE(SlotOf(*window, slot), Unregistered(slot));
         }
-        QCOMPARE(window->TempDir, ProgramFolder());
+        QCOMPARE(window->TempDir(), ProgramFolder());
         // The plug-ins beside the program are the default; it is not written, so the file stays
         // right when the program moves.
-        QCOMPARE(window->SpiDir, ProgramFolder() + "plugins");
+        QCOMPARE(window->SpiDir(), ProgramFolder() + "plugins");
         window.reset();
         QString expected;
         for (int slot = 0; slot < 5; ++slot) {
@@ -100,9 +100,9 @@ private slots:
         QCOMPARE(SlotOf(*window, 3), (TSlotState{true, "&4 edit&tool", "/usr/bin/edit tool", true,
                                                  "&4 edit&tool", "/usr/bin/edit tool"}));
         QCOMPARE(SlotOf(*window, 2), Unregistered(2));
-        QCOMPARE(window->TempDir, QString("/var/exchange"));
-        QCOMPARE(window->SpiDir, QString("/opt/spi"));
-        window->SpiDir.clear();
+        QCOMPARE(window->TempDir(), QString("/var/exchange"));
+        QCOMPARE(window->SpiDir(), QString("/opt/spi"));
+        window->SetProgramFolders(window->ExeDir(), window->TempDir(), QString());
         window.reset();
         const QString text = Contents(iniPath_);
         QVERIFY2(text.startsWith("[Path]\nTemp=/var/exchange\nExtra=kept\n"
@@ -128,7 +128,7 @@ private slots:
         TScriptedPrompt prompt;
         {
             TfmMain window(prompt, {});
-            window.ExeDir = ProgramFolder();
+            window.SetProgramFolders(ProgramFolder(), window.TempDir(), window.SpiDir());
         }
         QVERIFY(!QFile::exists(iniPath_));
     }
@@ -205,8 +205,8 @@ private slots:
         TScriptedPrompt prompt;
         auto window = Show(prompt);
         QVERIFY(window);
-        QCOMPARE(window->SoftExchange[1], TExchangeFormat::Png);
-        QCOMPARE(window->SoftExchange[2], TExchangeFormat::Bmp);
+        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TExchangeFormat::Png);
+        QCOMPARE(window->OptionChoices().Slots[2].Exchange, TExchangeFormat::Bmp);
         WhileOptionsShown(*window, [&](TfmOption& dialog) {
             for (int slot = 0; slot < TfmOption::kSlots; ++slot) {
                 const QComboBox* box = dialog.cmbExchange[size_t(slot)];
@@ -219,16 +219,16 @@ private slots:
             dialog.cmbExchange[4]->setCurrentIndex(1);
             QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
         });
-        QCOMPARE(window->SoftExchange[1], TExchangeFormat::Png);
-        QCOMPARE(window->SoftExchange[4], TExchangeFormat::Bmp);
+        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TExchangeFormat::Png);
+        QCOMPARE(window->OptionChoices().Slots[4].Exchange, TExchangeFormat::Bmp);
         WhileOptionsShown(*window, [&](TfmOption& dialog) {
             QCOMPARE(dialog.cmbExchange[4]->currentText(), QString("BMP"));
             dialog.cmbExchange[1]->setCurrentIndex(0);
             dialog.cmbExchange[4]->setCurrentIndex(1);
             QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         });
-        QCOMPARE(window->SoftExchange[1], TExchangeFormat::Bmp);
-        QCOMPARE(window->SoftExchange[4], TExchangeFormat::Png);
+        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TExchangeFormat::Bmp);
+        QCOMPARE(window->OptionChoices().Slots[4].Exchange, TExchangeFormat::Png);
         window.reset();
         const QString text = Contents(iniPath_);
         QVERIFY2(text.startsWith("[Soft1]\nEnabled=1\nName=paint\nFile=/usr/bin/paint\nColour=blue\n"),
@@ -256,7 +256,7 @@ private slots:
             QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
         });
         QCOMPARE(SlotOf(*window, 1), Unregistered(1));
-        QCOMPARE(window->TempDir, ProgramFolder());
+        QCOMPARE(window->TempDir(), ProgramFolder());
         WhileOptionsShown(*window, [&](TfmOption& dialog) {
             QCOMPARE(dialog.edName[1]->text(), QString("未登録"));
             QVERIFY(!dialog.cb[1]->isChecked());
@@ -282,7 +282,7 @@ private slots:
                 dialog.edTemp->setText(c.typed);
                 QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
             });
-            QCOMPARE(window->TempDir, c.stored);
+            QCOMPARE(window->TempDir(), c.stored);
         }
 
         prompt.Files.push_back(QString("/srv/exchange"));
@@ -301,9 +301,7 @@ private:
     // A window whose program folder, and so its settings file, is the test's own.
     std::unique_ptr<TfmMain> Show(TPrompt& prompt) {
         auto window = std::make_unique<TfmMain>(prompt, QStringList());
-        window->ExeDir = ProgramFolder();
-        window->TempDir = window->ExeDir;
-        window->SpiDir = BundledPluginFolder(window->ExeDir);
+        window->SetProgramFolders(ProgramFolder(), ProgramFolder(), BundledPluginFolder(ProgramFolder()));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             return nullptr;

@@ -35,7 +35,7 @@ private slots:
     void init() {
         window_ = ShowMainWindow(prompt_);
         QVERIFY(window_);
-        window_->TempDir = exchange_;
+        window_->SetProgramFolders(window_->ExeDir(), exchange_, window_->SpiDir());
         window_->Document().Open(TPicture(PatternPicture(200, 100)), std::string());
         window_->UpdateView(true);
     }
@@ -146,7 +146,7 @@ private slots:
     void aMissingExchangeFolderStartsNothing() {
         const QString log = folder_.filePath("arguments.log");
         Register(0, Script("show args", "exec '" EXCHANGE_TOOL "' args '" + log + "' \"$@\""));
-        window_->TempDir = folder_.filePath("missing") + '/';
+        window_->SetProgramFolders(window_->ExeDir(), folder_.filePath("missing") + '/', window_->SpiDir());
         window_->mnSoft[0]->trigger();
         QCOMPARE(prompt_.Messages.size(), size_t(1));
         QCOMPARE(prompt_.Messages[0].Caption, QString("Tessard"));
@@ -202,7 +202,7 @@ private slots:
             const TPicture sent = c.transparentPiece ? AlphaPicture(23, 9) : TPicture(PatternPicture(23, 9));
             window_->Document().Open(sent, std::string());
             window_->Document().ClearSelection();
-            window_->SoftExchange[3] = c.format;
+            SetExchange(*window_, 3, c.format);
             Register(3, Script(c.kind,
                                QString("for p in python3 /usr/bin/python3; do\n"
                                        "  \"$p\" -c 'import PIL' 2>/dev/null && exec \"$p\" '%1' %2 \"$1\"\n"
@@ -231,7 +231,7 @@ private slots:
     void aPngSlotHandsOverAPngFile() {
         const QString log = folder_.filePath("arguments.log");
         Register(4, Script("show args", "exec '" EXCHANGE_TOOL "' args '" + log + "' \"$@\""));
-        window_->SoftExchange[4] = TExchangeFormat::Png;
+        SetExchange(*window_, 4, TExchangeFormat::Png);
         // The file comes back untouched at once: no need to wait for it.
         prompt_.Answers.push_back(TMessageAnswer::No);
         window_->mnpSoft[4]->trigger();

@@ -144,10 +144,10 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Tessard"));
         QCOMPARE(window->Document().Modified(), false);
         QVERIFY(DocumentName(*window).isEmpty());
-        QVERIFY(window->ExeDir.endsWith('/'));
-        QCOMPARE(window->TempDir, window->ExeDir);
+        QVERIFY(window->ExeDir().endsWith('/'));
+        QCOMPARE(window->TempDir(), window->ExeDir());
         // Without a setting the plug-in folder is the one beside the program.
-        QCOMPARE(window->SpiDir, window->ExeDir + "plugins");
+        QCOMPARE(window->SpiDir(), window->ExeDir() + "plugins");
         QCOMPARE(window->edWd->text(), QString("32"));
         QCOMPARE(window->seX->value(), 0);
         QVERIFY(!window->btnSetCurrSize->isChecked());
@@ -168,7 +168,7 @@ private slots:
         store.close();
         TScriptedPrompt prompt;
         TfmMain window(prompt, {});
-        QCOMPARE(window.SpiDir, QString("/opt/susie/"));
+        QCOMPARE(window.SpiDir(), QString("/opt/susie/"));
         QVERIFY(store.remove());
     }
 
