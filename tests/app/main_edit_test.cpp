@@ -496,13 +496,15 @@ private slots:
     // With the PNG filter the piece goes to a PNG file with its alpha, exactly as libpng reads it back.
     void copyToFileWritesPngWithItsAlpha() {
         const QString source = QString(TESSARD_TEST_DATA_DIR) + "/pngsuite/basn6a08.png";
-        window_->LoadImageFile(source);
+        // The open dialog's own choice of filter, made when opening the picture, comes back afterwards.
+        prompt_.Files.push_back(source);
+        prompt_.Filters.push_back(2);
+        window_->mnOpen->trigger();
+        QCOMPARE(window_->dlgOpen.FilterIndex, 2);
         QVERIFY(window_->Document().Current().HasAlpha());
         window_->mnClearSelectClick();
         const TLibpngRgba expected = ReadRgbaWithLibpng(LocalPath(source));
         QVERIFY(expected);
-        // The open dialog's own choice of filter comes back afterwards.
-        window_->dlgOpen.FilterIndex = 2;
         struct Case {
             const char* chosen;
             const char* written;
