@@ -246,16 +246,11 @@ void RunEncode(const TToolOptions& options) {
 TPicture ReadSheet(const std::string& path) {
     TPicture sheet;
     WithFileName(path, [&] {
-        switch (PictureFileKindOf(path)) {
-            case TPictureFileKind::Png:
-                sheet = ReadPngPicture(path);
-                break;
-            case TPictureFileKind::Bmp:
-                sheet = ReadBmpPicture(path);
-                break;
-            case TPictureFileKind::Other:
-                throw Exception("only PNG and BMP sheets can be read");
+        const TPictureFileKind kind = PictureFileKindOf(path);
+        if (kind == TPictureFileKind::Other) {
+            throw Exception("only PNG and BMP sheets can be read");
         }
+        sheet = ReadPictureOfKind(kind, path);
     });
     return sheet;
 }

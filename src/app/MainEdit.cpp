@@ -5,6 +5,7 @@
 #include "FileNames.h"
 #include "Main.h"
 #include "PictureClipboard.h"
+#include "PictureFileKind.h"
 #include "PictureFiles.h"
 
 namespace {
@@ -12,10 +13,6 @@ namespace {
 constexpr int kCutTag = 1;
 constexpr const char* kAppCaption = "Tessard";
 constexpr const char* kClipboardErrorCaption = "Error";
-constexpr const char* kBmpExt = ".bmp";
-constexpr const char* kPngExt = ".png";
-// The pairs of the copy dialog's filter.
-constexpr int kPngFilter = 1;
 
 // The name a piece is copied to: the chosen one with the extension of the chosen kind. A name already
 // ending in it in any case is the chosen file itself and stays as it is.
@@ -81,9 +78,10 @@ void TfmMain::mnCopyToFileClick() {
     if (!prompt_.Execute(this, dlgOpen)) {
         return;
     }
-    const bool png = dlgOpen.FilterIndex == kPngFilter;
+    // The filters come in the order of the writable kinds.
+    const TPictureFileKind kind = PictureFileKindAt(dlgOpen.FilterIndex);
     const QString chosen = dlgOpen.FileName;
-    const QString fileName = PieceFileName(chosen, png ? kPngExt : kBmpExt);
+    const QString fileName = PieceFileName(chosen, QString::fromStdString(PictureFileExtension(kind)));
     dlgOpen.FileName = fileName;
     // A file the user picked is replaced as chosen; one whose name the program made up is not
     // replaced unasked.
@@ -93,12 +91,7 @@ void TfmMain::mnCopyToFileClick() {
         return;
     }
     try {
-        const TPicture piece = document_.Piece();
-        if (png) {
-            WritePngPicture(piece, LocalPath(fileName));
-        } else {
-            WriteBmpPicture(piece, LocalPath(fileName));
-        }
+        WritePictureOfKind(kind, document_.Piece(), LocalPath(fileName));
     } catch (const std::exception& error) {
         ShowWriteFailure(fileName, error);
     }

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr const char* kBmpExt = ".bmp";
-constexpr const char* kPngExt = ".png";
-// The pairs of the save dialog's filter.
-constexpr int kBmpFilter = 0;
-constexpr int kPngFilter = 1;
-
 TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
 }  // namespace
@@ -36,8 +30,7 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUn
     QString reason;
     if (kind != TPictureFileKind::Other) {
         try {
-            picture = kind == TPictureFileKind::Bmp ? ReadBmpPicture(LocalPath(fileName), unmasked)
-                                                    : ReadPngPicture(LocalPath(fileName));
+            picture = ReadPictureOfKind(kind, LocalPath(fileName), unmasked);
         } catch (const std::exception& error) {
             reason = ErrorText(error);
         }
@@ -103,7 +96,8 @@ bool TfmMain::mnSaveAsClick() {
         if (shownName.isEmpty()) {
             dlgSave.FileName = tr("無題.bmp");
         } else if (KindOf(shownName) == TPictureFileKind::Other) {
-            dlgSave.FileName = ChangeFileExt(shownName, kBmpExt);
+            dlgSave.FileName = ChangeFileExt(
+                shownName, QString::fromStdString(PictureFileExtension(kDefaultPictureFileKind)));
         } else if (!dlgSave.FileName.isEmpty() && !ExtractFileDir(FileName).isEmpty()) {
             // The name shown last, in the picture's folder.
             dlgSave.FileName =
@@ -111,17 +105,18 @@ bool TfmMain::mnSaveAsClick() {
         }
         // The dialog starts in the picture's folder, with the filter of the proposed name's kind.
         dlgSave.InitialDir = ExtractFileDir(FileName);
-        dlgSave.FilterIndex = KindOf(dlgSave.FileName) == TPictureFileKind::Png ? kPngFilter : kBmpFilter;
+        // The save dialog's filters come in the order of the writable kinds.
+        dlgSave.FilterIndex = PictureFileKindIndex(KindOf(dlgSave.FileName));
         if (!prompt_.Execute(this, dlgSave)) {
             return false;
         }
         shownName = dlgSave.FileName;
         // A name without extension takes the chosen filter's.
         if (ExtractFileExt(shownName).isEmpty()) {
-            shownName += dlgSave.FilterIndex == kPngFilter ? kPngExt : kBmpExt;
+            shownName += QString::fromStdString(PictureFileExtension(PictureFileKindAt(dlgSave.FilterIndex)));
             dlgSave.FileName = shownName;
         }
-        // Only BMP and PNG can be written: any other name brings the dialog back.
+        // Only the writable kinds can be written: any other name brings the dialog back.
         if (KindOf(shownName) != TPictureFileKind::Other) {
             return WritePicture(shownName);
         }
@@ -131,11 +126,7 @@ bool TfmMain::mnSaveAsClick() {
 // The picture takes the name only once it is written there: a failed save leaves name and caption.
 bool TfmMain::WritePicture(const QString& fileName) {
     try {
-        if (KindOf(fileName) == TPictureFileKind::Png) {
-            WritePngPicture(document_.Current(), LocalPath(fileName));
-        } else {
-            WriteBmpPicture(document_.Current(), LocalPath(fileName));
-        }
+        WritePictureOfKind(KindOf(fileName), document_.Current(), LocalPath(fileName));
     } catch (const std::exception& error) {
         ShowWriteFailure(fileName, error);
         return false;

@@ -21,11 +21,7 @@ public:
     void WritePiece(const std::string& path) override {
         const TPicture piece = main_.Document().Piece();
         pieceHadTransparency_ = piece.HasTransparency();
-        if (PictureFileKindOf(path) == TPictureFileKind::Png) {
-            WritePngPicture(piece, path);
-        } else {
-            WriteBmpPicture(piece, path);
-        }
+        WritePictureOfKind(PictureFileKindOf(path), piece, path);
     }
 
     bool ReadPiece(const std::string& path) override {

@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 
 #include <functional>
+#include <stdexcept>
 
 #include "AtomicFile.h"
 #include "BmpCodec.h"
@@ -73,4 +74,38 @@ void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType fi
     // Without a time of its own the writer writes no tIME.
     writer.UseSystemTime = stamp == TPngTimeStamp::Now;
     writer.SaveToStream(picture.Pixels(), stream);
+}
+
+namespace {
+
+[[noreturn]] void RefuseKind() {
+    throw std::invalid_argument("the image plug-ins, not the codecs, read pictures of other kinds");
+}
+
+}  // namespace
+
+TPicture ReadPictureOfKind(TPictureFileKind kind, const std::string& path, TBmpUnmaskedAlpha unmasked) {
+    switch (kind) {
+        case TPictureFileKind::Bmp:
+            return ReadBmpPicture(path, unmasked);
+        case TPictureFileKind::Png:
+            return ReadPngPicture(path);
+        case TPictureFileKind::Other:
+            break;
+    }
+    RefuseKind();
+}
+
+void WritePictureOfKind(TPictureFileKind kind, const TPicture& picture, const std::string& path) {
+    switch (kind) {
+        case TPictureFileKind::Bmp:
+            WriteBmpPicture(picture, path);
+            return;
+        case TPictureFileKind::Png:
+            WritePngPicture(picture, path);
+            return;
+        case TPictureFileKind::Other:
+            break;
+    }
+    RefuseKind();
 }

@@ -4,6 +4,7 @@
 
 #include "BmpCodec.h"
 #include "Picture.h"
+#include "PictureFileKind.h"
 #include "PngTypes.h"
 
 class TStream;
@@ -34,3 +35,9 @@ enum class TPngTimeStamp { Now, None };
 void WritePngPicture(const TPicture& picture, const std::string& path);
 void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone,
                      TPngTimeStamp stamp = TPngTimeStamp::Now);
+
+// The file at path read or written by the codec of kind, which must be one of the writable kinds
+// (Other raises std::invalid_argument: the image plug-ins read those).
+TPicture ReadPictureOfKind(TPictureFileKind kind, const std::string& path,
+                           TBmpUnmaskedAlpha unmasked = TBmpUnmaskedAlpha::Unused);
+void WritePictureOfKind(TPictureFileKind kind, const TPicture& picture, const std::string& path);

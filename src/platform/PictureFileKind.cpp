@@ -24,13 +24,35 @@ std::string FileExtension(const std::string& path) {
     return path.substr(dot);
 }
 
+std::string PictureFileExtension(TPictureFileKind kind) {
+    switch (kind) {
+        case TPictureFileKind::Bmp:
+            return ".bmp";
+        case TPictureFileKind::Png:
+            return ".png";
+        case TPictureFileKind::Other:
+            break;
+    }
+    return {};
+}
+
 TPictureFileKind PictureFileKindOf(const std::string& path) {
     const std::string extension = FileExtension(path);
-    if (SameIgnoringCase(extension, ".bmp")) {
-        return TPictureFileKind::Bmp;
-    }
-    if (SameIgnoringCase(extension, ".png")) {
-        return TPictureFileKind::Png;
+    for (const TPictureFileKind kind : kWritablePictureFileKinds) {
+        if (SameIgnoringCase(extension, PictureFileExtension(kind))) {
+            return kind;
+        }
     }
     return TPictureFileKind::Other;
+}
+
+int PictureFileKindIndex(TPictureFileKind kind) {
+    const auto found = std::find(kWritablePictureFileKinds.begin(), kWritablePictureFileKinds.end(), kind);
+    return found == kWritablePictureFileKinds.end() ? 0 : int(found - kWritablePictureFileKinds.begin());
+}
+
+TPictureFileKind PictureFileKindAt(int index) {
+    return index >= 0 && size_t(index) < kWritablePictureFileKinds.size()
+               ? kWritablePictureFileKinds[size_t(index)]
+               : kDefaultPictureFileKind;
 }

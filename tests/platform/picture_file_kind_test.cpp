@@ -27,4 +27,20 @@ TEST(PictureFileKindTest, TheExtensionAfterTheLastSeparatorChoosesTheCodec) {
     }
 }
 
+// Every writable kind is found again by its own extension and by its place in the dialogs' filters;
+// a place past them, or a kind that is not written, falls back to the default.
+TEST(PictureFileKindTest, TheWritableKindsRoundTripThroughExtensionAndFilterPlace) {
+    for (size_t i = 0; i < kWritablePictureFileKinds.size(); ++i) {
+        const TPictureFileKind kind = kWritablePictureFileKinds[i];
+        EXPECT_EQ(PictureFileKindOf("sprite" + PictureFileExtension(kind)), kind);
+        EXPECT_EQ(PictureFileKindIndex(kind), int(i));
+        EXPECT_EQ(PictureFileKindAt(int(i)), kind);
+    }
+    EXPECT_EQ(PictureFileExtension(TPictureFileKind::Other), "");
+    EXPECT_EQ(PictureFileKindIndex(TPictureFileKind::Other), 0);
+    EXPECT_EQ(PictureFileKindAt(-1), kDefaultPictureFileKind);
+    EXPECT_EQ(PictureFileKindAt(int(kWritablePictureFileKinds.size())), kDefaultPictureFileKind);
+    EXPECT_EQ(kDefaultPictureFileKind, TPictureFileKind::Bmp);
+}
+
 }  // namespace
