@@ -123,6 +123,10 @@
         <source>no cell file in &quot;%1&quot; has a name of the template &quot;%2&quot;</source>
         <translation>フォルダ「%1」に、ファイル名の形「%2」に合うセルのファイルがありません</translation>
     </message>
+    <message>
+        <source>%1: it is not a regular file</source>
+        <translation>%1：通常のファイルではありません</translation>
+    </message>
 </context>
 <context>
     <name>SheetSlice</name>

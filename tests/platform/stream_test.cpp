@@ -169,6 +169,14 @@ TEST_F(FileStreamTest, WritesReadsAndSeeks) {
     EXPECT_EQ(Contents(path), "hello_world!");
 }
 
+TEST_F(FileStreamTest, APipeNobodyWritesReadsAsEmptyInsteadOfWaiting) {
+    const std::string fifo = PathOf("cell.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TFileStream stream(fifo, TFileMode::fmOpenRead);
+    char byte = 0;
+    EXPECT_EQ(stream.Read(&byte, 1), 0);
+}
+
 TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason) {
     struct Case {
         const char* name;
