@@ -320,63 +320,97 @@ void SyncFolder(const std::string& folder) {
 }
 
 // Overwrites target (a file with other hard links, whose every name must see the new contents)
-// with source's contents so that no failure and no signal leaves it damaged: the new length is
-// reserved first, so a full disk fails before a byte is overwritten; the old contents are kept
-// beside it until the new ones are complete and durable, so even a power cut leaves them
-// recoverable; the ending signals wait until the copy ends. oldCopyExists: source is the old copy
-// itself (giving it back), which goes once the target holds it.
-void OverwriteInPlace(int source, const std::string& target, const std::string& shownPath,
-                      bool sourceIsOldCopy) {
-    struct stat targetStatus {
-    }, sourceStatus{};
-    if (stat(target.c_str(), &targetStatus) != 0 || fstat(source, &sourceStatus) != 0) {
-        FailWithErrno(shownPath, errno);
+// so that no failure and no signal leaves it damaged. Reserve, before anything is overwritten:
+// the new length is reserved, so a full disk fails then; the old contents are copied beside the
+// target, where they stay until the new ones are complete and durable, so even a power cut leaves
+// them recoverable. Overwrite then copies the new contents in while the ending signals wait.
+class TInPlaceOverwrite {
+public:
+    // sourceIsOldCopy: the contents to write are the kept old copy itself (giving it back).
+    TInPlaceOverwrite(const std::string& target, const std::string& shownPath, bool sourceIsOldCopy)
+        : target_(target), shownPath_(shownPath), sourceIsOldCopy_(sourceIsOldCopy) {}
+    ~TInPlaceOverwrite() {
+        if (!sourceIsOldCopy_ && kept_ >= 0) {
+            unlink(oldCopy_.c_str());
+        }
+        CloseAll();
     }
-    const std::string oldCopy = OldCopyName(target, targetStatus.st_ino);
-    const TDescriptor into(open(target.c_str(), O_RDWR | O_CLOEXEC), shownPath);
-    std::optional<TDescriptor> kept;
-    int slot = -1;
-    if (!sourceIsOldCopy) {
-        // Known to the signal handler until the copy begins: before that the target is untouched.
-        slot = RegisterTemporary(oldCopy);
-        kept.emplace(open(oldCopy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600),
-                     shownPath);
+    TInPlaceOverwrite(const TInPlaceOverwrite&) = delete;
+    TInPlaceOverwrite& operator=(const TInPlaceOverwrite&) = delete;
+
+    void Reserve(off_t newSize) {
+        struct stat status {};
+        if (stat(target_.c_str(), &status) != 0) {
+            FailWithErrno(shownPath_, errno);
+        }
+        oldCopy_ = OldCopyName(target_, status.st_ino);
+        into_ = Opened(open(target_.c_str(), O_RDWR | O_CLOEXEC));
+        if (sourceIsOldCopy_) {
+            kept_ = Opened(open(oldCopy_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        } else {
+            // Known to the signal handler until the overwrite begins: until then the target is whole.
+            slot_ = RegisterTemporary(oldCopy_);
+            kept_ = Opened(open(oldCopy_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            CopyContents(into_, kept_, shownPath_);
+            SyncFolder(FolderOf(target_));
+        }
+        const int reserved = newSize > 0 ? posix_fallocate(into_, 0, newSize) : 0;
+        // Some file systems cannot reserve; the copy then finds out as it goes.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            FailWithErrno(shownPath_, reserved);
+        }
+    }
+
+    // source: the new contents (ignored when they are the old copy).
+    void Overwrite(int source) {
+        const TSignalHold hold;
+        UnregisterTemporary(slot_);
+        slot_ = -1;
         try {
-            CopyContents(into.Get(), kept->Get(), shownPath);
-            SyncFolder(FolderOf(target));
+            CopyContents(sourceIsOldCopy_ ? kept_ : source, into_, shownPath_);
         } catch (...) {
-            unlink(oldCopy.c_str());
-            UnregisterTemporary(slot);
+            if (sourceIsOldCopy_) {
+                FailKeepingOldCopy(shownPath_, oldCopy_);
+            }
+            try {
+                CopyContents(kept_, into_, shownPath_);
+            } catch (...) {
+                CloseAll();  // the old copy stays
+                FailKeepingOldCopy(shownPath_, oldCopy_);
+            }
             throw;
         }
+        unlink(oldCopy_.c_str());
+        CloseAll();
     }
-    const int reserved = sourceStatus.st_size > 0 ? posix_fallocate(into.Get(), 0, sourceStatus.st_size) : 0;
-    // Some file systems cannot reserve; the copy then finds out as it goes.
-    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-        if (!sourceIsOldCopy) {
-            unlink(oldCopy.c_str());
-            UnregisterTemporary(slot);
+
+private:
+    int Opened(int fd) const {
+        if (fd < 0) {
+            FailWithErrno(shownPath_, errno);
         }
-        FailWithErrno(shownPath, reserved);
+        return fd;
     }
-    const TSignalHold hold;
-    UnregisterTemporary(slot);
-    try {
-        CopyContents(source, into.Get(), shownPath);
-    } catch (...) {
-        if (sourceIsOldCopy) {
-            FailKeepingOldCopy(shownPath, oldCopy);
+
+    void CloseAll() {
+        for (int* fd : {&into_, &kept_}) {
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
         }
-        try {
-            CopyContents(kept->Get(), into.Get(), shownPath);
-        } catch (...) {
-            FailKeepingOldCopy(shownPath, oldCopy);
-        }
-        unlink(oldCopy.c_str());
-        throw;
+        UnregisterTemporary(slot_);
+        slot_ = -1;
     }
-    unlink(oldCopy.c_str());
-}
+
+    const std::string target_;
+    const std::string shownPath_;
+    const bool sourceIsOldCopy_;
+    std::string oldCopy_;
+    int into_ = -1;
+    int kept_ = -1;
+    int slot_ = -1;
+};
 
 // The old contents kept by a save of path that was cut off in the middle; empty when there is
 // none. A copy that equals the file (the save was cut off before it began to overwrite) goes.
@@ -461,8 +495,17 @@ public:
     bool WritesDirectly() const { return how_ == THow::Direct; }
 
     void Finish() {
-        if (how_ != THow::Direct) {
-            stream_->Close();
+        if (how_ == THow::Direct) {
+            return;
+        }
+        stream_->Close();
+        if (how_ == THow::InPlace && !inPlace_) {
+            struct stat written {};
+            if (stat(temporary_.c_str(), &written) != 0) {
+                FailWithErrno(shownPath_, errno);
+            }
+            inPlace_ = std::make_unique<TInPlaceOverwrite>(target_, shownPath_, false);
+            inPlace_->Reserve(written.st_size);
         }
     }
 
@@ -472,13 +515,14 @@ public:
             WriteDirectly();
             return;
         }
-        stream_->Close();
+        Finish();
         if (!synced) {
             SyncFile(temporary_);
         }
         if (how_ == THow::InPlace) {
             const TDescriptor source(open(temporary_.c_str(), O_RDONLY | O_CLOEXEC), shownPath_);
-            OverwriteInPlace(source.Get(), target_, shownPath_, false);
+            inPlace_->Overwrite(source.Get());
+            inPlace_.reset();
             DropTemporary();
             return;
         }
@@ -583,6 +627,7 @@ private:
     int slot_ = -1;
     std::unique_ptr<TFileStream> stream_;
     TMemoryStream memory_;
+    std::unique_ptr<TInPlaceOverwrite> inPlace_;
 };
 
 TAtomicFile::TAtomicFile(const std::string& path) : impl_(std::make_unique<TImpl>(path)) {}
@@ -606,8 +651,13 @@ void RestoreOldCopy(const std::string& path) {
     if (oldCopy.empty()) {
         return;
     }
-    const TDescriptor source(open(oldCopy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC), path);
-    OverwriteInPlace(source.Get(), ResolveLinks(path, path), path, true);
+    struct stat status {};
+    if (stat(oldCopy.c_str(), &status) != 0) {
+        FailWithErrno(path, errno);
+    }
+    TInPlaceOverwrite overwrite(ResolveLinks(path, path), path, true);
+    overwrite.Reserve(status.st_size);
+    overwrite.Overwrite(-1);
 }
 
 void DropOldCopy(const std::string& path) {

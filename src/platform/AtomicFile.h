@@ -36,7 +36,8 @@ public:
     // Makes the written contents the target's.
     void Commit();
 
-    // Commit in two steps, for many files written together: Finish ends the writing; once
+    // Commit in two steps, for many files written together: Finish ends the writing and makes room
+    // for the contents (failing, for a full disk, before any file takes its name); once
     // SyncFileSystem has made all of them durable at once, CommitSynced gives each its name without
     // a flush of its own. A file dropped between the steps never appears.
     void Finish();
