@@ -10,8 +10,20 @@ constexpr const char* kNameEnd = ".bmp";
 constexpr char kFirstLetter = 'a';
 constexpr char kLastLetter = 'z';
 
+constexpr const char* kPrivateFolderStart = "tessard-";
+
+std::string FolderPrefix(const std::string& tempDir) {
+    return tempDir.empty() || tempDir.ends_with('/') ? tempDir : tempDir + '/';
+}
+
 std::string NameWithLetter(const std::string& tempDir, char letter) {
-    return tempDir + kNameStart + letter + kNameEnd;
+    return FolderPrefix(tempDir) + kNameStart + letter + kNameEnd;
+}
+
+[[noreturn]] void FailToCreate(const std::string& path, const std::exception& error) {
+    throw Exception(USER_TEXT("ExchangeFile", "外部ソフトに渡す一時ファイル %1 を作成できません。\n%2")
+                        .Arg(path)
+                        .Arg(MessageOf(error)));
 }
 
 }  // namespace
@@ -24,17 +36,31 @@ std::string ExchangeFileName(const std::string& tempDir) {
     return NameWithLetter(tempDir, letter);
 }
 
-std::string CreateExchangeFile(const std::string& tempDir) {
+TExchangeFile CreateExchangeFile(const std::string& tempDir) {
     const std::string path = ExchangeFileName(tempDir);
     if (path == NameWithLetter(tempDir, kLastLetter)) {
         DeleteFile(path);
     }
     try {
         CreateNewFile(path);
+        return {path, {}};
     } catch (const std::exception& error) {
-        throw Exception(USER_TEXT("ExchangeFile", "外部ソフトに渡す一時ファイル %1 を作成できません。\n%2")
-                            .Arg(path)
-                            .Arg(MessageOf(error)));
+        if (!PathExists(path)) {
+            FailToCreate(path, error);
+        }
     }
-    return path;
+    TExchangeFile file;
+    try {
+        file.PrivateFolder = CreatePrivateFolder(FolderPrefix(tempDir) + kPrivateFolderStart);
+    } catch (const std::exception& error) {
+        FailToCreate(path, error);
+    }
+    file.Path = NameWithLetter(file.PrivateFolder, kFirstLetter);
+    try {
+        CreateNewFile(file.Path);
+    } catch (const std::exception& error) {
+        DeleteEmptyFolder(file.PrivateFolder);
+        FailToCreate(file.Path, error);
+    }
+    return file;
 }
