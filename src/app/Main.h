@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Bitmap.h"
@@ -28,6 +29,7 @@ class TfmExportCells;
 class TfmOption;
 class TfmResize;
 struct TDisplaySize;
+struct TSettings;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
 // selection, opening and saving.
@@ -61,6 +63,9 @@ public:
     QString ExeDir;     // the program's folder, ending with '/'
     QString SpiDir;     // folder of the image plug-ins; empty when none is known
     QString TempDir;    // folder for the exchange files of external programs
+    // The settings as the file held them, so that values the user did not change are written back
+    // with their own bytes (the window's texts cannot hold every byte a path may have).
+    std::shared_ptr<const TSettings> ReadSettingsBytes;
     bool Modified = false;
     int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
     int SpacingY = 0;  // pixels between its rows
