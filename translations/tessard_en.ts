@@ -476,6 +476,18 @@ Replace them?
 
 %1</translation>
     </message>
+    <message>
+        <source>画像ファイル %1 の前回の保存は途中で中断されました。元の内容が %2 に残っています。元の内容に戻しますか？</source>
+        <translation>The last save of the picture file %1 was cut off. Its old contents are kept in %2. Restore the old contents?</translation>
+    </message>
+    <message>
+        <source>画像ファイル %1 には絵がありません。</source>
+        <translation>The picture file %1 holds no picture.</translation>
+    </message>
+    <message>
+        <source>画像ファイル %1 の前回の保存は途中で中断され、元の内容が %2 に残っています。保存するとこの元の内容は削除されます。保存しますか？</source>
+        <translation>The last save of the picture file %1 was cut off, and its old contents are kept in %2. Saving deletes these old contents. Save?</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>
@@ -549,6 +561,10 @@ Replace them?
     <message>
         <source>エラー</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>この大きさへの変更は元に戻せません。</source>
+        <translation>A resize to this size cannot be undone.</translation>
     </message>
 </context>
 <context>

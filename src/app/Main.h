@@ -223,6 +223,8 @@ private:
     bool FixedSize() const;
     void FinishCellSizeChange();
     bool WritePicture();
+    void OfferOldCopyBack(const QString& fileName);
+    bool MayDropOldCopy(const QString& fileName);
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
     TRect SelectionRect() const;
     // Reads the file and pastes it as paste from file does after its dialog.

@@ -1,5 +1,6 @@
 #include <QScreen>
 
+#include "AtomicFile.h"
 #include "DPanel.h"
 #include "FileNames.h"
 #include "Main.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* kBmpExt = ".bmp";
+constexpr const char* kAppCaption = "Tessard";
 
 TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
@@ -24,8 +26,29 @@ std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
     return ReadPictureFile(fileName);
 }
 
+// A save of the file that was cut off (by a power cut, say) left its old contents beside it: the
+// user may have them back before the file is read.
+void TfmMain::OfferOldCopyBack(const QString& fileName) {
+    const std::string oldCopy = OldCopyOfCutOffSave(LocalPath(fileName));
+    if (oldCopy.empty()) {
+        return;
+    }
+    const QString text = tr("画像ファイル %1 の前回の保存は途中で中断されました。元の内容が %2 "
+                            "に残っています。元の内容に戻しますか？")
+                             .arg(fileName, QString::fromStdString(oldCopy));
+    if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) ==
+        TMessageAnswer::Yes) {
+        try {
+            RestoreOldCopy(LocalPath(fileName));
+        } catch (const std::exception& error) {
+            ShowFailure(ErrorText(error));
+        }
+    }
+}
+
 std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
     dlgOpen.InitialDir = ExtractFileDir(fileName);
+    OfferOldCopyBack(fileName);
     const TPictureFileKind kind = KindOf(fileName);
     std::optional<TPicture> picture;
     if (kind != TPictureFileKind::Other) {
@@ -41,6 +64,11 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
         if (LoadPluginPicture(LocalPath(SpiDir), LocalPath(fileName), decoded)) {
             picture = TPicture(std::move(decoded));
         }
+    }
+    if (picture && picture->Empty()) {
+        prompt_.Message(this, tr("エラー"), tr("画像ファイル %1 には絵がありません。").arg(fileName),
+                        TMessageButtons::Ok, TMessageIcon::Stop);
+        return std::nullopt;
     }
     if (!picture) {
         prompt_.Message(this, tr("エラー"), tr("画像ファイル %1 は開けません。").arg(fileName),
@@ -112,8 +140,29 @@ bool TfmMain::mnSaveAsClick() {
     }
 }
 
+// Saving over a file whose last save was cut off drops the old contents that save kept: the user
+// says whether to.
+bool TfmMain::MayDropOldCopy(const QString& fileName) {
+    const std::string oldCopy = OldCopyOfCutOffSave(LocalPath(fileName));
+    if (oldCopy.empty()) {
+        return true;
+    }
+    const QString text = tr("画像ファイル %1 の前回の保存は途中で中断され、元の内容が %2 "
+                            "に残っています。保存するとこの元の内容は削除されます。保存しますか？")
+                             .arg(fileName, QString::fromStdString(oldCopy));
+    if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) !=
+        TMessageAnswer::Yes) {
+        return false;
+    }
+    DropOldCopy(LocalPath(fileName));
+    return true;
+}
+
 bool TfmMain::WritePicture() {
     SetCaption(FileName);
+    if (!MayDropOldCopy(FileName)) {
+        return false;
+    }
     try {
         if (KindOf(FileName) == TPictureFileKind::Png) {
             WritePngPicture(Picture.Current(), LocalPath(FileName));

@@ -86,6 +86,12 @@ void TEditedPicture::ResizeCanvas(int width, int height, bool stretch) {
     Replace(picture_.Resized(width, height, stretch));
 }
 
+bool TEditedPicture::CanUndoResize(int width, int height) const {
+    const int64_t palette = picture_.Pixels().PaletteBytes();
+    return std::max(StepBytes(Width(), Height(), picture_.HasAlpha(), palette),
+                    StepBytes(width, height, picture_.HasAlpha(), palette)) <= maxBytes_;
+}
+
 void TEditedPicture::Replace(TPicture picture) {
     TStep step{true, Rect(0, 0, 0, 0), std::move(picture_), 0};
     picture_ = std::move(picture);

@@ -39,6 +39,10 @@ public:
     void ResizeCanvas(int width, int height, bool stretch);
     void Replace(TPicture picture);
 
+    // Whether a resize of the canvas to width x height can be undone: a step larger than the
+    // history's bound is made without one.
+    bool CanUndoResize(int width, int height) const;
+
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
     // Each does nothing when there is nothing to undo or redo.
