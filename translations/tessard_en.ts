@@ -488,6 +488,30 @@ Replace them?
         <source>画像ファイル %1 の前回の保存は途中で中断され、元の内容が %2 に残っています。保存するとこの元の内容は削除されます。保存しますか？</source>
         <translation>The last save of the picture file %1 was cut off, and its old contents are kept in %2. Saving deletes these old contents. Save?</translation>
     </message>
+    <message>
+        <source>16 ビットのサンプル</source>
+        <translation>16-bit samples</translation>
+    </message>
+    <message>
+        <source>テキスト</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>EXIF</source>
+        <translation>EXIF</translation>
+    </message>
+    <message>
+        <source>ファイルの日時</source>
+        <translation>the file&apos;s own time</translation>
+    </message>
+    <message>
+        <source>この画像を保存すると失われる情報があります: %1。保存しますか？</source>
+        <translation>Saving this picture loses information: %1. Save it?</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -10,6 +10,7 @@
 
 #include "Bitmap.h"
 #include "EditedPicture.h"
+#include "PngFileExtras.h"
 #include "Prompt.h"
 #include "SheetGrid.h"
 
@@ -66,6 +67,13 @@ public:
     // The settings as the file held them, so that values the user did not change are written back
     // with their own bytes (the window's texts cannot hold every byte a path may have).
     std::shared_ptr<const TSettings> ReadSettingsBytes;
+    // What the PNG file last read held besides its picture, and the same for the picture's own file
+    // while it is a PNG: a save writes what it can of it again, and asks once before saving over
+    // that file when the rest would be lost.
+    std::optional<TPngFileExtras> ReadPngExtras;
+    std::optional<TPngFileExtras> OpenedPngExtras;
+    QString OpenedPngFile;
+    bool PngLossAccepted = false;
     bool Modified = false;
     int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
     int SpacingY = 0;  // pixels between its rows
@@ -225,6 +233,7 @@ private:
     bool WritePicture();
     void OfferOldCopyBack(const QString& fileName);
     bool MayDropOldCopy(const QString& fileName);
+    bool MayLosePngExtras();
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
     TRect SelectionRect() const;
     // Reads the file and pastes it as paste from file does after its dialog.

@@ -51,10 +51,16 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName) {
     OfferOldCopyBack(fileName);
     const TPictureFileKind kind = KindOf(fileName);
     std::optional<TPicture> picture;
+    ReadPngExtras.reset();
     if (kind != TPictureFileKind::Other) {
         try {
-            picture = kind == TPictureFileKind::Bmp ? ReadBmpPicture(LocalPath(fileName))
-                                                    : ReadPngPicture(LocalPath(fileName));
+            if (kind == TPictureFileKind::Bmp) {
+                picture = ReadBmpPicture(LocalPath(fileName));
+            } else {
+                TPngFileExtras extras;
+                picture = ReadPngPicture(LocalPath(fileName), extras);
+                ReadPngExtras = extras;
+            }
         } catch (const std::exception&) {
             // Every reader failure ends in the one message below.
         }
@@ -84,6 +90,9 @@ void TfmMain::LoadImageFile(const QString& fileName, TEditedPicture& target) {
     }
     target.Open(std::move(*picture));
     if (&target == &Picture) {
+        OpenedPngExtras = ReadPngExtras;
+        OpenedPngFile = fileName;
+        PngLossAccepted = false;
         FileName = fileName;
         SetCaption(FileName);
         const QSize screenSize = screen()->size();
@@ -158,13 +167,48 @@ bool TfmMain::MayDropOldCopy(const QString& fileName) {
     return true;
 }
 
+// The picture model holds 8 bits a sample and no other data of a PNG file: before that is lost in
+// the file the picture came from, the user says whether to save, once for the file.
+bool TfmMain::MayLosePngExtras() {
+    if (!OpenedPngExtras || !OpenedPngExtras->LosesSomething() || PngLossAccepted ||
+        FileName != OpenedPngFile) {
+        return true;
+    }
+    QStringList lost;
+    if (OpenedPngExtras->SixteenBitSamples) {
+        lost << tr("16 ビットのサンプル");
+    }
+    if (OpenedPngExtras->OtherText) {
+        lost << tr("テキスト");
+    }
+    if (OpenedPngExtras->Exif) {
+        lost << tr("EXIF");
+    }
+    if (OpenedPngExtras->OwnTime) {
+        lost << tr("ファイルの日時");
+    }
+    const QString text =
+        tr("この画像を保存すると失われる情報があります: %1。保存しますか？").arg(lost.join(tr("、")));
+    if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) !=
+        TMessageAnswer::Yes) {
+        return false;
+    }
+    PngLossAccepted = true;
+    return true;
+}
+
 bool TfmMain::WritePicture() {
     SetCaption(FileName);
     if (!MayDropOldCopy(FileName)) {
         return false;
     }
     try {
-        if (KindOf(FileName) == TPictureFileKind::Png) {
+        if (KindOf(FileName) == TPictureFileKind::Png && OpenedPngExtras) {
+            if (!MayLosePngExtras()) {
+                return false;
+            }
+            WritePngPicture(Picture.Current(), LocalPath(FileName), *OpenedPngExtras);
+        } else if (KindOf(FileName) == TPictureFileKind::Png) {
             WritePngPicture(Picture.Current(), LocalPath(FileName));
         } else {
             WriteBmpPicture(Picture.Current(), LocalPath(FileName));

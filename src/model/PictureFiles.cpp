@@ -44,6 +44,22 @@ TPicture ReadPngPicture(const std::string& path) {
     return ReadPng("file \"" + path + "\"", [&](TVAROVE& png) { png.LoadFromFile(path); });
 }
 
+TPicture ReadPngPicture(const std::string& path, TPngFileExtras& extras) {
+    TPicture picture = ReadPng("file \"" + path + "\"", [&](TVAROVE& png) {
+        png.LoadFromFile(path);
+        extras = TPngFileExtras();
+        // The reader ends every comment chunk's text with a line break.
+        extras.Comment =
+            png.Comment.ends_with("\r\n") ? png.Comment.substr(0, png.Comment.size() - 2) : png.Comment;
+        extras.Gamma = png.Gamma;
+        extras.Unit = png.UnitSpecifier;
+        extras.PixelsPerUnitX = png.PixelsPerUnitX;
+        extras.PixelsPerUnitY = png.PixelsPerUnitY;
+    });
+    FindLostPngChunks(path, extras);
+    return picture;
+}
+
 TPicture ReadPngPicture(TStream& stream) {
     return ReadPng("data", [&](TVAROVE& png) { png.LoadFromStream(stream); });
 }
@@ -63,6 +79,19 @@ void WriteBmpPicture(const TPicture& picture, TStream& stream) {
 
 void WritePngPicture(const TPicture& picture, const std::string& path) {
     WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
+}
+
+void WritePngPicture(const TPicture& picture, const std::string& path, const TPngFileExtras& extras) {
+    WriteFileAtomically(path, [&](TStream& stream) {
+        TVAROVEWriteStream writer;
+        writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
+        writer.Comment = extras.Comment;
+        writer.Gamma = extras.Gamma;
+        writer.UnitSpecifier = extras.Unit;
+        writer.PixelsPerUnitX = extras.PixelsPerUnitX;
+        writer.PixelsPerUnitY = extras.PixelsPerUnitY;
+        writer.SaveToStream(picture.Pixels(), stream);
+    });
 }
 
 void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Picture.h"
+#include "PngFileExtras.h"
 #include "PngTypes.h"
 
 class TStream;
@@ -18,6 +19,8 @@ TPicture ReadBmpPicture(TStream& stream);
 // A PNG file; its alpha channel or palette alpha, or its single transparent colour.
 TPicture ReadPngPicture(const std::string& path);
 TPicture ReadPngPicture(TStream& stream);
+// The same, with what the file holds besides the picture.
+TPicture ReadPngPicture(const std::string& path, TPngFileExtras& extras);
 
 // Opaque pictures in their own pixel format; pictures with transparency as 32-bit pixels with an
 // alpha mask (a transparent colour becomes alpha there).
@@ -27,4 +30,6 @@ void WriteBmpPicture(const TPicture& picture, TStream& stream);
 // colour, every other setting at its default. The stream form may choose the rows' filter (gpfJust:
 // the best for each row, smaller and often quicker for pictures that other programs read at once).
 void WritePngPicture(const TPicture& picture, const std::string& path);
+// The same, with the comment, gamma and physical size of extras.
+void WritePngPicture(const TPicture& picture, const std::string& path, const TPngFileExtras& extras);
 void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone);
