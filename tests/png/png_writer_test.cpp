@@ -334,7 +334,8 @@ TEST(PngWriterPalette, ThePaletteCoversEveryIndexThePixelsUseWithBlackPastTheBit
         }
         TVAROVEWriteStream writer;
         const std::vector<uint8_t> png = Encode(writer, picture);
-        const TChunk* palette = FindChunk(ParseChunks(png), "PLTE");
+        const std::vector<TChunk> chunks = ParseChunks(png);
+        const TChunk* palette = FindChunk(chunks, "PLTE");
         ASSERT_NE(palette, nullptr);
         EXPECT_EQ(palette->Data.size(), 3u * std::max<size_t>(2, c.usedIndex + 1u)) << int(c.usedIndex);
         const TDecoded decoded = DecodeWithLibpng(png);

@@ -348,7 +348,8 @@ TEST(SliceJoinTest, JoinReadsOnlyRegularCellFilesOfTheRightDeclaredSize) {
     // Headers declaring a 16384 x 16384 picture over a few bytes: refused from the header, before
     // the decoder would take a gigabyte for it.
     const std::string pngHeader("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x02\0\0\0", 29);
-    std::string bmpHeader("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\x40\0\0\0\xc0\xff\xff\x01\0\x18\0", 32);
+    const std::string bmpHeader("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\x40\0\0\0\xc0\xff\xff\x01\0\x18\0",
+                                30);
     const std::string cell = folder.PathOf("sheet_0000.png");
     struct Case {
         std::string name;
