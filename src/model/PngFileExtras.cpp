@@ -13,7 +13,10 @@ constexpr size_t kChunkHeadBytes = 8;
 constexpr long kCrcBytes = 4;
 constexpr size_t kBitDepthOffset = 8;
 constexpr uint8_t kSixteenBits = 16;
-constexpr char kCommentKeyword[] = "Comment";  // with its terminating zero
+// Text a save writes again: the comment, and the name of the program that wrote the file (with
+// their terminating zeros).
+constexpr char kCommentKeyword[] = "Comment";
+constexpr char kSoftwareKeyword[] = "Software";
 constexpr size_t kDataBytesRead = 16;
 
 uint32_t BigEndian32(const uint8_t* bytes) {
@@ -44,9 +47,12 @@ void FindLostPngChunks(const std::string& path, TPngFileExtras& extras) {
         if (type == "IHDR" && wanted > kBitDepthOffset) {
             extras.SixteenBitSamples = data[kBitDepthOffset] == kSixteenBits;
         } else if (type == "tEXt") {
-            const bool comment = wanted >= sizeof kCommentKeyword &&
-                                 std::memcmp(data, kCommentKeyword, sizeof kCommentKeyword) == 0;
-            extras.OtherText = extras.OtherText || !comment;
+            const auto keywordIs = [&](const char* keyword, size_t size) {
+                return wanted >= size && std::memcmp(data, keyword, size) == 0;
+            };
+            const bool written = keywordIs(kCommentKeyword, sizeof kCommentKeyword) ||
+                                 keywordIs(kSoftwareKeyword, sizeof kSoftwareKeyword);
+            extras.OtherText = extras.OtherText || !written;
         } else if (type == "zTXt" || type == "iTXt") {
             extras.OtherText = true;
         } else if (type == "eXIf") {

@@ -16,7 +16,7 @@ struct TPngFileExtras {
     int PixelsPerUnitY = 0;
     // Lost by a save.
     bool SixteenBitSamples = false;
-    bool OtherText = false;  // text chunks other than the comment
+    bool OtherText = false;  // text chunks other than the comment and the writing program's name
     bool Exif = false;
     bool OwnTime = false;  // a save writes the time of the save
 
