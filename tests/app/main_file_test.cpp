@@ -304,6 +304,39 @@ private slots:
         QCOMPARE(prompt.Unexpected, 0);
     }
 
+    // Saving over a PNG asks once what the picture cannot keep of it.
+    void savingOverAPngAsksOnceWhatItWouldLose() {
+        const QString path = folder_.filePath("texts.png");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(TESSARD_TEST_DATA_DIR "/pngsuite/ct1n0g04.png", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->LoadImageFile(path, window->Picture);
+        QCOMPARE(window->FileName, path);
+        prompt.Answers.push_back(TMessageAnswer::No);
+        QVERIFY(!window->mnSaveClick());
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QCOMPARE(prompt.Messages[0].Text,
+                 QString("この画像を保存すると失われる情報があります: テキスト。保存しますか？"));
+        QFile unchanged(path);
+        QVERIFY(unchanged.open(QIODevice::ReadOnly));
+        QCOMPARE(unchanged.readAll(), bytes);
+        unchanged.close();
+
+        prompt.Answers.push_back(TMessageAnswer::Yes);
+        QVERIFY(window->mnSaveClick());
+        QVERIFY(window->mnSaveClick());
+        QCOMPARE(prompt.Messages.size(), size_t(2));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
     void failedSaveIsReportedAndKeepsTheModifiedFlag() {
         for (const char* name : {"a-folder.bmp", "a-folder.png"}) {
             const QString path = folder_.filePath(name);
