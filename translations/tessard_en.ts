@@ -587,8 +587,8 @@ Replace them?
         <translation>Error</translation>
     </message>
     <message>
-        <source>この大きさへの変更は元に戻せません。</source>
-        <translation>A resize to this size cannot be undone.</translation>
+        <source>この変更は元に戻せません。</source>
+        <translation>This resize cannot be undone.</translation>
     </message>
 </context>
 <context>

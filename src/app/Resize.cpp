@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 177;
-// Room for the note that a resize cannot be undone, two lines of text.
-constexpr int kNoteHeight = 40;
+// Room for the note that a resize cannot be undone.
+constexpr int kNoteHeight = 28;
 constexpr int kUnitColumns = 2;
 constexpr int kPercentShownFirst = 100;
 
@@ -56,7 +56,7 @@ TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
     rgUnit->SetItemIndex(int(TResizeUnit::Pixels));
     cbStretch = CheckBox(this, "cbStretch", tr("現在の絵を伸縮"));
     cbRatio = CheckBox(this, "cbRatio", tr("縦横比固定"));
-    lbNoUndo = new QLabel(tr("この大きさへの変更は元に戻せません。"), this);
+    lbNoUndo = new QLabel(tr("この変更は元に戻せません。"), this);
     lbNoUndo->setObjectName("lbNoUndo");
     lbNoUndo->setWordWrap(true);
     lbNoUndo->setVisible(false);
