@@ -5,12 +5,14 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Bitmap.h"
 #include "BmpCodec.h"
 #include "EditedPicture.h"
 #include "ExchangeFile.h"
+#include "PngFileExtras.h"
 #include "Prompt.h"
 #include "SheetGrid.h"
 
@@ -30,6 +32,7 @@ class TfmExportCells;
 class TfmOption;
 class TfmResize;
 struct TDisplaySize;
+struct TSettings;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
 // selection, opening and saving.
@@ -63,6 +66,16 @@ public:
     QString ExeDir;     // the program's folder, ending with '/'
     QString SpiDir;     // folder of the image plug-ins; empty when none is known
     QString TempDir;    // folder for the exchange files of external programs
+    // The settings as the file held them, so that values the user did not change are written back
+    // with their own bytes (the window's texts cannot hold every byte a path may have).
+    std::shared_ptr<const TSettings> ReadSettingsBytes;
+    // What the PNG file last read held besides its picture, and the same for the picture's own file
+    // while it is a PNG: a save writes what it can of it again, and asks once before saving over
+    // that file when the rest would be lost.
+    std::optional<TPngFileExtras> ReadPngExtras;
+    std::optional<TPngFileExtras> OpenedPngExtras;
+    QString OpenedPngFile;
+    bool PngLossAccepted = false;
     bool Modified = false;
     int SpacingX = 0;  // pixels between the columns of the sheet grid (export and grid lines)
     int SpacingY = 0;  // pixels between its rows
@@ -224,6 +237,9 @@ private:
     bool FixedSize() const;
     void FinishCellSizeChange();
     bool WritePicture();
+    void OfferOldCopyBack(const QString& fileName);
+    bool MayDropOldCopy(const QString& fileName);
+    bool MayLosePngExtras();
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
     TRect SelectionRect() const;
     // Sets the open dialog's filter from the plug-ins of the folder in force.

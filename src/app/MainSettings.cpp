@@ -16,6 +16,13 @@ namespace {
 
 std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/')); }
 
+// The bytes the file held when the window's text still shows them unchanged; else the text's.
+void KeepReadBytes(std::string& written, const std::string& read) {
+    if (QString::fromStdString(read).toStdString() == written) {
+        written = read;
+    }
+}
+
 }  // namespace
 
 void TfmMain::LoadSettings() {
@@ -31,6 +38,7 @@ void TfmMain::LoadSettings() {
     }
     TempDir = QString::fromStdString(settings.TempDir);
     SpiDir = QString::fromStdString(settings.SpiDir);
+    ReadSettingsBytes = std::make_shared<const TSettings>(settings);
 }
 
 void TfmMain::SaveSettings() {
@@ -47,6 +55,14 @@ void TfmMain::SaveSettings() {
     // The plug-ins beside the program are found without a setting; writing their folder would keep
     // an old path after the program moved.
     settings.SpiDir = SpiDir == BundledPluginFolder(ExeDir) ? std::string() : SpiDir.toStdString();
+    if (ReadSettingsBytes) {
+        for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
+            KeepReadBytes(settings.Slots[size_t(slot)].Name, ReadSettingsBytes->Slots[size_t(slot)].Name);
+            KeepReadBytes(settings.Slots[size_t(slot)].File, ReadSettingsBytes->Slots[size_t(slot)].File);
+        }
+        KeepReadBytes(settings.TempDir, ReadSettingsBytes->TempDir);
+        KeepReadBytes(settings.SpiDir, ReadSettingsBytes->SpiDir);
+    }
     const std::string file = SettingsPlaceFor(ExeDir.toStdString()).File;
     try {
         ForceDirectories(FolderOf(file));
