@@ -14,6 +14,8 @@ namespace {
 
 // Colour values on the command line are 0xBBGGRR (or -1 for none); bit 24 and above are not colours.
 constexpr long long kMaxColor = 0xFFFFFF;
+constexpr double kGammaFileScale = 100000.0;
+constexpr double kMaxGammaFileValue = 0x7FFFFFFF;
 
 const std::map<std::string, TVAROVEFilterType> kFilters = {{"none", gpfNone},   {"sub", gpfSub},
                                                            {"up", gpfUp},       {"average", gpfAvg},
@@ -81,7 +83,18 @@ double ParseGamma(const std::string& option, const std::string& text) {
     if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0) {
         throw EUsageError("invalid gamma \"" + text + "\" for " + option);
     }
+    // The file stores gamma times 100000 as a whole number from 1 to 2^31 - 1.
+    const double stored = std::trunc(value * kGammaFileScale);
+    if (stored < 1 || stored > kMaxGammaFileValue) {
+        throw EUsageError("gamma for " + option + " must lie between 0.00001 and 21474.83647, not " + text);
+    }
     return value;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 // YYYY-MM-DDTHH:MM:SS with a valid date and time (second 60 allowed for a leap second).
@@ -99,8 +112,8 @@ TPNGTime ParseTime(const std::string& option, const std::string& text) {
     };
     const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 60) {
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 60) {
         throw EUsageError("time for " + option + " out of range: " + text);
     }
     return PNGTime(uint16_t(year), uint8_t(month), uint8_t(day), uint8_t(hour), uint8_t(minute),

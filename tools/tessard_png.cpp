@@ -176,6 +176,18 @@ void RunDecode(const TToolOptions& options) {
         alpha.emplace(options.AlphaPath);
         WithFileName(options.AlphaPath, [&] { png.GetAlphaBitmap()->SaveToStream(alpha->Stream()); });
     }
+    // Whatever can fail before a file takes its name (a full disk included) fails for both files
+    // before either takes it. A pipe or device fails only as it is written: it goes first, so that
+    // its failure leaves the other file untouched.
+    picture.Finish();
+    if (alpha) {
+        alpha->Finish();
+    }
+    if (alpha && alpha->WritesDirectly() && !picture.WritesDirectly()) {
+        alpha->Commit();
+        picture.Commit();
+        return;
+    }
     picture.Commit();
     if (alpha) {
         alpha->Commit();
@@ -229,8 +241,17 @@ void RunEncode(const TToolOptions& options) {
     if (PictureFileKindOf(options.Input) == TPictureFileKind::Png) {
         LoadPicture(png, options.Input);
     } else {
-        WithFileName(options.Input, [&] { source.LoadFromFile(options.Input); });
+        // A 32-bit BMP's own alpha goes into the PNG, as when the window or slice read it.
+        WithFileName(options.Input, [&] {
+            TPicture picture = ReadBmpPicture(options.Input);
+            source = picture.Pixels();
+            alpha = picture.Alpha();
+        });
         png.SetImage(&source);
+        if (!alpha.Empty()) {
+            png.SetABmp(&alpha);
+            png.HasAlpha = true;
+        }
     }
     if (!options.AlphaPath.empty()) {
         WithFileName(options.AlphaPath, [&] { alpha.LoadFromFile(options.AlphaPath); });
@@ -281,6 +302,15 @@ void RunSlice(const TToolOptions& options) {
     slice.Folder = options.Output;
     slice.SheetName = SheetStem(options.Input);
     const TSlicePlan plan = PlanSlice(sheet, slice);
+    if (plan.Jobs.empty() && plan.EmptySkipped == 0) {
+        throw Exception("no cell of " + std::to_string(slice.Grid.CellWd) + " x " +
+                        std::to_string(slice.Grid.CellHt) + " pixels from offset " +
+                        std::to_string(slice.Grid.OffsetX) + "," + std::to_string(slice.Grid.OffsetY) +
+                        " fits in the sheet of " + std::to_string(sheet.Width()) + " x " +
+                        std::to_string(sheet.Height()) +
+                        (plan.PartialLeftOut > 0 ? " (--partial writes the cells its edges cut)" : "") +
+                        "; no file written");
+    }
     if (!plan.Existing.empty() && !sheetOptions.Force) {
         throw Exception(std::to_string(plan.Existing.size()) + " of the cell files exist already (" +
                         plan.Jobs[plan.Existing.front()].Path + " ...); --force replaces them");

@@ -522,6 +522,42 @@ Replace them?
         <source>すべてのファイル (*)</source>
         <translation>All Files (*)</translation>
     </message>
+    <message>
+        <source>画像ファイル %1 の前回の保存は途中で中断されました。元の内容が %2 に残っています。元の内容に戻しますか？</source>
+        <translation>The last save of the picture file %1 was cut off. Its old contents are kept in %2. Restore the old contents?</translation>
+    </message>
+    <message>
+        <source>画像ファイル %1 には絵がありません。</source>
+        <translation>The picture file %1 holds no picture.</translation>
+    </message>
+    <message>
+        <source>画像ファイル %1 の前回の保存は途中で中断され、元の内容が %2 に残っています。保存するとこの元の内容は削除されます。保存しますか？</source>
+        <translation>The last save of the picture file %1 was cut off, and its old contents are kept in %2. Saving deletes these old contents. Save?</translation>
+    </message>
+    <message>
+        <source>16 ビットのサンプル</source>
+        <translation>16-bit samples</translation>
+    </message>
+    <message>
+        <source>テキスト</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>EXIF</source>
+        <translation>EXIF</translation>
+    </message>
+    <message>
+        <source>ファイルの日時</source>
+        <translation>the file&apos;s own time</translation>
+    </message>
+    <message>
+        <source>この画像を保存すると失われる情報があります: %1。保存しますか？</source>
+        <translation>Saving this picture loses information: %1. Save it?</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>
@@ -595,6 +631,10 @@ Replace them?
     <message>
         <source>エラー</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>この変更は元に戻せません。</source>
+        <translation>This resize cannot be undone.</translation>
     </message>
 </context>
 <context>

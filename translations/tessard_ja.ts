@@ -85,6 +85,10 @@
         <source>Cannot write &quot;%1&quot;: it could not be read (%2)</source>
         <translation>「%1」に書き込めません：ファイルを読み込めませんでした（%2）</translation>
     </message>
+    <message>
+        <source>the save was cut off; the file&apos;s old contents are kept in &quot;%1&quot;</source>
+        <translation>保存が途中で中断されました。ファイルの元の内容は「%1」に残っています</translation>
+    </message>
 </context>
 <context>
     <name>SheetAtlas</name>
@@ -125,6 +129,10 @@
     <message>
         <source>no cell file in &quot;%1&quot; has a name of the template &quot;%2&quot;</source>
         <translation>フォルダ「%1」に、ファイル名の形「%2」に合うセルのファイルがありません</translation>
+    </message>
+    <message>
+        <source>%1: it is not a regular file</source>
+        <translation>%1：通常のファイルではありません</translation>
     </message>
 </context>
 <context>

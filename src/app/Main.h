@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Bitmap.h"
@@ -13,6 +14,7 @@
 #include "Document.h"
 #include "ExchangeFile.h"
 #include "Option.h"
+#include "PngFileExtras.h"
 #include "Prompt.h"
 
 class QAction;
@@ -30,6 +32,7 @@ class TfmExportCells;
 class TfmOption;
 class TfmResize;
 struct TDisplaySize;
+struct TSettings;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
 // selection, opening and saving.
@@ -204,6 +207,9 @@ private:
     bool FixedSize() const;
     void FinishCellSizeChange();
     bool WritePicture(const QString& fileName);
+    void OfferOldCopyBack(const QString& fileName);
+    bool MayDropOldCopy(const QString& fileName);
+    bool MayLosePngExtras(const QString& fileName);
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
     // Sets the open dialog's filter from the plug-ins of the folder in force.
     void UpdateOpenFilter();
@@ -225,6 +231,16 @@ private:
     QString tempDir_;
     // The kind of exchange file each external-program slot hands over; BMP by default.
     std::array<TExchangeFormat, kExternalProgramSlots> softExchange_{};
+    // The settings as the file held them, so that values the user did not change are written back
+    // with their own bytes (the window's texts cannot hold every byte a path may have).
+    std::shared_ptr<const TSettings> readSettingsBytes_;
+    // What the PNG file last read held besides its picture, and the same for the picture's own file
+    // while it is a PNG: a save writes what it can of it again, and asks once before saving over
+    // that file when the rest would be lost.
+    std::optional<TPngFileExtras> readPngExtras_;
+    std::optional<TPngFileExtras> openedPngExtras_;
+    QString openedPngFile_;
+    bool pngLossAccepted_ = false;
     // The selection's outline as the view shows it now.
     std::optional<TOutline> shownSelection_;
     TOuterWidthFit* outerWidthFit_ = nullptr;

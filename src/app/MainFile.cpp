@@ -1,5 +1,6 @@
 #include <QScreen>
 
+#include "AtomicFile.h"
 #include "DPanel.h"
 #include "FileNames.h"
 #include "Main.h"
@@ -10,6 +11,8 @@
 #include "Translation.h"
 
 namespace {
+
+constexpr const char* kAppCaption = "Tessard";
 
 TPictureFileKind KindOf(const QString& path) { return PictureFileKindOf(path.toStdString()); }
 
@@ -22,15 +25,44 @@ std::optional<TPicture> TfmMain::ReadImageFile(const QString& fileName) {
     return ReadPictureFile(fileName);
 }
 
+// A save of the file that was cut off (by a power cut, say) left its old contents beside it: the
+// user may have them back before the file is read.
+void TfmMain::OfferOldCopyBack(const QString& fileName) {
+    const std::string oldCopy = OldCopyOfCutOffSave(LocalPath(fileName));
+    if (oldCopy.empty()) {
+        return;
+    }
+    const QString text = tr("画像ファイル %1 の前回の保存は途中で中断されました。元の内容が %2 "
+                            "に残っています。元の内容に戻しますか？")
+                             .arg(fileName, QString::fromStdString(oldCopy));
+    if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) ==
+        TMessageAnswer::Yes) {
+        try {
+            RestoreOldCopy(LocalPath(fileName));
+        } catch (const std::exception& error) {
+            ShowFailure(ErrorText(error));
+        }
+    }
+}
+
 std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUnmaskedAlpha unmasked) {
     dlgOpen.InitialDir = ExtractFileDir(fileName);
+    OfferOldCopyBack(fileName);
     const TPictureFileKind kind = KindOf(fileName);
     std::optional<TPicture> picture;
     // The reader's reason, when it gave one.
     QString reason;
+    readPngExtras_.reset();
     if (kind != TPictureFileKind::Other) {
         try {
-            picture = ReadPictureOfKind(kind, LocalPath(fileName), unmasked);
+            if (kind == TPictureFileKind::Png) {
+                // The file's other data, written again when the picture is saved over it.
+                TPngFileExtras extras;
+                picture = ReadPngPicture(LocalPath(fileName), extras);
+                readPngExtras_ = extras;
+            } else {
+                picture = ReadPictureOfKind(kind, LocalPath(fileName), unmasked);
+            }
         } catch (const std::exception& error) {
             reason = ErrorText(error);
         }
@@ -41,6 +73,11 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUn
         if (LoadPluginPicture(LocalPath(spiDir_), LocalPath(fileName), decoded, alpha)) {
             picture = TPicture(std::move(decoded), std::move(alpha));
         }
+    }
+    if (picture && picture->Empty()) {
+        prompt_.Message(this, tr("エラー"), tr("画像ファイル %1 には絵がありません。").arg(fileName),
+                        TMessageButtons::Ok, TMessageIcon::Stop);
+        return std::nullopt;
     }
     if (!picture) {
         QString text = tr("画像ファイル %1 は開けません。").arg(fileName);
@@ -57,6 +94,9 @@ void TfmMain::LoadImageFile(const QString& fileName) {
     if (!picture) {
         return;
     }
+    openedPngExtras_ = readPngExtras_;
+    openedPngFile_ = fileName;
+    pngLossAccepted_ = false;
     // Maximized before the view fits the window to the picture.
     const QSize screenSize = screen()->size();
     if (picture->Width() >= screenSize.width() || picture->Height() >= screenSize.height()) {
@@ -123,10 +163,69 @@ bool TfmMain::mnSaveAsClick() {
     }
 }
 
-// The picture takes the name only once it is written there: a failed save leaves name and caption.
+// Saving over a file whose last save was cut off drops the old contents that save kept: the user
+// says whether to.
+bool TfmMain::MayDropOldCopy(const QString& fileName) {
+    const std::string oldCopy = OldCopyOfCutOffSave(LocalPath(fileName));
+    if (oldCopy.empty()) {
+        return true;
+    }
+    const QString text = tr("画像ファイル %1 の前回の保存は途中で中断され、元の内容が %2 "
+                            "に残っています。保存するとこの元の内容は削除されます。保存しますか？")
+                             .arg(fileName, QString::fromStdString(oldCopy));
+    if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) !=
+        TMessageAnswer::Yes) {
+        return false;
+    }
+    DropOldCopy(LocalPath(fileName));
+    return true;
+}
+
+// The picture model holds 8 bits a sample and no other data of a PNG file: before that is lost in
+// the file the picture came from, the user says whether to save, once for the file.
+bool TfmMain::MayLosePngExtras(const QString& fileName) {
+    if (!openedPngExtras_ || !openedPngExtras_->LosesSomething() || pngLossAccepted_ ||
+        fileName != openedPngFile_) {
+        return true;
+    }
+    QStringList lost;
+    if (openedPngExtras_->SixteenBitSamples) {
+        lost << tr("16 ビットのサンプル");
+    }
+    if (openedPngExtras_->OtherText) {
+        lost << tr("テキスト");
+    }
+    if (openedPngExtras_->Exif) {
+        lost << tr("EXIF");
+    }
+    if (openedPngExtras_->OwnTime) {
+        lost << tr("ファイルの日時");
+    }
+    const QString text =
+        tr("この画像を保存すると失われる情報があります: %1。保存しますか？").arg(lost.join(tr("、")));
+    if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) !=
+        TMessageAnswer::Yes) {
+        return false;
+    }
+    pngLossAccepted_ = true;
+    return true;
+}
+
+// The picture takes the name only once it is written there: a failed or refused save leaves name and
+// caption as they were.
 bool TfmMain::WritePicture(const QString& fileName) {
+    if (!MayDropOldCopy(fileName)) {
+        return false;
+    }
     try {
-        WritePictureOfKind(KindOf(fileName), document_.Current(), LocalPath(fileName));
+        if (KindOf(fileName) == TPictureFileKind::Png && openedPngExtras_) {
+            if (!MayLosePngExtras(fileName)) {
+                return false;
+            }
+            WritePngPicture(document_.Current(), LocalPath(fileName), *openedPngExtras_);
+        } else {
+            WritePictureOfKind(KindOf(fileName), document_.Current(), LocalPath(fileName));
+        }
     } catch (const std::exception& error) {
         ShowWriteFailure(fileName, error);
         return false;

@@ -16,6 +16,13 @@ namespace {
 
 std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/')); }
 
+// The bytes the file held when the window's text still shows them unchanged; else the text's.
+void KeepReadBytes(std::string& written, const std::string& read) {
+    if (QString::fromStdString(read).toStdString() == written) {
+        written = read;
+    }
+}
+
 }  // namespace
 
 void TfmMain::LoadSettings() {
@@ -31,6 +38,7 @@ void TfmMain::LoadSettings() {
     }
     tempDir_ = QString::fromStdString(settings.TempDir);
     spiDir_ = QString::fromStdString(settings.SpiDir);
+    readSettingsBytes_ = std::make_shared<const TSettings>(settings);
 }
 
 void TfmMain::SaveSettings() {
@@ -47,6 +55,14 @@ void TfmMain::SaveSettings() {
     // The plug-ins beside the program are found without a setting; writing their folder would keep
     // an old path after the program moved.
     settings.SpiDir = spiDir_ == BundledPluginFolder(exeDir_) ? std::string() : spiDir_.toStdString();
+    if (readSettingsBytes_) {
+        for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
+            KeepReadBytes(settings.Slots[size_t(slot)].Name, readSettingsBytes_->Slots[size_t(slot)].Name);
+            KeepReadBytes(settings.Slots[size_t(slot)].File, readSettingsBytes_->Slots[size_t(slot)].File);
+        }
+        KeepReadBytes(settings.TempDir, readSettingsBytes_->TempDir);
+        KeepReadBytes(settings.SpiDir, readSettingsBytes_->SpiDir);
+    }
     const std::string file = SettingsPlaceFor(exeDir_.toStdString()).File;
     try {
         ForceDirectories(FolderOf(file));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <new>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 177;
+// Room for the note that a resize cannot be undone.
+constexpr int kNoteHeight = 28;
 constexpr int kUnitColumns = 2;
 constexpr int kPercentShownFirst = 100;
 
@@ -54,6 +57,10 @@ TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
     rgUnit->SetItemIndex(int(TResizeUnit::Pixels));
     cbStretch = CheckBox(this, "cbStretch", tr("現在の絵を伸縮"));
     cbRatio = CheckBox(this, "cbRatio", tr("縦横比固定"));
+    lbNoUndo = new QLabel(tr("この変更は元に戻せません。"), this);
+    lbNoUndo->setObjectName("lbNoUndo");
+    lbNoUndo->setWordWrap(true);
+    lbNoUndo->setVisible(false);
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setDefault(true);
@@ -73,12 +80,22 @@ TfmResize::TfmResize(TfmMain& main, TPrompt& prompt) : QDialog(&main), main_(mai
     column->addWidget(rgUnit);
     column->addWidget(cbStretch);
     column->addWidget(cbRatio);
+    column->addWidget(lbNoUndo);
     column->addStretch();
     column->addLayout(buttons);
     setFixedSize(kClientWidth, kClientHeight);
 
-    connect(edWidth, &QLineEdit::textChanged, this, [this] { edWidthChange(); });
-    connect(edHeight, &QLineEdit::textChanged, this, [this] { edHeightChange(); });
+    connect(edWidth, &QLineEdit::textChanged, this, [this] {
+        edWidthChange();
+        ShowWhetherUndoable();
+    });
+    connect(edHeight, &QLineEdit::textChanged, this, [this] {
+        edHeightChange();
+        ShowWhetherUndoable();
+    });
+    for (const TResizeUnit unit : {TResizeUnit::Pixels, TResizeUnit::Percent}) {
+        connect(rgUnit->Item(int(unit)), &QRadioButton::toggled, this, [this] { ShowWhetherUndoable(); });
+    }
     connect(btnOK, &QPushButton::clicked, this, [this] { main_.RunCommand([this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -104,6 +121,7 @@ void TfmResize::FormShow() {
         edWidth->setText(QString::number(main_.Document().Bmp().Width()));
         edHeight->setText(QString::number(main_.Document().Bmp().Height()));
     }
+    ShowWhetherUndoable();
 }
 
 TResizeUnit TfmResize::Unit() const {
@@ -151,6 +169,19 @@ void TfmResize::btnOKClick() {
     }
     resized_ = std::move(resized);
     accept();
+}
+
+void TfmResize::ShowWhetherUndoable() {
+    const auto request =
+        CheckResizeRequest(edWidth->text().toStdString(), edHeight->text().toStdString(), Unit(),
+                           main_.Document().Bmp().Width(), main_.Document().Bmp().Height());
+    const auto* size = std::get_if<TNewSize>(&request);
+    const bool noUndo =
+        size != nullptr && !main_.Document().Picture().CanUndoResize(size->Width, size->Height);
+    if (noUndo != lbNoUndo->isVisible()) {
+        lbNoUndo->setVisible(noUndo);
+        setFixedSize(kClientWidth, kClientHeight + (noUndo ? kNoteHeight : 0));
+    }
 }
 
 void TfmResize::ShowError(const QString& text) {

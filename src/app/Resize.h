@@ -32,6 +32,8 @@ public:
     TRadioGroup* rgUnit = nullptr;  // index 0 pixels, 1 percent
     QCheckBox* cbStretch = nullptr;
     QCheckBox* cbRatio = nullptr;
+    // Says, before OK, that the size typed is too large a change for the undo history.
+    QLabel* lbNoUndo = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -50,6 +52,7 @@ private:
     void Couple(TSizeBox box, const QLineEdit* typed, QLineEdit* other);
     QLineEdit* Box(TSizeBox box) const;
     void ShowError(const QString& text);
+    void ShowWhetherUndoable();
 
     TfmMain& main_;
     TPrompt& prompt_;

@@ -5,16 +5,27 @@
 
 namespace {
 
+// What the allocator takes for a block of size bytes: its header, rounded up to its alignment, and
+// never less than its smallest block.
+constexpr int64_t kAllocationHeader = 8;
+constexpr int64_t kAllocationAlignment = 16;
+constexpr int64_t kSmallestAllocation = 32;
+int64_t AllocationBytes(int64_t size) {
+    if (size <= 0) {
+        return 0;
+    }
+    return std::max(kSmallestAllocation, (size + kAllocationHeader + kAllocationAlignment - 1) /
+                                             kAllocationAlignment * kAllocationAlignment);
+}
+
+// The list of steps keeps each in a block of its own (a step is larger than the list's blocks hold
+// two of) and a pointer to it in its index, which doubles as it grows.
+template <typename T>
+int64_t ListEntryBytes() {
+    return AllocationBytes(int64_t(sizeof(T))) + 2 * int64_t(sizeof(T*));
+}
+
 int64_t PlaneBytes(int64_t width, int64_t height, int bits) { return (width * bits + 31) / 32 * 4 * height; }
-
-// Memory of a width x height part of a picture in the given pixel format, with or without alpha.
-int64_t PartBytes(int width, int height, TPixelFormat format, bool alpha) {
-    return PlaneBytes(width, height, PixelFormatBits(format)) + (alpha ? PlaneBytes(width, height, 8) : 0);
-}
-
-int64_t PictureBytes(const TPicture& picture) {
-    return PartBytes(picture.Width(), picture.Height(), picture.PixelFormat(), picture.HasAlpha());
-}
 
 TRect Clipped(const TRect& rect, int width, int height) {
     return Rect(std::clamp(rect.Left, 0, width), std::clamp(rect.Top, 0, height),
@@ -22,6 +33,21 @@ TRect Clipped(const TRect& rect, int width, int height) {
 }
 
 }  // namespace
+
+// What one step of the history takes: its record in the list of steps, the pixels and alpha it
+// holds and its palette unless that is the picture's own.
+int64_t TEditedPicture::StepBytes(int width, int height, bool alpha, int64_t paletteBytes) const {
+    return ListEntryBytes<TStep>() +
+           AllocationBytes(PlaneBytes(width, height, PixelFormatBits(picture_.PixelFormat()))) +
+           (alpha ? AllocationBytes(PlaneBytes(width, height, 8)) : 0) + AllocationBytes(paletteBytes);
+}
+
+int64_t TEditedPicture::StepBytes(const TPicture& held) const {
+    const TBitmap& pixels = held.Pixels();
+    const int64_t palette = pixels.SharesPaletteWith(picture_.Pixels()) ? 0 : pixels.PaletteBytes();
+    return ListEntryBytes<TStep>() + AllocationBytes(pixels.PixelBytes()) +
+           (held.HasAlpha() ? AllocationBytes(held.Alpha().PixelBytes()) : 0) + AllocationBytes(palette);
+}
 
 TEditedPicture::TEditedPicture(int64_t maxHistoryBytes) : maxBytes_(maxHistoryBytes) {}
 
@@ -39,8 +65,9 @@ void TEditedPicture::ChangeRect(const TRect& rect, Change change) {
     }
     TStep step{false, clipped, picture_.CopyRect(clipped), 0};
     change();
-    step.Bytes = std::max(PictureBytes(step.Other), PartBytes(clipped.Width(), clipped.Height(),
-                                                              picture_.PixelFormat(), picture_.HasAlpha()));
+    // Undone, the step holds the changed part, which shares the picture's palette.
+    step.Bytes =
+        std::max(StepBytes(step.Other), StepBytes(clipped.Width(), clipped.Height(), picture_.HasAlpha(), 0));
     Record(std::move(step));
 }
 
@@ -59,10 +86,20 @@ void TEditedPicture::ResizeCanvas(int width, int height, bool stretch) {
     Replace(picture_.Resized(width, height, stretch));
 }
 
+bool TEditedPicture::CanUndoResize(int width, int height) const {
+    const int64_t palette = picture_.Pixels().PaletteBytes();
+    return std::max(StepBytes(Width(), Height(), picture_.HasAlpha(), palette),
+                    StepBytes(width, height, picture_.HasAlpha(), palette)) <= maxBytes_;
+}
+
 void TEditedPicture::Replace(TPicture picture) {
     TStep step{true, Rect(0, 0, 0, 0), std::move(picture_), 0};
     picture_ = std::move(picture);
-    step.Bytes = std::max(PictureBytes(step.Other), PictureBytes(picture_));
+    // Undone, the step holds the new picture, whose palette the old one may not share.
+    step.Bytes = std::max(StepBytes(step.Other), ListEntryBytes<TStep>() +
+                                                     AllocationBytes(picture_.Pixels().PixelBytes()) +
+                                                     AllocationBytes(picture_.Alpha().PixelBytes()) +
+                                                     AllocationBytes(picture_.Pixels().PaletteBytes()));
     Record(std::move(step));
 }
 

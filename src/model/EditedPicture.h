@@ -39,6 +39,10 @@ public:
     void ResizeCanvas(int width, int height, bool stretch);
     void Replace(TPicture picture);
 
+    // Whether a resize of the canvas to width x height can be undone: a step larger than the
+    // history's bound is made without one.
+    bool CanUndoResize(int width, int height) const;
+
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
     // Each does nothing when there is nothing to undo or redo.
@@ -50,7 +54,8 @@ public:
     bool IsClean() const { return clean_ == done_; }
     void MarkClean() { clean_ = done_; }
 
-    // Memory the history holds.
+    // Memory the history holds: every step's record, pixels, alpha and palettes of its own (a
+    // palette that did not change is shared with the picture).
     int64_t HistoryBytes() const { return bytes_; }
 
 private:
@@ -61,7 +66,8 @@ private:
         bool Whole = false;
         TRect Rect;
         TPicture Other;
-        // The larger of the two states, so that swapping never changes what the history holds.
+        // Memory of the larger of the two states, so that swapping never changes what the history
+        // holds.
         int64_t Bytes = 0;
     };
 
@@ -69,6 +75,10 @@ private:
     // picture is made without a step.
     template <typename Change>
     void ChangeRect(const TRect& rect, Change change);
+    // Memory of a step holding a width x height part of the picture, with or without alpha, and a
+    // palette of its own of paletteBytes; of a step holding held.
+    int64_t StepBytes(int width, int height, bool alpha, int64_t paletteBytes) const;
+    int64_t StepBytes(const TPicture& held) const;
     void Record(TStep step);
     void Swap(TStep& step);
     void DropRedoSteps();

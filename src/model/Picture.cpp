@@ -150,6 +150,7 @@ TPicture TPicture::CopyRect(const TRect& rect) const {
     TPicture piece =
         BlankOfSize(Extent(rect.Left, rect.Right), Extent(rect.Top, rect.Bottom), pixels_.Palette());
     piece.CopyPlanes(WholeOf(piece.pixels_), *this, rect, WholeOf(piece.pixels_));
+    piece.pixels_.SharePalette(pixels_);  // the same entries, held once
     return piece;
 }
 
@@ -186,6 +187,9 @@ void TPicture::ResizeCanvas(int width, int height, bool stretch) { *this = Resiz
 TPicture TPicture::Resized(int width, int height, bool stretch, const TPercentProgress& progress) const {
     const bool grows = !stretch && (width > Width() || height > Height());
     TPicture resized = BlankOfSize(width, height, grows ? PaletteForNewArea(pixels_) : pixels_.Palette());
+    if (!grows) {
+        resized.pixels_.SharePalette(pixels_);  // the same entries, held once
+    }
     const TRect dest = stretch ? WholeOf(resized.pixels_) : WholeOf(pixels_);
     const int64_t bandRows = std::max<int64_t>(1, kResizeBandPixels / std::max(width, 1));
     for (int64_t top = 0; top < height; top += bandRows) {

@@ -27,6 +27,25 @@ TPicture ReadPng(const std::string& source, const std::function<void(TVAROVE&)>&
     return TPicture(std::move(pixels), png.HasAlpha ? std::move(alpha) : TBitmap());
 }
 
+// What the graphic object hands the writer with every other setting at its default, and what a file
+// held besides its picture when extras names it.
+void WritePng(const TPicture& picture, TStream& stream, TPNGFilterType filter, TPngTimeStamp stamp,
+              const TPngFileExtras* extras) {
+    TVAROVEWriteStream writer;
+    writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
+    writer.FilterType = filter;
+    // Without a time of its own the writer writes no tIME.
+    writer.UseSystemTime = stamp == TPngTimeStamp::Now;
+    if (extras) {
+        writer.Comment = extras->Comment;
+        writer.Gamma = extras->Gamma;
+        writer.UnitSpecifier = extras->Unit;
+        writer.PixelsPerUnitX = extras->PixelsPerUnitX;
+        writer.PixelsPerUnitY = extras->PixelsPerUnitY;
+    }
+    writer.SaveToStream(picture.Pixels(), stream);
+}
+
 }  // namespace
 
 TPicture ReadBmpPicture(const std::string& path, TBmpUnmaskedAlpha unmasked) {
@@ -43,6 +62,22 @@ TPicture ReadBmpPicture(TStream& stream, TBmpUnmaskedAlpha unmasked) {
 
 TPicture ReadPngPicture(const std::string& path) {
     return ReadPng("file \"" + path + "\"", [&](TVAROVE& png) { png.LoadFromFile(path); });
+}
+
+TPicture ReadPngPicture(const std::string& path, TPngFileExtras& extras) {
+    TPicture picture = ReadPng("file \"" + path + "\"", [&](TVAROVE& png) {
+        png.LoadFromFile(path);
+        extras = TPngFileExtras();
+        // The reader ends every comment chunk's text with a line break.
+        extras.Comment =
+            png.Comment.ends_with("\r\n") ? png.Comment.substr(0, png.Comment.size() - 2) : png.Comment;
+        extras.Gamma = png.Gamma;
+        extras.Unit = png.UnitSpecifier;
+        extras.PixelsPerUnitX = png.PixelsPerUnitX;
+        extras.PixelsPerUnitY = png.PixelsPerUnitY;
+    });
+    FindLostPngChunks(path, extras);
+    return picture;
 }
 
 TPicture ReadPngPicture(TStream& stream) {
@@ -66,14 +101,13 @@ void WritePngPicture(const TPicture& picture, const std::string& path) {
     WriteFileAtomically(path, [&](TStream& stream) { WritePngPicture(picture, stream); });
 }
 
+void WritePngPicture(const TPicture& picture, const std::string& path, const TPngFileExtras& extras) {
+    WriteFileAtomically(
+        path, [&](TStream& stream) { WritePng(picture, stream, gpfNone, TPngTimeStamp::Now, &extras); });
+}
+
 void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter, TPngTimeStamp stamp) {
-    // What the graphic object hands the writer with every other setting at its default.
-    TVAROVEWriteStream writer;
-    writer.AlphaBitmap = picture.HasAlpha() ? &picture.Alpha() : nullptr;
-    writer.FilterType = filter;
-    // Without a time of its own the writer writes no tIME.
-    writer.UseSystemTime = stamp == TPngTimeStamp::Now;
-    writer.SaveToStream(picture.Pixels(), stream);
+    WritePng(picture, stream, filter, stamp, nullptr);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "BmpCodec.h"
 #include "Picture.h"
 #include "PictureFileKind.h"
+#include "PngFileExtras.h"
 #include "PngTypes.h"
 
 class TStream;
@@ -20,6 +21,8 @@ TPicture ReadBmpPicture(TStream& stream, TBmpUnmaskedAlpha unmasked = TBmpUnmask
 // A PNG file; its alpha channel or palette alpha, or its single transparent colour.
 TPicture ReadPngPicture(const std::string& path);
 TPicture ReadPngPicture(TStream& stream);
+// The same, with what the file holds besides the picture.
+TPicture ReadPngPicture(const std::string& path, TPngFileExtras& extras);
 
 // Opaque pictures in their own pixel format; pictures with transparency as 32-bit pixels with an
 // alpha mask (a transparent colour becomes alpha there).
@@ -35,6 +38,8 @@ enum class TPngTimeStamp { Now, None };
 void WritePngPicture(const TPicture& picture, const std::string& path);
 void WritePngPicture(const TPicture& picture, TStream& stream, TPNGFilterType filter = gpfNone,
                      TPngTimeStamp stamp = TPngTimeStamp::Now);
+// The same, with the comment, gamma and physical size of extras.
+void WritePngPicture(const TPicture& picture, const std::string& path, const TPngFileExtras& extras);
 
 // The file at path read or written by the codec of kind, which must be one of the writable kinds
 // (Other raises std::invalid_argument: the image plug-ins read those).

@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "Exception.h"
@@ -103,7 +107,16 @@ void RemoveRegisteredTemporaries() {
     }
 }
 
+// Copies into a target in place under way: a signal that ends the program waits until they end, so
+// the target is never left half old and half new.
+std::atomic<int> inPlaceCopies{0};
+std::atomic<int> heldSignal{0};
+
 extern "C" void RemoveTemporariesAndExit(int signal) {
+    heldSignal.store(signal);
+    if (inPlaceCopies.load() > 0) {
+        return;  // the copy ends it (ReleaseSignals)
+    }
     removingTemporaries.store(true);
     RemoveRegisteredTemporaries();
     const timespec pause{0, kLateWriterWaitNs};
@@ -113,7 +126,132 @@ extern "C" void RemoveTemporariesAndExit(int signal) {
     std::raise(signal);
 }
 
-// Writes all bytes to a descriptor, going on after partial writes.
+// The signals that end a program and that its user or system sends from outside.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Holds the ending signals on this thread, and makes the handler on any other thread wait, while
+// a target is overwritten in place.
+class TSignalHold {
+public:
+    TSignalHold() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kEndingSignals) {
+            sigaddset(&held, signal);
+        }
+        inPlaceCopies.fetch_add(1);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~TSignalHold() {
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);  // this thread's held signal arrives here
+        if (inPlaceCopies.fetch_sub(1) == 1) {
+            const int signal = heldSignal.exchange(0);
+            if (signal != 0) {
+                RemoveTemporariesAndExit(signal);
+            }
+        }
+    }
+    TSignalHold(const TSignalHold&) = delete;
+    TSignalHold& operator=(const TSignalHold&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+constexpr char kTemporaryPrefix[] = ".tsd";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr char kOldCopyPrefix[] = ".tsd-old-";
+
+// The process that made a temporary file, from its name (".tsd<pid>-<n>.tmp"); 0 for other names.
+pid_t WriterOfTemporary(const std::string& name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return 0;
+    }
+    const size_t start = sizeof kTemporaryPrefix - 1;
+    const size_t dash = name.find('-', start);
+    if (dash == std::string::npos || dash == start || dash - start > 9) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (size_t i = start; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Removes the temporary files that writers which no longer run left in folder (a process killed
+// outright cannot remove them). Only the user's own files, and only once per folder and process:
+// a folder of many cells is read once.
+void RemoveTemporariesOfEndedWriters(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleaned.insert(folder).second) {
+            return;
+        }
+    }
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        const pid_t writer = WriterOfTemporary(name);
+        if (writer <= 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat status {};
+        if (fstatat(dirfd(entries), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == geteuid()) {
+            unlinkat(dirfd(entries), name.c_str(), 0);
+        }
+    }
+    closedir(entries);
+}
+
+std::string OldCopyName(const std::string& target, ino_t inode) {
+    return FolderOf(target) + "/" + kOldCopyPrefix + std::to_string(inode);
+}
+
+// Whether the two open files hold the same bytes.
+bool SameContents(int first, int second) {
+    struct stat a {
+    }, b{};
+    if (fstat(first, &a) != 0 || fstat(second, &b) != 0 || a.st_size != b.st_size) {
+        return false;
+    }
+    std::vector<uint8_t> blockA(kCopyBlock), blockB(kCopyBlock);
+    for (off_t offset = 0; offset < a.st_size;) {
+        const ssize_t gotA = pread(first, blockA.data(), blockA.size(), offset);
+        const ssize_t gotB = pread(second, blockB.data(), blockB.size(), offset);
+        if (gotA <= 0 || gotA != gotB || std::memcmp(blockA.data(), blockB.data(), size_t(gotA)) != 0) {
+            return false;
+        }
+        offset += gotA;
+    }
+    return true;
+}
+
+// Writes all bytes to a descriptor at offset, going on after partial writes.
+void WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& shownPath) {
+    while (size > 0) {
+        const ssize_t written = pwrite(fd, data, size, offset);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            FailWithErrno(shownPath, errno);
+        }
+        data += written;
+        size -= size_t(written);
+        offset += written;
+    }
+}
+
 void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& shownPath) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
@@ -126,6 +264,178 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& shown
         data += written;
         size -= size_t(written);
     }
+}
+
+// Makes target hold exactly what source holds, durably.
+void CopyContents(int source, int target, const std::string& shownPath) {
+    std::vector<uint8_t> block(kCopyBlock);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = pread(source, block.data(), block.size(), offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            FailWithErrno(shownPath, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        WriteAllAt(target, block.data(), size_t(got), offset, shownPath);
+        offset += got;
+    }
+    if (ftruncate(target, offset) != 0 || fsync(target) != 0) {
+        FailWithErrno(shownPath, errno);
+    }
+}
+
+// A descriptor closed when it goes.
+class TDescriptor {
+public:
+    TDescriptor(int fd, const std::string& shownPath) : fd_(fd) {
+        if (fd_ < 0) {
+            FailWithErrno(shownPath, errno);
+        }
+    }
+    ~TDescriptor() { close(fd_); }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+[[noreturn]] void FailKeepingOldCopy(const std::string& shownPath, const std::string& oldCopy) {
+    Fail(shownPath, USER_TEXT("FileError", "the save was cut off; the file's old contents are kept in \"%1\"")
+                        .Arg(oldCopy));
+}
+
+// Overwrites target (a file with other hard links, whose every name must see the new contents)
+// so that no failure and no signal leaves it damaged. Reserve, before anything is overwritten:
+// the new length is reserved, so a full disk fails then; the old contents are copied beside the
+// target, where they stay until the new ones are complete and durable, so even a power cut leaves
+// them recoverable. Overwrite then copies the new contents in while the ending signals wait.
+class TInPlaceOverwrite {
+public:
+    // sourceIsOldCopy: the contents to write are the kept old copy itself (giving it back).
+    TInPlaceOverwrite(const std::string& target, const std::string& shownPath, bool sourceIsOldCopy)
+        : target_(target), shownPath_(shownPath), sourceIsOldCopy_(sourceIsOldCopy) {}
+    ~TInPlaceOverwrite() {
+        if (!sourceIsOldCopy_ && kept_ >= 0) {
+            unlink(oldCopy_.c_str());
+        }
+        CloseAll();
+    }
+    TInPlaceOverwrite(const TInPlaceOverwrite&) = delete;
+    TInPlaceOverwrite& operator=(const TInPlaceOverwrite&) = delete;
+
+    void Reserve(off_t newSize) {
+        struct stat status {};
+        if (stat(target_.c_str(), &status) != 0) {
+            FailWithErrno(shownPath_, errno);
+        }
+        oldCopy_ = OldCopyName(target_, status.st_ino);
+        into_ = Opened(open(target_.c_str(), O_RDWR | O_CLOEXEC));
+        if (sourceIsOldCopy_) {
+            kept_ = Opened(open(oldCopy_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        } else {
+            // Known to the signal handler until the overwrite begins: until then the target is whole.
+            slot_ = RegisterTemporary(oldCopy_);
+            kept_ = Opened(open(oldCopy_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            CopyContents(into_, kept_, shownPath_);
+            SyncFolder(FolderOf(target_));
+        }
+        const int reserved = newSize > 0 ? posix_fallocate(into_, 0, newSize) : 0;
+        // Some file systems cannot reserve; the copy then finds out as it goes.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            FailWithErrno(shownPath_, reserved);
+        }
+    }
+
+    // source: the new contents (ignored when they are the old copy).
+    void Overwrite(int source) {
+        const TSignalHold hold;
+        UnregisterTemporary(slot_);
+        slot_ = -1;
+        try {
+            CopyContents(sourceIsOldCopy_ ? kept_ : source, into_, shownPath_);
+        } catch (...) {
+            if (sourceIsOldCopy_) {
+                FailKeepingOldCopy(shownPath_, oldCopy_);
+            }
+            try {
+                CopyContents(kept_, into_, shownPath_);
+            } catch (...) {
+                CloseAll();  // the old copy stays
+                FailKeepingOldCopy(shownPath_, oldCopy_);
+            }
+            throw;
+        }
+        unlink(oldCopy_.c_str());
+        CloseAll();
+    }
+
+private:
+    int Opened(int fd) const {
+        if (fd < 0) {
+            FailWithErrno(shownPath_, errno);
+        }
+        return fd;
+    }
+
+    void CloseAll() {
+        for (int* fd : {&into_, &kept_}) {
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
+        }
+        UnregisterTemporary(slot_);
+        slot_ = -1;
+    }
+
+    const std::string target_;
+    const std::string shownPath_;
+    const bool sourceIsOldCopy_;
+    std::string oldCopy_;
+    int into_ = -1;
+    int kept_ = -1;
+    int slot_ = -1;
+};
+
+// The old contents kept by a save of path that was cut off in the middle; empty when there is
+// none. A copy that equals the file (the save was cut off before it began to overwrite) goes.
+std::string CutOffOldCopy(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    const std::string target = ResolveLinks(path, path);
+    const std::string oldCopy = OldCopyName(target, status.st_ino);
+    const int copy = open(oldCopy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy < 0) {
+        return {};
+    }
+    const int file = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool same = file >= 0 && SameContents(copy, file);
+    close(copy);
+    if (file >= 0) {
+        close(file);
+    }
+    if (same) {
+        unlink(oldCopy.c_str());
+        return {};
+    }
+    return oldCopy;
 }
 
 }  // namespace
@@ -141,7 +451,7 @@ public:
                 FailWithErrno(shownPath_, errno);
             }
             target_ = ResolveLinks(path, shownPath_);  // a new file, perhaps behind a dangling link
-            OpenTemporary();
+            OpenTemporary(kNewFileMode);
             return;
         }
         if (S_ISDIR(status.st_mode)) {
@@ -159,9 +469,14 @@ public:
         if (access(target_.c_str(), W_OK) != 0) {
             FailWithErrno(shownPath_, errno);
         }
+        const std::string oldCopy = CutOffOldCopy(path);
+        if (!oldCopy.empty()) {
+            FailKeepingOldCopy(shownPath_, oldCopy);
+        }
         existing_ = status;
         how_ = status.st_nlink > 1 ? THow::InPlace : THow::Replace;
-        OpenTemporary();
+        // Nobody the target keeps out may read the new contents while they are written.
+        OpenTemporary(status.st_mode & 0777);
     }
 
     ~TImpl() {
@@ -177,9 +492,20 @@ public:
 
     TStream& Stream() { return stream_ ? static_cast<TStream&>(*stream_) : memory_; }
 
+    bool WritesDirectly() const { return how_ == THow::Direct; }
+
     void Finish() {
-        if (how_ != THow::Direct) {
-            stream_->Close();
+        if (how_ == THow::Direct) {
+            return;
+        }
+        stream_->Close();
+        if (how_ == THow::InPlace && !inPlace_) {
+            struct stat written {};
+            if (stat(temporary_.c_str(), &written) != 0) {
+                FailWithErrno(shownPath_, errno);
+            }
+            inPlace_ = std::make_unique<TInPlaceOverwrite>(target_, shownPath_, false);
+            inPlace_->Reserve(written.st_size);
         }
     }
 
@@ -189,12 +515,14 @@ public:
             WriteDirectly();
             return;
         }
-        stream_->Close();
+        Finish();
         if (!synced) {
             SyncFile(temporary_);
         }
         if (how_ == THow::InPlace) {
-            CopyIntoTarget();
+            const TDescriptor source(open(temporary_.c_str(), O_RDONLY | O_CLOEXEC), shownPath_);
+            inPlace_->Overwrite(source.Get());
+            inPlace_.reset();
             DropTemporary();
             return;
         }
@@ -216,14 +544,16 @@ public:
 private:
     enum class THow { Replace, InPlace, Direct };
 
-    void OpenTemporary() {
+    // mode: the new file's permissions before the umask narrows them.
+    void OpenTemporary(mode_t mode) {
         static std::atomic<unsigned> counter{0};
         const std::string folder = FolderOf(target_);
+        RemoveTemporariesOfEndedWriters(folder);
         int error = 0;
         for (int attempt = 0; attempt < kMaxTemporaryNameAttempts; ++attempt) {
             // Short, so that a target whose name is near the system's limit still has room beside it.
-            const std::string candidate =
-                folder + "/.tsd" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+            const std::string candidate = folder + "/" + kTemporaryPrefix + std::to_string(getpid()) + "-" +
+                                          std::to_string(counter++) + kTemporarySuffix;
             // Known to the signal handler before it exists: the name is this process's own.
             slot_ = RegisterTemporary(candidate);
             if (removingTemporaries.load()) {
@@ -231,7 +561,7 @@ private:
                 slot_ = -1;
                 FailWithErrno(shownPath_, EINTR);
             }
-            const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+            const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
                 temporary_ = candidate;
                 std::FILE* file = fdopen(fd, "w+b");
@@ -265,54 +595,8 @@ private:
 
     // Makes the written bytes durable before they become visible under the target's name.
     void SyncFile(const std::string& path) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            FailWithErrno(shownPath_, errno);
-        }
-        const bool synced = fsync(fd) == 0;
-        const int error = errno;
-        close(fd);
-        if (!synced) {
-            FailWithErrno(shownPath_, error);
-        }
-    }
-
-    void CopyIntoTarget() {
-        const int source = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (source < 0) {
-            FailWithErrno(shownPath_, errno);
-        }
-        const int target = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (target < 0) {
-            const int error = errno;
-            close(source);
-            FailWithErrno(shownPath_, error);
-        }
-        try {
-            std::vector<uint8_t> block(kCopyBlock);
-            for (;;) {
-                const ssize_t got = read(source, block.data(), block.size());
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got < 0) {
-                    FailWithErrno(shownPath_, errno);
-                }
-                if (got == 0) {
-                    break;
-                }
-                WriteAll(target, block.data(), size_t(got), shownPath_);
-            }
-            if (fsync(target) != 0) {
-                FailWithErrno(shownPath_, errno);
-            }
-        } catch (...) {
-            close(source);
-            close(target);
-            throw;
-        }
-        close(source);
-        if (close(target) != 0) {
+        const TDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC), shownPath_);
+        if (fsync(fd.Get()) != 0) {
             FailWithErrno(shownPath_, errno);
         }
     }
@@ -343,6 +627,7 @@ private:
     int slot_ = -1;
     std::unique_ptr<TFileStream> stream_;
     TMemoryStream memory_;
+    std::unique_ptr<TInPlaceOverwrite> inPlace_;
 };
 
 TAtomicFile::TAtomicFile(const std::string& path) : impl_(std::make_unique<TImpl>(path)) {}
@@ -356,6 +641,31 @@ void TAtomicFile::Commit() { impl_->Commit(false); }
 void TAtomicFile::Finish() { impl_->Finish(); }
 
 void TAtomicFile::CommitSynced() { impl_->Commit(true); }
+
+bool TAtomicFile::WritesDirectly() const { return impl_->WritesDirectly(); }
+
+std::string OldCopyOfCutOffSave(const std::string& path) { return CutOffOldCopy(path); }
+
+void RestoreOldCopy(const std::string& path) {
+    const std::string oldCopy = CutOffOldCopy(path);
+    if (oldCopy.empty()) {
+        return;
+    }
+    struct stat status {};
+    if (stat(oldCopy.c_str(), &status) != 0) {
+        FailWithErrno(path, errno);
+    }
+    TInPlaceOverwrite overwrite(ResolveLinks(path, path), path, true);
+    overwrite.Reserve(status.st_size);
+    overwrite.Overwrite(-1);
+}
+
+void DropOldCopy(const std::string& path) {
+    const std::string oldCopy = CutOffOldCopy(path);
+    if (!oldCopy.empty()) {
+        unlink(oldCopy.c_str());
+    }
+}
 
 void SyncFileSystem(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -377,7 +687,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(TStre
 }
 
 void RemoveTemporaryFilesOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndExit;
         sigemptyset(&action.sa_mask);

@@ -40,7 +40,7 @@ int PixelFormatBits(TPixelFormat format) {
 }
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
-    : format_(format), palette_(DefaultPalette(format)) {
+    : format_(format), palette_(SharedDefaultPalette(format)) {
     CheckSize(width, height);
     Allocate(width, height);
 }
@@ -206,12 +206,19 @@ void TBitmap::SetPalette(const TPaletteEntries& palette) {
         return;
     }
     if (palette.empty()) {
-        palette_ = DefaultPalette(format_);
+        palette_ = SharedDefaultPalette(format_);
     } else {
         const size_t kept = std::min(palette.size(), size_t(PaletteCapacity(format_)));
-        palette_.assign(palette.begin(), palette.begin() + kept);
+        palette_ = TPaletteEntries(palette.begin(), palette.begin() + std::ptrdiff_t(kept));
     }
     Changed();
+}
+
+void TBitmap::SharePalette(const TBitmap& source) {
+    if (IsPaletteFormat(format_) && source.format_ == format_) {
+        palette_ = source.palette_;
+        Changed();
+    }
 }
 
 void TBitmap::SetTransparentColor(TColor color) {

@@ -5,6 +5,7 @@
 
 #include "Graphic.h"
 #include "PixelMemory.h"
+#include "SharedPalette.h"
 #include "Types.h"
 
 // pfDevice is the display's format, stored as 24-bit blue-green-red on this platform.
@@ -23,8 +24,6 @@ enum TPixelFormat : uint8_t {
 
 // Bits per stored pixel of a format (pfDevice and pfCustom: 24).
 int PixelFormatBits(TPixelFormat format);
-
-using TPaletteEntries = std::vector<TRGBQuad>;
 
 // Largest picture in pixels (width x height) that a bitmap holds and a reader accepts; larger
 // sizes raise before anything is allocated.
@@ -81,6 +80,14 @@ public:
     // Keeps the pixel indices; an empty palette restores the format's default one.
     // Ignored for formats without palette. At most 2^bits entries are kept.
     void SetPalette(const TPaletteEntries& palette);
+    // Takes source's palette without a copy of its own when both have the same palette format.
+    void SharePalette(const TBitmap& source);
+    // Whether the two hold one palette between them.
+    bool SharesPaletteWith(const TBitmap& other) const { return palette_.SameAs(other.palette_); }
+    // Memory the pixels and the palette take (the palette also when it is shared).
+    int64_t HeldBytes() const { return int64_t(pixels_.Size()) + palette_.Bytes(); }
+    int64_t PixelBytes() const { return int64_t(pixels_.Size()); }
+    int64_t PaletteBytes() const { return palette_.Bytes(); }
 
     TColor TransparentColor() const { return transparentColor_; }
     void SetTransparentColor(TColor color);
@@ -130,6 +137,6 @@ private:
     TPixelFormat format_ = pfDevice;
     int rowBytes_ = 0;
     TColor transparentColor_ = clNone;
-    TPaletteEntries palette_;
+    TSharedPalette palette_;
     TPixelMemory pixels_;
 };

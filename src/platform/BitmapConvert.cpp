@@ -12,7 +12,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (IsPaletteFormat(format)) {
         const bool paletteFits =
             IsPaletteFormat(format_) && palette_.size() <= size_t(PaletteCapacity(format));
-        converted.palette_ = paletteFits ? palette_ : DefaultPalette(format);
+        converted.palette_ = paletteFits ? palette_ : SharedDefaultPalette(format);
     }
     // Every pixel is written below.
     converted.AllocateZeroed(width_, height_);

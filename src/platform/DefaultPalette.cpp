@@ -55,3 +55,20 @@ const TPaletteEntries& DefaultPalette(TPixelFormat format) {
             return none;
     }
 }
+
+const TSharedPalette& SharedDefaultPalette(TPixelFormat format) {
+    static const TSharedPalette oneBit(DefaultPalette(pf1bit));
+    static const TSharedPalette fourBits(DefaultPalette(pf4bit));
+    static const TSharedPalette eightBits(DefaultPalette(pf8bit));
+    static const TSharedPalette none;
+    switch (format) {
+        case pf1bit:
+            return oneBit;
+        case pf4bit:
+            return fourBits;
+        case pf8bit:
+            return eightBits;
+        default:
+            return none;
+    }
+}

@@ -1,6 +1,7 @@
 #include "FileOps.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,19 @@ void CreateNewFile(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string CreatePrivateFolder(const std::string& prefix) {
+    std::string pattern = prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        const int error = errno;
+        throw EStreamError(USER_TEXT("FileError", "Cannot create folder \"%1\": %2")
+                               .Arg(pattern)
+                               .Arg(SystemErrorText(error)));
+    }
+    return pattern;
+}
+
+bool DeleteEmptyFolder(const std::string& folder) { return rmdir(folder.c_str()) == 0; }
 
 void ForceDirectories(const std::string& folder) {
     std::error_code error;

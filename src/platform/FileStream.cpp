@@ -1,5 +1,8 @@
 #include "FileStream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "Exception.h"
@@ -24,10 +27,33 @@ const char* OpenModeText(TFileMode mode) {
     throw EStreamError(std::move(failure).Arg(path).Arg(SystemErrorText(error)));
 }
 
+// Opening a pipe for reading waits for a writer: opened without waiting, a pipe nobody writes
+// reads as empty instead of hanging the reader.
+std::FILE* OpenWithoutWaiting(const std::string& path, TFileMode mode) {
+    if (mode != TFileMode::fmOpenRead) {
+        return std::fopen(path.c_str(), OpenModeText(mode));
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        file = fdopen(fd, "rb");
+    }
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
-    file_ = std::fopen(path.c_str(), OpenModeText(mode));
+    file_ = OpenWithoutWaiting(path, mode);
     if (file_ == nullptr) {
         const int error = errno;
         RaiseFileError(mode == TFileMode::fmCreate ? USER_TEXT("FileError", "Cannot create file \"%1\": %2")

@@ -128,6 +128,10 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    // A value read cut at the buffer's length and written back unchanged keeps its whole text.
+    if (ValueExists(section, key) && ReadString(section, key, {}) == value) {
+        return;
+    }
     text_.Write(section, key, value);
 }
 

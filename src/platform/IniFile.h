@@ -29,6 +29,7 @@ public:
     // True for a non-zero integer.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
+    // A value equal to what ReadString gives for the key leaves the key's line as it is.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     // Written as "1" or "0".

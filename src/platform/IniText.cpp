@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLineEnds = "\r\n";
 constexpr std::string_view kBlanks = " \t";
 constexpr char kSectionOpen = '[';
 constexpr char kSectionClose = ']';
@@ -73,19 +74,19 @@ TIniText::TIniText(std::string_view text) {
         byteOrderMark_ = true;
         text.remove_prefix(kByteOrderMark.size());
     }
-    const size_t firstBreak = text.find('\n');
-    if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') {
-        lineBreak_ = kCrLf;
+    // LF, CR LF and CR (as old Mac OS wrote) end lines; new lines get the file's first kind.
+    const size_t firstBreak = text.find_first_of(kLineEnds);
+    if (firstBreak != std::string_view::npos && text[firstBreak] == '\r') {
+        lineBreak_ = text.substr(firstBreak).starts_with(kCrLf) ? kCrLf : "\r";
     }
-    finalLineBreak_ = text.empty() || text.back() == '\n';
+    finalLineBreak_ = text.empty() || text.back() == '\n' || text.back() == '\r';
     while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
+        const size_t end = text.find_first_of(kLineEnds);
+        lines_.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
         }
-        lines_.emplace_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(text.substr(end).starts_with(kCrLf) ? end + kCrLf.size() : end + 1);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     TIniText() = default;
     explicit TIniText(std::string_view text);
 
-    // The whole text, with the line breaks (LF or CR LF) and the byte-order mark it was read with.
+    // The whole text, with the line breaks (LF, CR LF or CR) and the byte-order mark it was read with.
     std::string Text() const;
 
     // The value of the first such key of the first such section; nothing when either is missing.

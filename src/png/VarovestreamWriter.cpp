@@ -362,12 +362,39 @@ void TVAROVEWriteStream::WritesBIT() {
     WriteChunk(kChunksBIT, data.Data(), data.Length());
 }
 
+namespace {
+
+// One more than the highest palette index the pixels of a 1-, 4- or 8-bit bitmap use: a palette
+// shorter than that (as BMP files may have) must still cover every index in the file.
+int UsedIndexCount(const TBitmap& bitmap) {
+    const int bits = bitmap.BitCount();
+    if (bits != 1 && bits != 4 && bits != 8) {
+        return 0;
+    }
+    const int mask = (1 << bits) - 1;
+    int highest = -1;
+    for (int y = 0; y < bitmap.Height() && highest < mask; ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const int64_t bit = int64_t(x) * bits;
+            const int shift = 8 - bits - int(bit % 8);
+            highest = std::max(highest, (row[bit / 8] >> shift) & mask);
+        }
+    }
+    return highest + 1;
+}
+
+}  // namespace
+
 void TVAROVEWriteStream::WritePLTE() {
     if (grayFlag_ || outBitCount_ > kBitDepth8) {
         return;
     }
     std::array<TGLDPalRGB, kMaxColorTableEntries> table{};
-    const int count = GetPaletteColorTable(TPaletteHandle::FromEntries(Bitmap->Palette()), table.data());
+    // Entries past the bitmap's palette are black, as the bitmap shows them.
+    const int count =
+        std::max(GetPaletteColorTable(TPaletteHandle::FromEntries(Bitmap->Palette()), table.data()),
+                 UsedIndexCount(*Bitmap));
     if (count <= 0) {
         return;
     }

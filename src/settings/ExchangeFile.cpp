@@ -16,8 +16,20 @@ constexpr const char* kPngName = "PNG";
 
 const char* NameEnd(TExchangeFormat format) { return format == TExchangeFormat::Png ? ".png" : ".bmp"; }
 
+constexpr const char* kPrivateFolderStart = "tessard-";
+
+std::string FolderPrefix(const std::string& tempDir) {
+    return tempDir.empty() || tempDir.ends_with('/') ? tempDir : tempDir + '/';
+}
+
 std::string NameWithLetter(const std::string& tempDir, char letter, TExchangeFormat format) {
-    return tempDir + kNameStart + letter + NameEnd(format);
+    return FolderPrefix(tempDir) + kNameStart + letter + NameEnd(format);
+}
+
+[[noreturn]] void FailToCreate(const std::string& path, const std::exception& error) {
+    throw Exception(USER_TEXT("ExchangeFile", "外部ソフトに渡す一時ファイル %1 を作成できません。\n%2")
+                        .Arg(path)
+                        .Arg(MessageOf(error)));
 }
 
 }  // namespace
@@ -42,17 +54,31 @@ std::string ExchangeFileName(const std::string& tempDir, TExchangeFormat format)
     return NameWithLetter(tempDir, letter, format);
 }
 
-std::string CreateExchangeFile(const std::string& tempDir, TExchangeFormat format) {
+TExchangeFile CreateExchangeFile(const std::string& tempDir, TExchangeFormat format) {
     const std::string path = ExchangeFileName(tempDir, format);
     if (path == NameWithLetter(tempDir, kLastLetter, format)) {
         DeleteFile(path);
     }
     try {
         CreateNewFile(path);
+        return {path, {}};
     } catch (const std::exception& error) {
-        throw Exception(USER_TEXT("ExchangeFile", "外部ソフトに渡す一時ファイル %1 を作成できません。\n%2")
-                            .Arg(path)
-                            .Arg(MessageOf(error)));
+        if (!PathExists(path)) {
+            FailToCreate(path, error);
+        }
     }
-    return path;
+    TExchangeFile file;
+    try {
+        file.PrivateFolder = CreatePrivateFolder(FolderPrefix(tempDir) + kPrivateFolderStart);
+    } catch (const std::exception& error) {
+        FailToCreate(path, error);
+    }
+    file.Path = NameWithLetter(file.PrivateFolder, kFirstLetter, format);
+    try {
+        CreateNewFile(file.Path);
+    } catch (const std::exception& error) {
+        DeleteEmptyFolder(file.PrivateFolder);
+        FailToCreate(file.Path, error);
+    }
+    return file;
 }

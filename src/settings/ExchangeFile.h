@@ -12,10 +12,18 @@ const char* ExchangeFormatName(TExchangeFormat format);
 TExchangeFormat ExchangeFormatNamed(std::string_view name);
 
 // The exchange file of an external program: tempDir + "Tmp0000" + letter + ".bmp" (".png" for
-// PNG), where tempDir is a plain prefix (normally a folder ending with '/') and the letter the first
-// of 'a' ... 'y' whose name is free, else 'z'.
+// PNG), where tempDir names a folder (with or without its trailing '/'; empty for the current
+// folder) and the letter is the first of 'a' ... 'y' whose name is free, else 'z'.
 std::string ExchangeFileName(const std::string& tempDir, TExchangeFormat format = TExchangeFormat::Bmp);
 
+struct TExchangeFile {
+    std::string Path;
+    // A private folder made for the file when every name in tempDir was taken; empty otherwise.
+    std::string PrivateFolder;
+};
+
 // Chooses the name and creates the file empty and private to the user (a leftover 'z' file is
-// replaced). Raises Exception naming the file when it cannot be created.
-std::string CreateExchangeFile(const std::string& tempDir, TExchangeFormat format = TExchangeFormat::Bmp);
+// replaced). When every name is taken by files the user cannot replace (as another user can leave
+// them in a shared folder), the file goes into a private folder made for it in tempDir. Raises
+// Exception naming the file when it cannot be created.
+TExchangeFile CreateExchangeFile(const std::string& tempDir, TExchangeFormat format = TExchangeFormat::Bmp);

@@ -14,16 +14,22 @@
 
 namespace {
 
-// Deletes the exchange file however the cycle ends; a failure to delete it is not reported.
+// Deletes the exchange file (and a folder made for it) however the cycle ends; a failure to delete
+// it is not reported.
 class TExchangeFileGuard {
 public:
-    explicit TExchangeFileGuard(std::string path) : path_(std::move(path)) {}
-    ~TExchangeFileGuard() { DeleteFile(path_); }
+    explicit TExchangeFileGuard(TExchangeFile file) : file_(std::move(file)) {}
+    ~TExchangeFileGuard() {
+        DeleteFile(file_.Path);
+        if (!file_.PrivateFolder.empty()) {
+            DeleteEmptyFolder(file_.PrivateFolder);
+        }
+    }
     TExchangeFileGuard(const TExchangeFileGuard&) = delete;
     TExchangeFileGuard& operator=(const TExchangeFileGuard&) = delete;
 
 private:
-    std::string path_;
+    TExchangeFile file_;
 };
 
 TUserText QuickExitQuestion(const std::string& program) {
@@ -68,8 +74,9 @@ TUserText StartFailureText(const std::string& program, int errorNumber) {
 TExternalEditResult RunExternalEdit(const std::string& program, const std::string& tempDir,
                                     TExchangeFormat format, TExternalEditHost& host,
                                     const TExternalEditTimings& timings) {
-    const std::string path = CreateExchangeFile(tempDir, format);
-    const TExchangeFileGuard guard(path);
+    const TExchangeFile exchange = CreateExchangeFile(tempDir, format);
+    const std::string& path = exchange.Path;
+    const TExchangeFileGuard guard(exchange);
     host.WritePiece(path);
     const TFileStamp written = FileStampOf(path);
 

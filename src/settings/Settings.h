@@ -19,7 +19,7 @@ struct TSoftSlotSettings {
 
 struct TSettings {
     std::array<TSoftSlotSettings, kSoftSlotCount> Slots;
-    // Folder of the exchange files, normally ending with '/'; used as a plain prefix.
+    // Folder of the exchange files, normally ending with '/'.
     std::string TempDir;
     // Folder of the image plug-ins; empty when none is known.
     std::string SpiDir;

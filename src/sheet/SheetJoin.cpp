@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "AlphaPlane.h"
@@ -12,12 +15,58 @@
 
 namespace {
 
+// Whether a file has the name; only a regular file is read as a cell (a pipe could wait forever).
 bool IsFile(const std::string& path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw Exception(USER_TEXT("SheetJoin", "%1: it is not a regular file").Arg(path));
+    }
+    return true;
 }
 
-std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+uint32_t BigEndian32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+int32_t LittleEndian32(const uint8_t* bytes) {
+    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                   uint32_t(bytes[3]) << 24);
+}
+
+// The picture size a cell file's header declares, read before the file is decoded, so that a small
+// file declaring a huge picture is refused before memory is taken for it; nothing when the header
+// is not one the check knows (the decoder then judges the file).
+std::optional<std::pair<int64_t, int64_t>> DeclaredSize(const std::string& path) {
+    constexpr size_t kHeaderBytes = 26;
+    uint8_t header[kHeaderBytes] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    const size_t got = std::fread(header, 1, kHeaderBytes, file);
+    std::fclose(file);
+    static constexpr uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (got >= 24 && std::memcmp(header, kPngStart, sizeof kPngStart) == 0) {
+        return std::pair<int64_t, int64_t>(BigEndian32(header + 16), BigEndian32(header + 20));
+    }
+    const int32_t infoSize = got >= 18 ? LittleEndian32(header + 14) : 0;
+    if (header[0] == 'B' && header[1] == 'M' && got >= 26 && infoSize >= 40) {
+        const int64_t height = LittleEndian32(header + 22);
+        return std::pair<int64_t, int64_t>(LittleEndian32(header + 18), height < 0 ? -height : height);
+    }
+    if (header[0] == 'B' && header[1] == 'M' && got >= 22 && infoSize == 12) {
+        return std::pair<int64_t, int64_t>(header[18] | header[19] << 8, header[20] | header[21] << 8);
+    }
+    return std::nullopt;
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
 
 TPicture ReadCell(const std::string& path) {
     try {
@@ -125,24 +174,32 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
         if (!IsFile(path)) {
             return;
         }
-        TPicture piece = ReadCell(path);
         const TRect cell = layout.CellRect(row, column);
         const TRect inside = layout.CellInside(row, column);
-        const bool fits = (piece.Width() == cell.Width() && piece.Height() == cell.Height()) ||
-                          (piece.Width() == inside.Width() && piece.Height() == inside.Height());
-        if (!fits) {
+        const auto fits = [&](int64_t pieceWidth, int64_t pieceHeight) {
+            return (pieceWidth == cell.Width() && pieceHeight == cell.Height()) ||
+                   (pieceWidth == inside.Width() && pieceHeight == inside.Height());
+        };
+        const auto refuse = [&](int64_t pieceWidth, int64_t pieceHeight) {
             TUserText mismatch =
                 inside == cell
                     ? USER_TEXT("SheetJoin", "%1: the picture is %2 pixels; the cell is %3")
                     : USER_TEXT("SheetJoin",
                                 "%1: the picture is %2 pixels; the cell is %3 (%4 inside the sheet)");
             mismatch.Arg(path)
-                .Arg(SizeText(piece.Width(), piece.Height()))
+                .Arg(SizeText(pieceWidth, pieceHeight))
                 .Arg(SizeText(cell.Width(), cell.Height()));
             if (inside != cell) {
                 mismatch.Arg(SizeText(inside.Width(), inside.Height()));
             }
             throw Exception(std::move(mismatch));
+        };
+        if (const auto declared = DeclaredSize(path); declared && !fits(declared->first, declared->second)) {
+            refuse(declared->first, declared->second);
+        }
+        TPicture piece = ReadCell(path);
+        if (!fits(piece.Width(), piece.Height())) {
+            refuse(piece.Width(), piece.Height());
         }
         pieces[size_t(index)] = std::move(piece);
     });

@@ -1,4 +1,6 @@
 // Opening, dropping and saving pictures through the main window.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -111,12 +113,17 @@ private slots:
         QFile::copy(smallPath_, folder_.filePath("noextension"));
         WriteBytes(folder_.filePath("garbage.bmp"), "BM this is no bitmap at all");
         WriteBytes(folder_.filePath("garbage.png"), "\x89PNG\r\n\x1a\n broken");
+        // A well-formed BMP of 0 x 0 pixels.
+        WriteBytes(folder_.filePath("empty.bmp"),
+                   QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\0\0\0\0\0\0\0\x01\0\x18\0", 30) +
+                       QByteArray(24, '\0'));
         TBitmap fromQt;
         QImageToBitmap(pngImage, fromQt);
 
         struct Case {
             const char* file;
             const TBitmap* expected;  // nullptr: cannot be opened
+            const char* message = " は開けません。";
         };
         const Case cases[] = {
             {"upper.BMP", &small_},
@@ -128,6 +135,7 @@ private slots:
             {"garbage.bmp", nullptr},
             {"garbage.png", nullptr},
             {"missing.bmp", nullptr},
+            {"empty.bmp", nullptr, " には絵がありません。"},
         };
         for (const Case& c : cases) {
             TScriptedPrompt prompt;
@@ -146,10 +154,12 @@ private slots:
             }
             const TShownMessage& message = prompt.Messages.back();
             QCOMPARE(message.Caption, QString("エラー"));
-            // The codecs' readers give their reason on a line of its own; the plug-ins give none.
-            const bool ownReader = QString(c.file).endsWith(".bmp") || QString(c.file).endsWith(".png");
-            QCOMPARE(message.Text.section('\n', 0, 0), "画像ファイル " + path + " は開けません。");
-            QCOMPARE(message.Text.section('\n', 1).isEmpty(), !ownReader);
+            // The codecs' readers give their reason on a line of its own; the plug-ins give none, and a
+            // file read whole that holds no picture needs none.
+            const bool reasoned = QString(c.message) == " は開けません。" &&
+                                  (QString(c.file).endsWith(".bmp") || QString(c.file).endsWith(".png"));
+            QCOMPARE(message.Text.section('\n', 0, 0), "画像ファイル " + path + c.message);
+            QCOMPARE(message.Text.section('\n', 1).isEmpty(), !reasoned);
             QVERIFY(message.Icon == TMessageIcon::Stop);
             QCOMPARE(window->Document().Bmp().Width(), 420);
             QCOMPARE(window->Document().Bmp().Pixel(5, 5), clWhite);
@@ -291,6 +301,81 @@ private slots:
                     : ReadBmpPicture(QFile::encodeName(DocumentName(*window)).toStdString());
             QVERIFY2(back.HasAlpha(), c.written);
         }
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    // A save cut off in the middle left the old contents of a file with two names beside it: opening
+    // the file offers them back, saving over it asks before they go.
+    void theOldContentsOfASaveCutOffAreOfferedBack() {
+        const QString path = folder_.filePath("linked.bmp");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(smallPath_, path));
+        const std::string local = QFile::encodeName(path).toStdString();
+        // What a cut-off save leaves: the file half written, its old contents beside it.
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray oldBytes = original.readAll();
+        original.close();
+        struct stat status {};
+        QCOMPARE(stat(local.c_str(), &status), 0);
+        const QString kept = folder_.filePath(QStringLiteral(".tsd-old-%1").arg(status.st_ino));
+        WriteBytes(kept, oldBytes);
+        WriteBytes(path, oldBytes.left(oldBytes.size() / 2));
+
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        prompt.Answers.push_back(TMessageAnswer::Yes);
+        window->LoadImageFile(path);
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QVERIFY2(prompt.Messages[0].Text.contains(kept), qPrintable(prompt.Messages[0].Text));
+        QVERIFY(SamePixels(window->Document().Bmp(), small_));
+        QVERIFY(!QFile::exists(kept));
+
+        // Saving over it again with a copy left: "No" keeps both as they are.
+        WriteBytes(kept, oldBytes);
+        WriteBytes(path, oldBytes.left(oldBytes.size() / 2));
+        prompt.Answers.push_back(TMessageAnswer::No);
+        QVERIFY(!window->mnSaveClick());
+        QCOMPARE(prompt.Messages.size(), size_t(2));
+        QVERIFY(QFile::exists(kept));
+        prompt.Answers.push_back(TMessageAnswer::Yes);
+        QVERIFY(window->mnSaveClick());
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(SamePixels(ReadBack(path), small_));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    // Saving over a PNG asks once what the picture cannot keep of it.
+    void savingOverAPngAsksOnceWhatItWouldLose() {
+        const QString path = folder_.filePath("texts.png");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(TESSARD_TEST_DATA_DIR "/pngsuite/ct1n0g04.png", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->LoadImageFile(path);
+        QCOMPARE(DocumentName(*window), path);
+        prompt.Answers.push_back(TMessageAnswer::No);
+        QVERIFY(!window->mnSaveClick());
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QCOMPARE(prompt.Messages[0].Text,
+                 QString("この画像を保存すると失われる情報があります: テキスト。保存しますか？"));
+        QFile unchanged(path);
+        QVERIFY(unchanged.open(QIODevice::ReadOnly));
+        QCOMPARE(unchanged.readAll(), bytes);
+        unchanged.close();
+
+        prompt.Answers.push_back(TMessageAnswer::Yes);
+        QVERIFY(window->mnSaveClick());
+        QVERIFY(window->mnSaveClick());
+        QCOMPARE(prompt.Messages.size(), size_t(2));
         QCOMPARE(prompt.Unexpected, 0);
     }
 

@@ -2,6 +2,7 @@
 // makes, its refusals, and the resize as one undoable step.
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -254,6 +255,40 @@ private slots:
             shown = {dialog.edWidth->text(), dialog.edHeight->text()};
         });
         QCOMPARE(shown, (QStringList{"320", "200"}));
+    }
+
+    // A resize whose step the undo history cannot hold is said to be final before OK.
+    void aResizeTooLargeToUndoIsNamedBeforeOk() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        OpenPicture(*window, TPicture(PatternPicture(320, 200)));
+        struct Case {
+            TRequest request;
+            bool noUndo;
+        };
+        // 16384 x 16384 pixels of 3 bytes are more than the history holds.
+        const Case cases[] = {{{"640", "400"}, false},
+                              {{"16384", "16384"}, true},
+                              {{"5120", "8192", kPercent}, true},
+                              {{"abc", "200"}, false}};
+        std::vector<bool> shown;
+        WhileResizeShown(*window, [&](TfmResize& dialog) {
+            QVERIFY(!dialog.lbNoUndo->isVisible());
+            for (const Case& c : cases) {
+                dialog.rgUnit->SetItemIndex(c.request.Unit);
+                dialog.cbRatio->setChecked(false);
+                TypeInto(dialog.edWidth, c.request.Width);
+                TypeInto(dialog.edHeight, c.request.Height);
+                shown.push_back(dialog.lbNoUndo->isVisible());
+            }
+            dialog.btnCancel->click();
+        });
+        QCOMPARE(shown.size(), std::size(cases));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            QVERIFY2(shown[i] == cases[i].noUndo, qPrintable(cases[i].request.Width));
+        }
+        QCOMPARE(prompt.Messages.size(), size_t(0));
     }
 
     void aWrongValueIsNamedAndSelectedAndThePictureStays() {

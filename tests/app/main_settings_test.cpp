@@ -111,6 +111,27 @@ private slots:
                  qPrintable(text));
     }
 
+    // Values the window shows but cannot hold byte for byte (a path that is not UTF-8, a value
+    // longer than is read) go back to the file as they were, in a file of CR line ends.
+    void valuesTheUserDidNotChangeKeepTheirBytes() {
+        QByteArray bytes = "[Path]\rTemp=/var/ex\xff\xfe/\r[Soft1]\rEnabled=1\rName=tool\rFile=/opt/";
+        bytes += QByteArray(3000, 'f') + "\r";
+        {
+            QFile file(iniPath_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        QCOMPARE(SlotOf(*window, 1).Caption, QString("&2 tool"));
+        window.reset();
+        QFile file(iniPath_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY2(written.startsWith(bytes), written.left(80).constData());
+    }
+
     void aFailedWriteNamesTheFile() {
         // A folder in the file's place cannot be replaced, whoever runs the test.
         QVERIFY(QDir(program_->path()).mkdir("Tessard.ini"));

@@ -2,6 +2,7 @@
 // checked pixel for pixel against copies of the picture the test keeps aside; and the history's
 // memory bound.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <functional>
 #include <optional>
@@ -166,30 +167,75 @@ TEST(EditedPictureTest, OpeningStartsANewCleanHistory) {
     ExpectSamePicture(edited.Current(), TestPicture(pf8bit, TForm::Alpha, 5, 5), "opened");
 }
 
+// What a step takes besides its pixels: its record and the allocator's share, never kilobytes.
+constexpr int64_t kStepOverhead = 512;
+
 TEST(EditedPictureTest, AStepKeepsOnlyTheRectangleItChanged) {
     TEditedPicture edited;
     TBitmap pixels(2048, 2048, pf24bit);
     edited.Open(TPicture(std::move(pixels), NewAlphaPlane(2048, 2048, 7)));
     edited.FillRect(Rect(100, 200, 132, 232));
     // 32 x 32 pixels of 3 bytes and their alpha.
-    EXPECT_EQ(edited.HistoryBytes(), 32 * 32 * 3 + 32 * 32);
+    const int64_t rectangle = 32 * 32 * 3 + 32 * 32;
+    EXPECT_GE(edited.HistoryBytes(), rectangle);
+    EXPECT_LT(edited.HistoryBytes(), rectangle + kStepOverhead);
+    const int64_t oneStep = edited.HistoryBytes();
     edited.Undo();
-    EXPECT_EQ(edited.HistoryBytes(), 32 * 32 * 3 + 32 * 32);
+    EXPECT_EQ(edited.HistoryBytes(), oneStep);
     edited.ResizeCanvas(10, 10, false);
-    EXPECT_EQ(edited.HistoryBytes(), int64_t(2048) * 2048 * 4);
+    EXPECT_GE(edited.HistoryBytes(), int64_t(2048) * 2048 * 4);
+    EXPECT_LT(edited.HistoryBytes(), int64_t(2048) * 2048 * 4 + kStepOverhead);
+}
+
+// The history's count is what its steps take from the allocator: a one-pixel step costs its
+// record, not 4 bytes, and an 8-bit picture's palette is not copied into every step.
+TEST(EditedPictureTest, TheCountIsTheMemoryTheStepsTake) {
+    constexpr int kSteps = 400;
+    for (const TPixelFormat format : {pf24bit, pf8bit}) {
+        SCOPED_TRACE(PixelFormatBits(format));
+        TEditedPicture edited;
+        TBitmap pixels(64, 64, format);
+        if (format == pf8bit) {
+            TPaletteEntries palette(256);
+            for (size_t i = 0; i < palette.size(); ++i) {
+                palette[i] = TRGBQuad{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+            }
+            pixels.SetPalette(palette);
+        }
+        edited.Open(TPicture(std::move(pixels)));
+        const size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < kSteps; ++i) {
+            edited.FillRect(Rect(i % 64, i / 64, i % 64 + 1, i / 64 + 1));
+        }
+        const int64_t taken = int64_t(mallinfo2().uordblks) - int64_t(before);
+        const int64_t counted = edited.HistoryBytes();
+        EXPECT_LT(counted / kSteps, 1024) << "no step holds a palette of its own";
+        if (taken <= 0) {
+            continue;  // an allocator of a sanitizer keeps its own books
+        }
+        EXPECT_GE(counted, taken * 9 / 10) << "taken " << taken;
+        EXPECT_LE(counted, taken * 2) << "taken " << taken;
+    }
 }
 
 TEST(EditedPictureTest, TheOldestStepsGoFirstWhenTheBoundIsReached) {
-    // Each cut keeps 4 x 3 pixels of 3 bytes, 12 bytes a row: 36 bytes; three fit in 110.
-    TEditedPicture edited(110);
     const TPicture start = TestPicture(pf24bit, TForm::Opaque, 11, 7);
+    // What one cut of 4 x 3 pixels takes; three fit in the bound, four do not.
+    int64_t oneCut = 0;
+    {
+        TEditedPicture measured;
+        measured.Open(start);
+        measured.FillRect(Rect(0, 0, 4, 3));
+        oneCut = measured.HistoryBytes();
+    }
+    TEditedPicture edited(oneCut * 3 + oneCut / 2);
     edited.Open(start);
     TPicture afterFirst = start;
     afterFirst.FillRect(Rect(0, 0, 4, 3));
     for (int i = 0; i < 4; ++i) {
         edited.FillRect(Rect(i, 0, i + 4, 3));
     }
-    EXPECT_EQ(edited.HistoryBytes(), 3 * 36);
+    EXPECT_EQ(edited.HistoryBytes(), 3 * oneCut);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(edited.CanUndo());
         edited.Undo();
@@ -207,23 +253,34 @@ TEST(EditedPictureTest, TheOldestStepsGoFirstWhenTheBoundIsReached) {
 
 // The bound holds what fits into it exactly: one byte less drops a step, one byte more keeps no more.
 TEST(EditedPictureTest, TheBoundIsReachedExactly) {
-    // Each cut keeps 4 x 3 pixels of 3 bytes: 36 bytes.
+    const TPicture start = TestPicture(pf24bit, TForm::Opaque, 11, 7);
+    // What one cut of 4 x 3 pixels takes.
+    int64_t oneCut = 0;
+    {
+        TEditedPicture measured;
+        measured.Open(start);
+        measured.FillRect(Rect(0, 0, 4, 3));
+        oneCut = measured.HistoryBytes();
+    }
+    ASSERT_GT(oneCut, 0);
     struct TBoundCase {
-        int64_t Bound;
+        int Cuts;  // the bound is this many cuts' bytes ...
+        int Off;   // ... and this many bytes more
         int StepsKept;
     };
     const TBoundCase cases[] = {
-        {35, 0}, {36, 1}, {37, 1}, {71, 1}, {72, 2}, {73, 2}, {107, 2}, {108, 3}, {109, 3},
+        {1, -1, 0}, {1, 0, 1}, {1, 1, 1}, {2, -1, 1}, {2, 0, 2}, {2, 1, 2}, {3, -1, 2}, {3, 0, 3}, {3, 1, 3},
     };
     for (const TBoundCase& c : cases) {
-        SCOPED_TRACE("bound " + std::to_string(c.Bound));
-        TEditedPicture edited(c.Bound);
-        edited.Open(TestPicture(pf24bit, TForm::Opaque, 11, 7));
+        const int64_t bound = oneCut * c.Cuts + c.Off;
+        SCOPED_TRACE("bound " + std::to_string(bound));
+        TEditedPicture edited(bound);
+        edited.Open(start);
         for (int i = 0; i < 3; ++i) {
             edited.FillRect(Rect(i, 0, i + 4, 3));
         }
-        EXPECT_EQ(edited.HistoryBytes(), 36 * c.StepsKept);
-        EXPECT_LE(edited.HistoryBytes(), c.Bound);
+        EXPECT_EQ(edited.HistoryBytes(), oneCut * c.StepsKept);
+        EXPECT_LE(edited.HistoryBytes(), bound);
         int undone = 0;
         while (edited.CanUndo()) {
             edited.Undo();

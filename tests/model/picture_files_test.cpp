@@ -249,6 +249,49 @@ TEST_F(PictureFilesTest, OnlyPicturesWrittenWithATimeCarryOne) {
     ExpectSameSeen(ReadPngPicture(plain), picture);
 }
 
+// What a save of a PngSuite file writes again and what it loses.
+TEST_F(PictureFilesTest, APngsExtrasAreTheOnesASaveLosesOrWritesAgain) {
+    struct Case {
+        const char* file;
+        bool sixteenBits, otherText, exif, ownTime;
+    };
+    const Case cases[] = {
+        {"basn2c08.png", false, false, false, false}, {"basn0g16.png", true, false, false, false},
+        {"g04n0g16.png", true, false, false, false},  {"ct1n0g04.png", false, true, false, false},
+        {"ctzn0g04.png", false, true, false, false},  {"cten0g04.png", false, true, false, false},
+        {"exif2c08.png", false, false, true, false},  {"cm7n0g04.png", false, false, false, true},
+        {"cdfn2c08.png", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TPngFileExtras extras;
+        const TPicture picture =
+            ReadPngPicture(std::string(TESSARD_TEST_DATA_DIR "/pngsuite/") + c.file, extras);
+        EXPECT_EQ(extras.SixteenBitSamples, c.sixteenBits);
+        EXPECT_EQ(extras.OtherText, c.otherText);
+        EXPECT_EQ(extras.Exif, c.exif);
+        EXPECT_EQ(extras.OwnTime, c.ownTime);
+        EXPECT_EQ(extras.LosesSomething(), c.sixteenBits || c.otherText || c.exif || c.ownTime);
+
+        extras.Comment = "kept";
+        WritePngPicture(picture, Path("saved.png"), extras);
+        TPngFileExtras saved;
+        ReadPngPicture(Path("saved.png"), saved);
+        EXPECT_EQ(saved.Comment, "kept");
+        EXPECT_EQ(saved.Gamma, extras.Gamma);
+        EXPECT_EQ(saved.Unit, extras.Unit);
+        EXPECT_EQ(saved.PixelsPerUnitX, extras.PixelsPerUnitX);
+        EXPECT_EQ(saved.PixelsPerUnitY, extras.PixelsPerUnitY);
+        EXPECT_FALSE(saved.OtherText || saved.Exif || saved.SixteenBitSamples);
+    }
+    TPngFileExtras resolution;
+    ReadPngPicture(std::string(TESSARD_TEST_DATA_DIR "/pngsuite/cdfn2c08.png"), resolution);
+    EXPECT_GT(resolution.PixelsPerUnitX, 0) << "the suite file has a physical size";
+    TPngFileExtras gamma;
+    ReadPngPicture(std::string(TESSARD_TEST_DATA_DIR "/pngsuite/g04n0g16.png"), gamma);
+    EXPECT_NEAR(gamma.Gamma, 0.45, 0.001);
+}
+
 TEST_F(PictureFilesTest, UnreadableFilesRaiseAndAFailedWriteKeepsTheOldFile) {
     EXPECT_THROW(ReadPngPicture(Path("missing.png")), EStreamError);
     EXPECT_THROW(ReadBmpPicture(Path("missing.bmp")), EStreamError);

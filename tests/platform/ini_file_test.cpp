@@ -181,6 +181,40 @@ TEST(IniFileTest, ReadsAtMost2047CharactersOfAValue) {
     EXPECT_EQ(ini.ReadString("S", "Missing", std::string(2050, 'd')), std::string(2047, 'd'));
 }
 
+// The program writes back every value it read: one it did not change keeps its bytes, also when
+// reading cut it or it is in quotes or not valid UTF-8.
+TEST(IniFileTest, ValuesWrittenBackAsReadKeepTheirBytes) {
+    TTestFolder folder;
+    const std::string path = folder.PathOf("kept.ini");
+    const std::string text =
+        "[Path]\nTemp=" + std::string(3000, 't') + "\nSusie=\"/opt/spi \"\nOther=/home/\xff\xfe/x\n";
+    TTestFolder::WriteText(path, text);
+    TIniFile ini(path);
+    for (const char* key : {"Temp", "Susie", "Other"}) {
+        ini.WriteString("Path", key, ini.ReadString("Path", key, ""));
+    }
+    ini.WriteString("Path", "Added", "new");
+    ini.UpdateFile();
+    EXPECT_EQ(TTestFolder::Contents(path), text + "Added=new\n");
+}
+
+// LF, CR LF and CR end lines; the file keeps its kind.
+TEST(IniFileTest, EveryKindOfLineEndSeparatesLines) {
+    TTestFolder folder;
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        const std::string path = folder.PathOf("ends.ini");
+        TTestFolder::WriteText(path, "[Soft0]" + lineEnd + "File=/usr/bin/paint" + lineEnd + "[Path]" +
+                                         lineEnd + "Temp=/tmp/" + lineEnd);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Soft0", "File", ""), "/usr/bin/paint");
+        EXPECT_EQ(ini.ReadString("Path", "Temp", ""), "/tmp/");
+        ini.WriteString("Path", "Temp", "/var/tmp/");
+        ini.UpdateFile();
+        EXPECT_EQ(TTestFolder::Contents(path), "[Soft0]" + lineEnd + "File=/usr/bin/paint" + lineEnd +
+                                                   "[Path]" + lineEnd + "Temp=/var/tmp/" + lineEnd);
+    }
+}
+
 TEST(IniFileTest, ValuesWithLineBreaksStayOnTheirLine) {
     TTestFolder folder;
     const std::string path = folder.PathOf("breaks.ini");

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -164,6 +169,14 @@ TEST_F(FileStreamTest, WritesReadsAndSeeks) {
     EXPECT_EQ(Contents(path), "hello_world!");
 }
 
+TEST_F(FileStreamTest, APipeNobodyWritesReadsAsEmptyInsteadOfWaiting) {
+    const std::string fifo = PathOf("cell.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TFileStream stream(fifo, TFileMode::fmOpenRead);
+    char byte = 0;
+    EXPECT_EQ(stream.Read(&byte, 1), 0);
+}
+
 TEST_F(FileStreamTest, FailuresNameTheFileAndTheReason) {
     struct Case {
         const char* name;
@@ -290,6 +303,177 @@ TEST_F(AtomicFileTest, LinksStayLinksAndHardLinksSeeTheNewContents) {
     EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.png"));
     EXPECT_EQ(Contents(PathOf("real/new.png")), "made");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "real"), {}), 2) << "no temporary file is left";
+}
+
+// A small file system of its own, so that a test can fill it; empty where mounting is not allowed.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+        fs::create_directories(folder_);
+        mounted_ = mount("tessard-test", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~TSmallDisk() {
+        if (mounted_) {
+            umount(folder_.c_str());
+        }
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+std::string Bytes(size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = char(seed + i * 7 + i / 251);
+    }
+    return bytes;
+}
+
+TEST_F(AtomicFileTest, AFullDiskNeverDamagesAFileWithOtherHardLinks) {
+    const TSmallDisk disk(PathOf("disk"), "1m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs the superuser";
+    }
+    const std::string first = PathOf("disk/sheet.png");
+    const std::string second = PathOf("disk/same-sheet.png");
+    const std::string old = Bytes(100'000, 'o');
+    WriteText(first, old);
+    fs::create_hard_link(first, second);
+    // Room for the new contents' temporary file and the old contents' copy, not for the target to
+    // grow to the new length as well.
+    WriteText(PathOf("disk/filler"),
+              std::string(1024 * 1024 - 4096 - 100'000 - 300'000 - 100'000 - 50'000, 'f'));
+    const std::string bigger = Bytes(300'000, 'n');
+
+    EXPECT_THROW(
+        WriteFileAtomically(first, [&](TStream& out) { out.WriteBuffer(bigger.data(), bigger.size()); }),
+        EStreamError);
+    EXPECT_EQ(Contents(first), old);
+    EXPECT_EQ(Contents(second), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("disk")), {}), 3)
+        << "no temporary file, no old copy";
+
+    fs::remove(PathOf("disk/filler"));
+    WriteFileAtomically(second, [&](TStream& out) { out.WriteBuffer(bigger.data(), bigger.size()); });
+    EXPECT_EQ(Contents(first), bigger);
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("disk")), {}), 2);
+}
+
+// Saves over a file with two names again and again in a child process until a signal ends it;
+// returns how the child ended.
+int SaveUntilSignalled(const std::string& target, const std::string& contents, int signal, long delayNs,
+                       bool handleSignals) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (handleSignals) {
+            RemoveTemporaryFilesOnSignals();
+        }
+        for (;;) {
+            try {
+                WriteFileAtomically(target,
+                                    [&](TStream& out) { out.WriteBuffer(contents.data(), contents.size()); });
+            } catch (...) {
+                _exit(3);
+            }
+        }
+    }
+    const timespec delay{0, delayNs};
+    nanosleep(&delay, nullptr);
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(AtomicFileTest, ASignalDuringASaveInPlaceLeavesOldOrNewContentsUnderEveryName) {
+    const std::string first = PathOf("sheet.png");
+    const std::string second = PathOf("same-sheet.png");
+    const std::string old = Bytes(2'000'000, 'o');
+    const std::string fresh = Bytes(1'500'000, 'n');
+    struct Case {
+        int signal;
+        bool handled;
+    };
+    const Case cases[] = {{SIGTERM, true}, {SIGINT, true},   {SIGHUP, true},  {SIGQUIT, true},
+                          {SIGKILL, true}, {SIGTERM, false}, {SIGKILL, false}};
+    long delayNs = 3'000'000;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 4; ++round, delayNs += 1'700'000) {
+            SCOPED_TRACE("signal " + std::to_string(c.signal) + (c.handled ? " handled" : "") + " after " +
+                         std::to_string(delayNs) + " ns");
+            fs::remove_all(folder_);
+            fs::create_directories(folder_);
+            WriteText(first, old);
+            fs::create_hard_link(first, second);
+            const int status = SaveUntilSignalled(first, fresh, c.signal, delayNs, c.handled);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+            EXPECT_EQ(fs::hard_link_count(first), 2u);
+            const std::string oldCopy = OldCopyOfCutOffSave(second);
+            if (!oldCopy.empty()) {
+                // Only a signal that cannot be caught cuts a save off; its old contents come back.
+                EXPECT_EQ(c.signal, SIGKILL);
+                EXPECT_EQ(Contents(oldCopy), old);
+                EXPECT_NE(MessageOf([&] {
+                              WriteFileAtomically(first, [](TStream& out) { out.WriteBuffer("x", 1); });
+                          }).find(oldCopy),
+                          std::string::npos)
+                    << "a save does not go over contents that may be damaged";
+                RestoreOldCopy(first);
+                EXPECT_TRUE(OldCopyOfCutOffSave(first).empty());
+            }
+            const std::string now = Contents(first);
+            EXPECT_TRUE(now == old || now == fresh) << "a mixture of " << now.size() << " bytes";
+            EXPECT_EQ(Contents(second), now);
+            if (c.handled && c.signal != SIGKILL) {
+                EXPECT_EQ(EntryCount(), 2u) << "no temporary file, no old copy";
+            }
+        }
+    }
+}
+
+TEST_F(AtomicFileTest, TheTemporaryFileIsAsPrivateAsTheTarget) {
+    const std::string target = PathOf("private.png");
+    WriteText(target, "secret");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t previousMask = umask(022);
+    for (const std::string& path : {target, PathOf("new.png")}) {
+        TAtomicFile file(path);
+        file.Stream().WriteBuffer("x", 1);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            if (entry.path().filename().string().starts_with(".tsd")) {
+                EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                          path == target ? fs::perms::owner_read | fs::perms::owner_write
+                                         : fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::others_read)
+                    << path;
+            }
+        }
+    }
+    umask(previousMask);
+}
+
+TEST_F(AtomicFileTest, TemporaryFilesOfEndedWritersAreRemoved) {
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    const std::string left = PathOf(".tsd" + std::to_string(ended) + "-7.tmp");
+    const std::string running = PathOf(".tsd1-7.tmp");  // the init process runs
+    const std::string mine = PathOf(".tsd" + std::to_string(ended) + "-7.tmp.png");
+    for (const std::string& path : {left, running, mine}) {
+        WriteText(path, "left over");
+    }
+    WriteFileAtomically(PathOf("cell.png"), [](TStream& out) { out.WriteBuffer("cell", 4); });
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(mine)) << "not a temporary file's name";
 }
 
 TEST_F(AtomicFileTest, FilesThatAreNotRegularAreWrittenDirectly) {

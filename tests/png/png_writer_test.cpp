@@ -314,6 +314,40 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{pf32bit, false, false, 8, 2, {}}, THeaderCase{pf32bit, false, true, 8, 6, {}},
         THeaderCase{pfDevice, false, false, 8, 2, {}}, THeaderCase{pfCustom, false, false, 8, 2, {}}));
 
+TEST(PngWriterPalette, ThePaletteCoversEveryIndexThePixelsUseWithBlackPastTheBitmapsOwn) {
+    struct Case {
+        TPixelFormat format;
+        uint8_t usedIndex;
+    };
+    for (const Case& c : {Case{pf8bit, 200}, Case{pf4bit, 9}, Case{pf8bit, 1}}) {
+        TBitmap picture(3, 1, c.format);
+        picture.SetPalette({TRGBQuad{0, 0, 255, 0}, TRGBQuad{0, 255, 0, 0}});
+        const int bits = picture.BitCount();
+        // Pixels 0, 1 and the used index, packed from the high bits.
+        uint32_t packed = 0;
+        for (const uint8_t index : {uint8_t(0), uint8_t(1), c.usedIndex}) {
+            packed = packed << bits | index;
+        }
+        packed <<= 32 - 3 * bits;
+        for (int i = 0; i < 3 * bits / 8 + 1; ++i) {
+            picture.ScanLine(0)[i] = uint8_t(packed >> (24 - 8 * i));
+        }
+        TVAROVEWriteStream writer;
+        const std::vector<uint8_t> png = Encode(writer, picture);
+        const std::vector<TChunk> chunks = ParseChunks(png);
+        const TChunk* palette = FindChunk(chunks, "PLTE");
+        ASSERT_NE(palette, nullptr);
+        EXPECT_EQ(palette->Data.size(), 3u * std::max<size_t>(2, c.usedIndex + 1u)) << int(c.usedIndex);
+        const TDecoded decoded = DecodeWithLibpng(png);
+        ASSERT_EQ(decoded.Error, "");
+        const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255};
+        EXPECT_EQ(std::vector<uint8_t>(decoded.RGBA.begin(), decoded.RGBA.begin() + 8), expected);
+        const std::vector<uint8_t> last(decoded.RGBA.begin() + 8, decoded.RGBA.end());
+        EXPECT_EQ(last, (c.usedIndex == 1 ? std::vector<uint8_t>{0, 255, 0, 255}
+                                          : std::vector<uint8_t>{0, 0, 0, 255}));
+    }
+}
+
 TEST(PngWriterAlpha, AnAlphaBitmapThatDoesNotFitIsIgnored) {
     const TBitmap picture = MakeNoisePicture(8, 6, pf24bit, 3);
     const TBitmap wrongWidth(9, 6, pf8bit);

@@ -177,6 +177,24 @@ TEST_F(ExternalEditTest, WithEveryLetterTakenTheLastOneIsReplaced) {
     EXPECT_FALSE(fs::exists(exchange_ + "/Tmp0000z.bmp"));
 }
 
+// In a shared folder another user can take every name with files this user cannot remove (here
+// the last name is a folder with a file in it).
+TEST_F(ExternalEditTest, WithEveryNameTakenForGoodAPrivateFolderHoldsTheFile) {
+    for (char letter = 'a'; letter < 'z'; ++letter) {
+        TTestFolder::WriteText(exchange_ + "/Tmp0000" + letter + ".bmp", "someone else's");
+    }
+    fs::create_directories(exchange_ + "/Tmp0000z.bmp");
+    TTestFolder::WriteText(exchange_ + "/Tmp0000z.bmp/inside", "someone else's");
+    EXPECT_EQ(Run(ToolProgram("flip", "flip")), TExternalEditResult::Applied);
+    ASSERT_EQ(host_.Written.size(), 1u);
+    const fs::path written = host_.Written[0];
+    EXPECT_EQ(written.filename(), "Tmp0000a.bmp");
+    EXPECT_EQ(written.parent_path().parent_path(), exchange_);
+    EXPECT_TRUE(written.parent_path().filename().string().starts_with("tessard-"));
+    EXPECT_TRUE(SamePixels(host_.Picture, Flipped(Pattern(7, 5))));
+    EXPECT_EQ(Entries(exchange_).size(), size_t(26)) << "the private folder goes with the file";
+}
+
 // A link planted under an exchange name is never written through.
 TEST_F(ExternalEditTest, LinksUnderExchangeNamesAreSkipped) {
     const std::string victim = folder_.PathOf("victim");

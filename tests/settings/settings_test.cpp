@@ -259,14 +259,15 @@ TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {
     TTestFolder::WriteText(folder.PathOf("Tmp0000a.bmp"), "");
     TTestFolder::WriteText(folder.PathOf("Tmp0000b.bmp"), "");
     EXPECT_EQ(ExchangeFileName(folder.Prefix()), folder.PathOf("Tmp0000c.bmp"));
-    // A folder without its trailing '/' is glued to the name, as a plain prefix.
-    EXPECT_EQ(ExchangeFileName(folder.PathOf("work")), folder.PathOf("workTmp0000a.bmp"));
-    const std::string created = CreateExchangeFile(folder.PathOf("work"));
-    EXPECT_EQ(created, folder.PathOf("workTmp0000a.bmp"));
-    EXPECT_EQ(TTestFolder::Contents(created), "");
+    // A folder written without its trailing '/' still names that folder.
+    EXPECT_EQ(ExchangeFileName(folder.Path()), folder.PathOf("Tmp0000c.bmp"));
+    const TExchangeFile created = CreateExchangeFile(folder.Path());
+    EXPECT_EQ(created.Path, folder.PathOf("Tmp0000c.bmp"));
+    EXPECT_EQ(created.PrivateFolder, "");
+    EXPECT_EQ(TTestFolder::Contents(created.Path), "");
     // PNG files have letters of their own.
     EXPECT_EQ(ExchangeFileName(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000a.png"));
-    EXPECT_EQ(CreateExchangeFile(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000a.png"));
+    EXPECT_EQ(CreateExchangeFile(folder.Prefix(), TExchangeFormat::Png).Path, folder.PathOf("Tmp0000a.png"));
     EXPECT_EQ(ExchangeFileName(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000b.png"));
 }
 

@@ -1,6 +1,7 @@
 // Cutting a sheet into cell files and putting them back: empty cells, partial cells, names, files that
 // exist, and round trips over pixel formats and forms of transparency.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -367,6 +368,52 @@ TEST(SliceJoinTest, JoinRefusesCellsOfTheWrongSizeAndEmptyFolders) {
     join.Grid.OffsetX = 0;
     join.Columns = 1 << 26;
     EXPECT_THROW(JoinCells(join, nullptr), Exception) << "too large";
+}
+
+TEST(SliceJoinTest, JoinReadsOnlyRegularCellFilesOfTheRightDeclaredSize) {
+    TTestFolder folder;
+    TJoinOptions join;
+    join.Grid = TSheetGrid{8, 8, 0, 0, 0, 0};
+    join.Folder = folder.Path();
+    join.SheetName = "sheet";
+    join.Columns = 1;
+    join.Rows = 1;
+    // Headers declaring a 16384 x 16384 picture over a few bytes: refused from the header, before
+    // the decoder would take a gigabyte for it.
+    const std::string pngHeader("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x02\0\0\0", 29);
+    const std::string bmpHeader("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\x40\0\0\0\xc0\xff\xff\x01\0\x18\0",
+                                30);
+    const std::string cell = folder.PathOf("sheet_0000.png");
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"sheet_0000.png", pngHeader + std::string(1000, '\0'), "the picture is 16384 x 16384 pixels"},
+        {"sheet_0000.bmp", bmpHeader + std::string(1000, '\0'), "the picture is 16384 x 16384 pixels"},
+    };
+    for (const Case& c : cases) {
+        join.NameTemplate = std::string(kDefaultCellNameTemplate) + c.name.substr(c.name.size() - 4);
+        const std::string path = folder.PathOf(c.name);
+        TTestFolder::WriteText(path, c.bytes);
+        try {
+            JoinCells(join, nullptr);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+        }
+        fs::remove(path);
+    }
+
+    join.NameTemplate = kDefaultCellNameTemplate;
+    ASSERT_EQ(mkfifo(cell.c_str(), 0600), 0);
+    try {
+        JoinCells(join, nullptr);  // would wait for a writer forever
+        ADD_FAILURE() << "a pipe was read as a cell";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
+    }
 }
 
 TEST(SliceWriteTest, CancelLeavesOnlyCompleteFiles) {

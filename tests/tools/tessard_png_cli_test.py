@@ -74,7 +74,9 @@ def write_bmp(path, width, height, bits, rows, palette=(), bitfields=None):
     colours = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
     masks = b"".join(struct.pack("<I", m) for m in bitfields) if bitfields else b""
     offset = 14 + 40 + len(masks) + len(colours)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 3 if bitfields else 0, len(body), 2835, 2835,
+    # Four masks: the fourth is alpha's (BI_ALPHABITFIELDS).
+    compression = (6 if len(bitfields) == 4 else 3) if bitfields else 0
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(body), 2835, 2835,
                        len(palette), 0)
     with open(path, "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", offset + len(body), 0, 0, offset) + info + masks + colours + body)
@@ -238,6 +240,12 @@ class UsageTest(ToolTestCase):
             (["encode", picture, out, "--unit", "cm"], "unknown value \"cm\" for --unit"),
             (["encode", picture, out, "--time", "2024-13-01T00:00:00"], "out of range"),
             (["encode", picture, out, "--time", "2024-01-01 00:00:00"], "YYYY-MM-DDTHH:MM:SS"),
+            (["encode", picture, out, "--time", "2024-02-31T00:00:00"], "out of range"),
+            (["encode", picture, out, "--time", "2023-02-29T00:00:00"], "out of range"),
+            (["encode", picture, out, "--time", "2024-04-31T00:00:00"], "out of range"),
+            (["encode", picture, out, "--gamma", "0"], "between 0.00001 and 21474.83647"),
+            (["encode", picture, out, "--gamma", "0.000009"], "between 0.00001 and 21474.83647"),
+            (["encode", picture, out, "--gamma", "21474.9"], "between 0.00001 and 21474.83647"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -351,7 +359,8 @@ class FailureTest(ToolTestCase):
         with open(read_only, "wb") as f:
             f.write(b"keep")
         os.chmod(read_only, 0o444)
-        for alpha in (self.path("no/folder/alpha.bmp"), read_only):
+        # /dev/full fails only as it is written, after both files are complete.
+        for alpha in (self.path("no/folder/alpha.bmp"), read_only, "/dev/full"):
             with self.subTest(alpha=alpha):
                 result = run_tool("decode", source, out, "--alpha", alpha)
                 self.assertEqual(result.returncode, EXIT_FAILURE)
@@ -361,6 +370,12 @@ class FailureTest(ToolTestCase):
         with open(read_only, "rb") as f:
             self.assertEqual(f.read(), b"keep")
         self.assertEqual(sorted(os.listdir(self.dir)), ["read_only_alpha.bmp"])
+        with open(out, "wb") as f:
+            f.write(b"old picture")
+        result = run_tool("decode", source, out, "--alpha", "/dev/full")
+        self.assertEqual(result.returncode, EXIT_FAILURE)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), b"old picture", "an existing picture is not replaced")
 
     def test_saving_keeps_links_and_works_with_long_names(self):
         source = self.path("in.bmp")
@@ -487,6 +502,27 @@ class DecodeTest(ToolTestCase):
 
 
 class EncodeTest(ToolTestCase):
+    def test_a_32_bit_bmp_keeps_its_alpha(self):
+        source, out = self.path("in.bmp"), self.path("out.png")
+        rows = [[(alpha << 24) | (x * 40 << 16) | (y * 60 << 8) | 9 for x, alpha in enumerate((0, 80, 255))]
+                for y in range(2)]
+        write_bmp(source, 3, 2, 32, rows, bitfields=(0xFF0000, 0xFF00, 0xFF, 0xFF000000))
+        self.run_ok("encode", source, out)
+        image = Image.open(out)
+        self.assertEqual(image.mode, "RGBA")
+        self.assertEqual([[image.getpixel((x, y)) for x in range(3)] for y in range(2)],
+                         [[(x * 40, y * 60, 9, alpha) for x, alpha in enumerate((0, 80, 255))] for y in range(2)])
+
+    def test_an_8_bit_bmp_using_indices_past_its_colour_table_gives_a_valid_png(self):
+        source, out = self.path("in.bmp"), self.path("out.png")
+        write_bmp(source, 3, 1, 8, [[0, 1, 200]], palette=[(255, 0, 0), (0, 255, 0)])
+        self.run_ok("encode", source, out)
+        self.assertEqual(len(chunk(out, "PLTE")), 3 * 201)
+        image = Image.open(out)
+        image.load()
+        self.assertEqual([image.convert("RGB").getpixel((x, 0)) for x in range(3)],
+                         [(255, 0, 0), (0, 255, 0), (0, 0, 0)])
+
     OPTION_SETS = [
         [],
         ["--interlace"],

@@ -164,24 +164,48 @@ class SliceTest(SheetTestCase):
         self.assertSamePixels(rgba(self.path("out", "s_0001.png")), Image.new("RGBA", (8, 8), (7, 7, 7, 255)))
 
 
-    def test_an_interrupted_slice_leaves_only_complete_files(self):
-        Image.linear_gradient("L").resize((1024, 1024)).convert("RGB").save(self.path("big.png"))
-        out = self.path("out")
-        process = subprocess.Popen([TOOL, "slice", self.path("big.png"), out, "--cell", "2x2"],
+    def interrupted_slice(self, out, sent):
+        """Starts slicing big.png into out and sends the signal once cells are being written."""
+        process = subprocess.Popen([TOOL, "slice", self.path("big.png"), out, "--cell", "2x2", "--force"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Once cells are being written, interrupt.
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and process.poll() is None:
             if os.path.isdir(out) and len(os.listdir(out)) > 100:
                 break
             time.sleep(0.01)
-        process.send_signal(signal.SIGINT)
-        self.assertEqual(process.wait(timeout=60), -signal.SIGINT)
+        process.send_signal(sent)
+        self.assertEqual(process.wait(timeout=60), -sent)
+
+    def test_an_interrupted_slice_leaves_only_complete_files(self):
+        Image.linear_gradient("L").resize((1024, 1024)).convert("RGB").save(self.path("big.png"))
+        for sent in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE):
+            with self.subTest(signal=sent):
+                out = self.path("out-%d" % sent)
+                self.interrupted_slice(out, sent)
+                names = os.listdir(out)
+                self.assertLess(len(names), 512 * 512)
+                self.assertEqual([n for n in names if n.startswith(".")], [])
+                for name in names[:50]:
+                    self.assertEqual(rgba(os.path.join(out, name)).size, (2, 2))
+
+    def test_temporary_files_of_a_killed_slice_go_with_the_next_one(self):
+        Image.linear_gradient("L").resize((512, 512)).convert("RGB").save(self.path("big.png"))
+        out = self.path("out")
+        self.interrupted_slice(out, signal.SIGKILL)
+        Image.new("RGB", (4, 2), (1, 2, 3)).save(self.path("small.png"))
+        self.run_ok("slice", self.path("small.png"), out, "--cell", "2x2")
         names = os.listdir(out)
-        self.assertLess(len(names), 512 * 512)
         self.assertEqual([n for n in names if n.startswith(".")], [])
-        for name in names[:50]:
-            self.assertEqual(rgba(os.path.join(out, name)).size, (2, 2))
+        self.assertIn("small_0001.png", names)
+
+    def test_a_slice_that_writes_no_file_fails(self):
+        Image.new("RGB", (8, 8), (1, 2, 3)).save(self.path("s.png"))
+        for options in (["--cell", "16x16"], ["--cell", "4x4", "--offset", "9,0"]):
+            with self.subTest(options=options):
+                result = run_tool("slice", self.path("s.png"), self.path("out"), *options)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("no cell of", result.stderr)
+                self.assertEqual(os.listdir(self.path("out")), [])
 
 
 class JoinTest(SheetTestCase):

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "PngTypes.h"
+
+// What a PNG file holds besides its pixels and transparency. The picture model keeps 8 bits a
+// sample and no other data: a save writes what the writer can (the comment, gamma and physical
+// size) and loses the rest.
+struct TPngFileExtras {
+    // Written again by a save.
+    std::string Comment;
+    double Gamma = 0;
+    TPNGUnitSpecifier Unit = gpuAspect;
+    int PixelsPerUnitX = 0;
+    int PixelsPerUnitY = 0;
+    // Lost by a save.
+    bool SixteenBitSamples = false;
+    bool OtherText = false;  // text chunks other than the comment and the writing program's name
+    bool Exif = false;
+    bool OwnTime = false;  // a save writes the time of the save
+
+    bool LosesSomething() const { return SixteenBitSamples || OtherText || Exif || OwnTime; }
+};
+
+// The chunks of the PNG file at path that a save loses, added to extras. A file that cannot be
+// read or ends early tells what its readable part holds.
+void FindLostPngChunks(const std::string& path, TPngFileExtras& extras);
