@@ -218,16 +218,18 @@ TEST(EditedPictureTest, TheCountIsTheMemoryTheStepsTake) {
     }
 }
 
+// What the history holds for one cut of 4 x 3 pixels of start.
+int64_t OneCutBytes(const TPicture& start) {
+    TEditedPicture measured;
+    measured.Open(start);
+    measured.FillRect(Rect(0, 0, 4, 3));
+    return measured.HistoryBytes();
+}
+
 TEST(EditedPictureTest, TheOldestStepsGoFirstWhenTheBoundIsReached) {
     const TPicture start = TestPicture(pf24bit, TForm::Opaque, 11, 7);
-    // What one cut of 4 x 3 pixels takes; three fit in the bound, four do not.
-    int64_t oneCut = 0;
-    {
-        TEditedPicture measured;
-        measured.Open(start);
-        measured.FillRect(Rect(0, 0, 4, 3));
-        oneCut = measured.HistoryBytes();
-    }
+    // Three cuts fit in the bound, four do not.
+    const int64_t oneCut = OneCutBytes(start);
     TEditedPicture edited(oneCut * 3 + oneCut / 2);
     edited.Open(start);
     TPicture afterFirst = start;
@@ -254,14 +256,7 @@ TEST(EditedPictureTest, TheOldestStepsGoFirstWhenTheBoundIsReached) {
 // The bound holds what fits into it exactly: one byte less drops a step, one byte more keeps no more.
 TEST(EditedPictureTest, TheBoundIsReachedExactly) {
     const TPicture start = TestPicture(pf24bit, TForm::Opaque, 11, 7);
-    // What one cut of 4 x 3 pixels takes.
-    int64_t oneCut = 0;
-    {
-        TEditedPicture measured;
-        measured.Open(start);
-        measured.FillRect(Rect(0, 0, 4, 3));
-        oneCut = measured.HistoryBytes();
-    }
+    const int64_t oneCut = OneCutBytes(start);
     ASSERT_GT(oneCut, 0);
     struct TBoundCase {
         int Cuts;  // the bound is this many cuts' bytes ...
