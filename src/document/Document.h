@@ -73,7 +73,7 @@ public:
     // The piece that copying takes: the selection (blank where it reaches past the picture),
     // or the whole picture without one.
     TPicture Piece() const;
-    // Blanks the selection (white, opaque), one undoable step; nothing without a selection.
+    // Blanks the selection as the picture blanks pixels, one undoable step; nothing without a selection.
     void Cut();
     // Stretches piece into the selection, or over the whole picture without one, one undoable step;
     // an empty piece changes nothing.
