@@ -98,6 +98,7 @@ void TVAROVEReadStream::ReadImage() {
     if (chunks_.Contains(pcIDAT)) {
         return;
     }
+    info_.FastInflate = FastInflate;
     if (ZLIBDecodeInit(info_) != 0) {
         throw EVAROVE("PNG LoadStream: Error ZLIB");
     }
@@ -127,11 +128,23 @@ void TVAROVEReadStream::ReadImage() {
     GetBufMem(format);
     const int64_t totalRows = header.Interlaced ? Adam7TotalRows(Height) : Height;
     SetCallBackParam(kProgressByCount, totalRows, kImageProgressPercent);
-    DecodePasses(format);
+    const TReadMark imageData = Mark();
+    const int64_t firstChunkBytes = chunkBytesLeft_;
+    const int firstRowNumber = rowNumber_;
+    if (!DecodePasses(format)) {
+        // The picture is made again from nothing, so that its rows and its message are zlib's.
+        ReturnTo(imageData);
+        chunkBytesLeft_ = firstChunkBytes;
+        chunkType_ = kChunkIDAT;
+        rowNumber_ = firstRowNumber;
+        ZLIBDecodeRestartWithZlib(info_);
+        CreateDIB();
+        DecodePasses(format);
+    }
     chunks_.Include(pcIDAT);
 }
 
-void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
+bool TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
     const bool interlaced = InterlaceMethod != 0;
     const int lastPass = interlaced ? kAdam7PassCount - 1 : 0;
     // Interlaced 16- and 24-bit targets are placed by bytes, the others by pixels.
@@ -158,17 +171,21 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
         const bool wholeLine = !interlaced || (geometry.ColumnStep == 1 && bytesPerTargetPixel > 0);
         int row = 0;
         for (; row < rows && !StopFlag(); ++row) {
-            DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace, wholeLine);
+            if (!DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace,
+                           wholeLine)) {
+                return false;
+            }
         }
         if (row < rows) {
             WhitenUndecoded(pass, row);
-            return;
+            return true;
         }
         if (EndOfData() || StopFlag()) {
             WhitenUndecoded(pass + 1, 0);
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 void TVAROVEReadStream::WhitenUndecoded(int pass, int row) {
@@ -196,9 +213,12 @@ void TVAROVEReadStream::WhitenUndecoded(int pass, int row) {
     }
 }
 
-void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
+bool TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
                                   const TRowPlacement& alpha, bool wholeLine) {
     if (png_read_line(info_) < 0) {
+        if (ZLIBDecodeFastFailed(info_)) {
+            return false;
+        }
         throw EVAROVE("Read Image (PNG): Read Error");
     }
     uint8_t* data = info_.CurrentRow + 1;
@@ -225,6 +245,7 @@ void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TR
         std::swap(info_.CurrentRow, info_.PreviousRow);
     }
     ReportRowProgress();
+    return true;
 }
 
 void TVAROVEReadStream::ReportRowProgress() {
