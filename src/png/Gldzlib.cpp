@@ -345,7 +345,9 @@ int png_read_line(TVAROVEInfo& info) {
     }
     const bool known = UnfilterRow(info.CurrentRow[0], info.CurrentRow + 1, info.PreviousRow + 1,
                                    info.RowLength - 1, FilterBytesPerPixel(info.BitsPerPixel));
-    return known ? 0 : kFailure;
+    // The fast inflater accepts some code tables that zlib refuses and inflates garbage from them
+    // before it fails, so a bad filter type it delivered is zlib's to judge too.
+    return known ? 0 : DecodeResult(info, kFailure);
 }
 
 int ZLIBEncodeInit(TGLDZLIBInfo& info, int level, int bufferSize) {

@@ -93,8 +93,9 @@ int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count);
 // calls. It asks the callback for input only when the count bytes cannot be made without it.
 int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count);
 void ZLIBDecodeFlush(TGLDZLIBInfo& info);
-// True after a failure met while the fast inflater ran: the data may still be zlib's to judge, so
-// the caller decodes it again from its start after ZLIBDecodeRestartWithZlib.
+// True after a failure met while the fast inflater ran (also a bad filter type in the rows it
+// delivered): zlib may judge the data otherwise, so the caller decodes it again from its start
+// after ZLIBDecodeRestartWithZlib.
 bool ZLIBDecodeFastFailed(const TGLDZLIBInfo& info);
 // Returns the decoder to the start of its stream with zlib alone, until the next ZLIBDecodeInit.
 void ZLIBDecodeRestartWithZlib(TGLDZLIBInfo& info);
