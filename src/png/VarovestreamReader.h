@@ -7,6 +7,7 @@
 
 #include "Gldstream.h"
 #include "Gldzlib.h"
+#include "PixelMemory.h"
 #include "PngConvert.h"
 #include "PngTypes.h"
 #include "Types.h"
@@ -135,7 +136,12 @@ private:
     int32_t ReadIDATInput();
 
     TVAROVEInfo info_;
-    std::unique_ptr<uint8_t[]> rowMemory_;
+    // Zero-filled and committed only where written, so that rows of a huge picture cost memory
+    // only for the data that arrives.
+    TPixelMemory rowMemory_;
+    // Bytes at the start of the current and the previous row that have been written; the rest
+    // are still zero.
+    int32_t rowBytesWritten_ = 0;
     uint8_t* convertedRow_ = nullptr;
     uint8_t* alphaRow_ = nullptr;
     int64_t chunkBytesLeft_ = 0;

@@ -79,15 +79,16 @@ void TVAROVEReadStream::GetBufMem(const TPNGImageFormat& format) {
     const size_t rowSize = size_t(GetLineSize(Width, format.PngBitsPerPixel) + kRowSlack);
     const size_t convertedSize = size_t(GetLineSize(Width, format.TargetBitCount) + kRowSlack);
     const size_t alphaSize = size_t(GetLineSize(Width, kAlphaBits));
-    rowMemory_ = std::make_unique_for_overwrite<uint8_t[]>(2 * rowSize + convertedSize + alphaSize);
-    info_.CurrentRow = rowMemory_.get();
+    rowMemory_ = TPixelMemory(2 * rowSize + convertedSize + alphaSize);
+    rowBytesWritten_ = 0;
+    info_.CurrentRow = rowMemory_.Data();
     info_.PreviousRow = info_.CurrentRow + rowSize;
     convertedRow_ = info_.PreviousRow + rowSize;
     alphaRow_ = convertedRow_ + convertedSize;
 }
 
 void TVAROVEReadStream::FreeBufMem() {
-    rowMemory_.reset();
+    rowMemory_.Clear();
     info_.CurrentRow = nullptr;
     info_.PreviousRow = nullptr;
     convertedRow_ = nullptr;
@@ -139,6 +140,8 @@ void TVAROVEReadStream::ReadImage() {
         rowNumber_ = firstRowNumber;
         ZLIBDecodeRestartWithZlib(info_);
         CreateDIB();
+        FreeBufMem();
+        GetBufMem(format);
         DecodePasses(format);
     }
     chunks_.Include(pcIDAT);
@@ -163,7 +166,8 @@ bool TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
             rows = Adam7PassRows(pass, Height);
         }
         info_.RowLength = int32_t(PixelBytes(pixels, format.PngBitsPerPixel) + 1);
-        std::memset(info_.PreviousRow, 0, size_t(info_.RowLength));
+        std::memset(info_.PreviousRow, 0, size_t(std::min(info_.RowLength, rowBytesWritten_)));
+        rowBytesWritten_ = std::max(rowBytesWritten_, info_.RowLength);
         TRowPlacement pixelPlace{pixels, geometry.FirstColumn * placeUnit, geometry.ColumnStep * placeUnit,
                                  int(PixelBytes(pixels, format.TargetBitCount))};
         TRowPlacement alphaPlace{pixels, geometry.FirstColumn, geometry.ColumnStep, pixels};
