@@ -53,7 +53,8 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
         a.Palette() != b.Palette() || a.TransparentColor() != b.TransparentColor()) {
         return false;
     }
-    for (int y = 0; y < a.Height(); ++y) {
+    // A picture 0 pixels wide has rows but no pixel memory.
+    for (int y = 0; y < a.Height() && a.Width() > 0; ++y) {
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.RowBytes())) != 0) {
             return false;
         }
