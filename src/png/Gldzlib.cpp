@@ -174,7 +174,10 @@ int FillAhead(TGLDZLIBInfo& info, int needed) {
             continue;
         }
         const int failure = result < 0 ? result : kStreamEndedEarly;
-        if (info.AheadEnd < needed) {
+        // The fast inflater may write the bytes of a bad match before it reports it, so none of
+        // its bytes from the failing call are trusted.
+        const bool fastFailure = result < 0 && info.Inflater == TGLDZLIBInfo::TInflater::Fast;
+        if (info.AheadEnd < needed || fastFailure) {
             return failure;
         }
         info.AheadFailure = failure;
