@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "Bitmap.h"
+#include "DibRowMove.h"
 #include "DibTransfer.h"
 #include "FileSearch.h"
 
@@ -109,8 +110,9 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
     }
     {
         const TGlobalHandle text(info.textInfo);
-        // Sizes past the picture limit raise here, before the plug-in decodes anything.
-        bitmap_->SetSize(info.width, info.height);
+        // Sizes past the picture limit raise here, before the plug-in decodes anything. The
+        // transfer writes every pixel, so memory is taken only as its rows arrive.
+        bitmap_->SetSizeUnfilled(info.width, info.height);
     }
     HGLOBAL header = nullptr;
     HGLOBAL pixels = nullptr;
@@ -119,6 +121,10 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
     }
     const TGlobalHandle headerBlock(header);
     const TGlobalHandle pixelBlock(pixels);
+    // The common 24-bit result moves straight into the picture; any other goes through the reader.
+    if (MoveDibRows(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size())) {
+        return true;
+    }
     return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size()) >
            0;
 }
