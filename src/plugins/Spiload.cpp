@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "Bitmap.h"
-#include "DibRowMove.h"
+#include "DibRowAdoption.h"
 #include "DibTransfer.h"
 #include "FileSearch.h"
 
@@ -111,7 +111,7 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
     {
         const TGlobalHandle text(info.textInfo);
         // Sizes past the picture limit raise here, before the plug-in decodes anything. The
-        // transfer writes every pixel, so memory is taken only as its rows arrive.
+        // transfer replaces or writes every pixel, so no memory is taken yet.
         bitmap_->SetSizeUnfilled(info.width, info.height);
     }
     HGLOBAL header = nullptr;
@@ -120,9 +120,9 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
         return false;
     }
     const TGlobalHandle headerBlock(header);
-    const TGlobalHandle pixelBlock(pixels);
-    // The common 24-bit result moves straight into the picture; any other goes through the reader.
-    if (MoveDibRows(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size())) {
+    TGlobalHandle pixelBlock(pixels);
+    // The common 24-bit result becomes the picture's own memory; any other goes through the reader.
+    if (AdoptDibRows(*bitmap_, pixelBlock, headerBlock.Data(), headerBlock.Size())) {
         return true;
     }
     return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size()) >
