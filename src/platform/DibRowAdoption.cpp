@@ -25,8 +25,9 @@ bool AdoptDibRows(TBitmap& bitmap, TGlobalHandle& bits, const uint8_t* info, siz
     }
     const auto width = int32_t(LittleEndian32(info + 4));
     const auto height = int32_t(LittleEndian32(info + 8));
+    // Without a colour table, which the reader would check against the block.
     const bool plain = LittleEndian16(info + 12) == 1 && LittleEndian16(info + 14) == kPlainBitCount &&
-                       LittleEndian32(info + 16) == kNoCompression;
+                       LittleEndian32(info + 16) == kNoCompression && LittleEndian32(info + 32) == 0;
     const bool topDown = height < 0;
     const int64_t rows = topDown ? -int64_t(height) : int64_t(height);
     if (!plain || width <= 0 || width != bitmap.Width() || rows != bitmap.Height() ||
