@@ -53,13 +53,9 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
         a.Palette() != b.Palette() || a.TransparentColor() != b.TransparentColor()) {
         return false;
     }
-    // A picture 0 pixels wide has rows but no pixel memory.
-    for (int y = 0; y < a.Height() && a.Width() > 0; ++y) {
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.RowBytes())) != 0) {
-            return false;
-        }
-    }
-    return true;
+    // The rows lie one after the other; a picture 0 pixels wide has rows but no pixel memory.
+    const size_t bytes = size_t(a.RowBytes()) * size_t(a.Height());
+    return bytes == 0 || std::memcmp(a.ScanLine(0), b.ScanLine(0), bytes) == 0;
 }
 
 void Require(bool same, const char* what) {
