@@ -36,7 +36,6 @@ struct ImageResult {
     int Height = 0;
     size_t PixelBytes = 0;
     size_t FileBytes = 0;
-    bool PhotoLike = false;
     std::vector<DecodeResult> Decodes;
     std::vector<EncodeResult> Encodes;
 

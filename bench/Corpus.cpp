@@ -14,6 +14,14 @@ constexpr int kSpriteCell = 64;
 constexpr int kSpriteColors = 16;
 constexpr int kMaxSample8 = 255;
 constexpr int kMaxSample16 = 65535;
+// The RGBA sprite sheet: frames of an animation strip per row, each a shaded figure with an
+// antialiased edge on a fully transparent cell.
+constexpr int kSheetCell = 96;
+constexpr int kSheetShades = 5;
+// The tile set: 16 x 16 tiles of 32 colours, drawn from a few base tiles and their variants.
+constexpr int kTile = 16;
+constexpr int kTileColors = 32;
+constexpr int kBaseTiles = 24;
 
 // splitmix64: tiny, fast and fully specified, unlike the distributions of <random>.
 class Generator {
@@ -118,6 +126,81 @@ void FillSprites(RawImage& image, Generator& noise) {
     }
 }
 
+// Frames of a walking figure: each cell a body, a head and limbs whose positions change a little from
+// frame to frame, shaded in a few tones of the row's colour, with partly transparent edges; the rest
+// of every cell is fully transparent (all four samples 0, as exporters write it).
+void FillSpriteSheet(RawImage& image, Generator& noise) {
+    std::fill(image.Pixels.begin(), image.Pixels.end(), uint8_t(0));
+    const auto put = [&](int x, int y, std::array<int, 3> color, int alpha) {
+        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return;
+        uint8_t* pixel = image.Pixels.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 4;
+        for (int c = 0; c < 3; ++c) pixel[c] = Clamp8(color[size_t(c)]);
+        pixel[3] = uint8_t(alpha);
+    };
+    // An ellipse in shades from light (top left) to dark, its outer ring half transparent.
+    const auto blob = [&](int cx, int cy, int rx, int ry, std::array<int, 3> base) {
+        const int64_t limit = int64_t(rx) * rx * ry * ry;
+        for (int y = -ry; y <= ry; ++y) {
+            for (int x = -rx; x <= rx; ++x) {
+                const int64_t e = int64_t(x) * x * ry * ry + int64_t(y) * y * rx * rx;
+                if (e > limit) continue;
+                const int shade =
+                    std::clamp((x + y + rx + ry) * kSheetShades / (2 * (rx + ry) + 1), 0, kSheetShades - 1);
+                const std::array<int, 3> color = {base[0] + 24 - shade * 14, base[1] + 24 - shade * 14,
+                                                  base[2] + 24 - shade * 14};
+                put(cx + x, cy + y, color, e > limit - limit / 8 ? 128 : kMaxSample8);
+            }
+        }
+    };
+    for (int top = 0; top < image.Height; top += kSheetCell) {
+        const std::array<int, 3> body = {60 + noise.Below(160), 60 + noise.Below(160), 60 + noise.Below(160)};
+        const std::array<int, 3> skin = {220, 170 + noise.Below(40), 140 + noise.Below(40)};
+        for (int left = 0, frame = 0; left < image.Width; left += kSheetCell, ++frame) {
+            const int cx = left + kSheetCell / 2;
+            const int swing = (frame % 8 < 4 ? frame % 4 : 4 - frame % 4) * 3 - 6;
+            blob(cx, top + 50, 14, 20, body);
+            blob(cx, top + 22, 10, 10, skin);
+            blob(cx - 8 + swing, top + 76, 5, 12, body);
+            blob(cx + 8 - swing, top + 76, 5, 12, body);
+            blob(cx - 18, top + 46 + swing, 4, 11, skin);
+            blob(cx + 18, top + 46 - swing, 4, 11, skin);
+        }
+    }
+}
+
+// A map tile set: grass, water, stone and path tiles with a few variants each, packed in a grid as
+// tools export them, so that many tiles repeat exactly and others differ in a few pixels.
+void FillTileSet(RawImage& image, Generator& noise) {
+    image.Palette.resize(kTileColors);
+    for (int i = 0; i < kTileColors; ++i)
+        image.Palette[size_t(i)] = {uint8_t(noise.Below(256)), uint8_t(noise.Below(256)),
+                                    uint8_t(noise.Below(256))};
+    std::vector<std::vector<uint8_t>> tiles(kBaseTiles, std::vector<uint8_t>(kTile * kTile));
+    for (auto& tile : tiles) {
+        const int ground = noise.Below(kTileColors);
+        const int detail = noise.Below(kTileColors);
+        const int edge = noise.Below(kTileColors);
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile; ++x) {
+                int index = ground;
+                if (noise.Below(7) == 0) index = detail;
+                if ((x == 0 || y == 0) && noise.Below(2) == 0) index = edge;
+                tile[size_t(y * kTile + x)] = uint8_t(index);
+            }
+    }
+    const int columns = image.Width / kTile;
+    for (int ty = 0; ty * kTile < image.Height; ++ty) {
+        for (int tx = 0; tx < columns; ++tx) {
+            // Most tiles come from a few common ones, like a map's ground.
+            const int pick = noise.Below(4) == 0 ? noise.Below(kBaseTiles) : noise.Below(4);
+            for (int y = 0; y < kTile && ty * kTile + y < image.Height; ++y)
+                std::copy_n(tiles[size_t(pick)].begin() + y * kTile, kTile,
+                            image.Pixels.begin() + ptrdiff_t((size_t(ty * kTile + y) * size_t(image.Width) +
+                                                              size_t(tx * kTile))));
+        }
+    }
+}
+
 }  // namespace
 
 int ChannelsOf(PngColorType colorType) {
@@ -145,6 +228,8 @@ const std::vector<CorpusSpec>& CorpusSpecs() {
         {"grey16-1024", CorpusKind::Grey16, 1024, 1024, false},
         {"rgb-2048-adam7", CorpusKind::PhotoRgb, 2048, 2048, true},
         {"rgb-4096", CorpusKind::PhotoRgb, 4096, 4096, false},
+        {"sheet-rgba-4096", CorpusKind::SpriteSheetRgba, 4096, 4096, false},
+        {"tiles-palette-2048", CorpusKind::TileSetPalette, 2048, 2048, false},
     };
     return specs;
 }
@@ -173,6 +258,14 @@ RawImage MakeCorpusImage(const CorpusSpec& spec) {
             image.BitDepth = 16;
             image.Description = "grey 16";
             break;
+        case CorpusKind::SpriteSheetRgba:
+            image.ColorType = PngColorType::Rgba;
+            image.Description = "sprite sheet RGBA 8, mostly transparent";
+            break;
+        case CorpusKind::TileSetPalette:
+            image.ColorType = PngColorType::Palette;
+            image.Description = "tile set, 32-colour palette 8, repeated tiles";
+            break;
     }
     if (spec.Interlaced) image.Description += ", Adam7";
     image.Pixels.resize(image.PixelDataBytes());
@@ -187,6 +280,12 @@ RawImage MakeCorpusImage(const CorpusSpec& spec) {
             break;
         case CorpusKind::Grey16:
             FillGrey16(image, noise);
+            break;
+        case CorpusKind::SpriteSheetRgba:
+            FillSpriteSheet(image, noise);
+            break;
+        case CorpusKind::TileSetPalette:
+            FillTileSet(image, noise);
             break;
     }
     return image;

@@ -37,7 +37,7 @@ struct RawImage {
     const uint8_t* Row(int y) const { return Pixels.data() + RowBytes() * size_t(y); }
 };
 
-enum class CorpusKind { PhotoRgb, PhotoRgba, PaletteSprites, Grey16 };
+enum class CorpusKind { PhotoRgb, PhotoRgba, PaletteSprites, Grey16, SpriteSheetRgba, TileSetPalette };
 
 struct CorpusSpec {
     std::string Name;
@@ -48,7 +48,8 @@ struct CorpusSpec {
 };
 
 // The benchmark set: photo-like RGB and RGBA, a palette sprite sheet, 16-bit grey, an Adam7 twin of the
-// RGB picture and a large RGB picture.
+// RGB picture, a large RGB picture, and two sheets drawn like real ones: a large RGBA sprite sheet,
+// mostly transparent, and a palette tile set whose tiles repeat.
 const std::vector<CorpusSpec>& CorpusSpecs();
 
 // Deterministic pictures: the same bytes on every run and machine (integer arithmetic and a fixed-seed

@@ -10,6 +10,9 @@
 
 // The name of our codec's harnesses; the peers carry their library's name.
 constexpr const char* kOursName = "ours";
+// zlib's and ISA-L's inflate alone on the image data: the limits of any decoder that must inflate.
+constexpr const char* kZlibInflateName = "inflate";
+constexpr const char* kIsalInflateName = "isal-inflate";
 
 // One decoder under measurement. Prepare and Release are not measured, Decode is: it takes the file
 // prepared before and produces its full output, which stays alive until Release.

@@ -2,11 +2,16 @@
 
 #include <stdexcept>
 
+#include "InflateLimit.h"
 #include "PeerHarnesses.h"
 #include "TessardHarnesses.h"
 
 const std::vector<std::string>& DecoderNames() {
-    static const std::vector<std::string> names = {kOursName, "libpng", "libspng", "inflate"};
+    static const std::vector<std::string> names = {kOursName, "libpng", "libspng", kZlibInflateName,
+#ifdef TESSARD_HAVE_ISAL
+                                                   kIsalInflateName
+#endif
+    };
     return names;
 }
 
@@ -14,7 +19,10 @@ std::unique_ptr<DecodeHarness> MakeDecodeHarness(const std::string& name) {
     if (name == kOursName) return std::make_unique<TessardDecodeHarness>();
     if (name == "libpng") return std::make_unique<LibpngDecodeHarness>();
     if (name == "libspng") return std::make_unique<SpngDecodeHarness>();
-    if (name == "inflate") return std::make_unique<InflateHarness>();
+    if (name == kZlibInflateName) return std::make_unique<InflateHarness>(kZlibInflateName, InflateAlone);
+#ifdef TESSARD_HAVE_ISAL
+    if (name == kIsalInflateName) return std::make_unique<InflateHarness>(kIsalInflateName, IsalInflateAlone);
+#endif
     throw std::invalid_argument("unknown decoder: " + name);
 }
 

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#ifdef TESSARD_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
 #include <array>
 #include <cstring>
 
@@ -81,3 +85,19 @@ bool InflateAlone(const std::vector<uint8_t>& compressed, size_t expectedSize, D
     inflateEnd(&stream);
     return complete;
 }
+
+#ifdef TESSARD_HAVE_ISAL
+bool IsalInflateAlone(const std::vector<uint8_t>& compressed, size_t expectedSize, DecodedPixels& out) {
+    constexpr size_t kZlibHeaderBytes = 2;
+    if (compressed.size() < kZlibHeaderBytes) return false;
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_DEFLATE;
+    state.next_in = const_cast<uint8_t*>(compressed.data() + kZlibHeaderBytes);
+    state.avail_in = uint32_t(compressed.size() - kZlibHeaderBytes);
+    state.next_out = out.Allocate(expectedSize);
+    state.avail_out = uint32_t(expectedSize);
+    const int result = isal_inflate(&state);
+    return result == ISAL_DECOMP_OK && state.block_state == ISAL_BLOCK_FINISH && state.avail_out == 0;
+}
+#endif

@@ -28,3 +28,7 @@ size_t FilteredDataBytes(const PngHeader& header);
 // the lower bound of any decoder that must at least inflate. Returns false unless the stream ends
 // exactly there.
 bool InflateAlone(const std::vector<uint8_t>& compressed, size_t expectedSize, DecodedPixels& out);
+
+// ISA-L's inflate of the same stream, past its zlib header and without the Adler-32 check, as our
+// decoder runs it: the physical limit of inflating on this machine. Only with ISA-L found.
+bool IsalInflateAlone(const std::vector<uint8_t>& compressed, size_t expectedSize, DecodedPixels& out);

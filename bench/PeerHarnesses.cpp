@@ -12,12 +12,12 @@ SpngDecodeHarness::SpngDecodeHarness() : PeerDecodeHarness("libspng", DecodeWith
 
 void InflateHarness::Prepare(const std::vector<uint8_t>& file) {
     const auto header = ReadPngHeader(file);
-    if (!header) throw std::runtime_error("inflate: the file has no IHDR");
+    if (!header) throw std::runtime_error(name_ + ": the file has no IHDR");
     idat_ = ConcatenatedIdat(file);
     inflatedBytes_ = FilteredDataBytes(*header);
 }
 
-bool InflateHarness::Decode() { return InflateAlone(idat_, inflatedBytes_, out_); }
+bool InflateHarness::Decode() { return inflate_(idat_, inflatedBytes_, out_); }
 
 void LibpngEncodeHarness::Prepare(const RawImage& image) {
     rows_ = {};

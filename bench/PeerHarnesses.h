@@ -37,15 +37,22 @@ public:
     SpngDecodeHarness();
 };
 
+// An inflater alone on the concatenated IDAT data, into one block of the inflated size.
 class InflateHarness : public DecodeHarness {
 public:
-    std::string Name() const override { return "inflate"; }
+    using InflateFunction = bool (*)(const std::vector<uint8_t>& compressed, size_t expectedSize,
+                                     DecodedPixels& out);
+
+    InflateHarness(std::string name, InflateFunction inflate) : name_(std::move(name)), inflate_(inflate) {}
+    std::string Name() const override { return name_; }
     void Prepare(const std::vector<uint8_t>& file) override;
     bool Decode() override;
     size_t OutputBytes() const override { return out_.Size; }
     void Release() override { out_ = {}; }
 
 private:
+    std::string name_;
+    InflateFunction inflate_;
     std::vector<uint8_t> idat_;
     size_t inflatedBytes_ = 0;
     DecodedPixels out_;

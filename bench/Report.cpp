@@ -11,10 +11,21 @@ namespace {
 
 constexpr double kBytesPerMB = 1e6;
 constexpr double kMsPerSecond = 1e3;
-constexpr double kInflateLimitFactor = 1.15;
+// Our decode time at most these times a peer's.
+constexpr double kLibpngLimitFactor = 0.5;
+constexpr double kSpngLimitFactor = 0.5;
+constexpr double kZlibInflateLimitFactor = 0.6;
+constexpr double kIsalInflateLimitFactor = 1.5;
 constexpr double kDecodeMemoryAllowanceBytes = 2 * kBytesPerMiB;
 constexpr const char* kLibpng = "libpng";
-constexpr const char* kInflate = "inflate";
+constexpr const char* kSpng = "libspng";
+
+double DecodeLimitFactor(const std::string& peer) {
+    if (peer == kLibpng) return kLibpngLimitFactor;
+    if (peer == kSpng) return kSpngLimitFactor;
+    if (peer == kZlibInflateName) return kZlibInflateLimitFactor;
+    return kIsalInflateLimitFactor;
+}
 
 std::string Throughput(size_t bytes, double ms) {
     return ms > 0 ? Fixed(bytes / kBytesPerMB / (ms / kMsPerSecond), 1) : "-";
@@ -106,8 +117,7 @@ void PrintTargets(std::ostream& out, const std::vector<ImageResult>& images) {
         }
         for (const DecodeResult& peer : image.Decodes) {
             if (peer.Decoder == kOursName || !peer.Ok) continue;
-            const double limit = peer.Decoder == kInflate ? kInflateLimitFactor : 1.0;
-            if (peer.Decoder == kInflate && !image.PhotoLike) continue;
+            const double limit = DecodeLimitFactor(peer.Decoder);
             if (ours->Time.CpuMs > limit * peer.Time.CpuMs)
                 miss(image.Name + " decode vs " + peer.Decoder + ": " +
                      Ratio(ours->Time.CpuMs, peer.Time.CpuMs) + " > " + Fixed(limit, 2));

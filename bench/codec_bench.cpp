@@ -201,7 +201,6 @@ ImageResult MeasureImage(const CorpusSpec& spec, const Options& options) {
     image.Height = raw.Height;
     image.PixelBytes = raw.PixelDataBytes();
     image.FileBytes = file.size();
-    image.PhotoLike = spec.Kind == CorpusKind::PhotoRgb || spec.Kind == CorpusKind::PhotoRgba;
     std::cerr << spec.Name << ":\n";
     MeasureDecodes(image, path, file, options);
     if (options.Encode) MeasureEncodes(raw, image, options);

@@ -12,13 +12,13 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
   work=$(mktemp -d)
   seeds="$here/corpus/$name"
   # The PNG readers start from the PngSuite images of the tests.
-  [[ $name == png_reader || $name == png_graphic ]] && seeds="$here/../tests/data/pngsuite"
+  [[ $name == png_reader || $name == png_graphic || $name == png_inflaters ]] && seeds="$here/../tests/data/pngsuite"
   [[ -d "$seeds" ]] && cp -r "$seeds/." "$work/"
   crashers="$here/../tests/crashers/$name"
   [[ -d "$crashers" ]] && cp -r "$crashers/." "$work/"
   dict=()
   [[ -f "$here/$name.dict" ]] && dict=(-dict="$here/$name.dict")
-  [[ $name == png_graphic ]] && dict=(-dict="$here/png_reader.dict")
+  [[ $name == png_graphic || $name == png_inflaters ]] && dict=(-dict="$here/png_reader.dict")
   # Crashing and slow inputs land in their own folder, never in the caller's.
   artifacts=$(mktemp -d)
   echo "Fuzzing $name for ${seconds}s"

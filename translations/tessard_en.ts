@@ -547,10 +547,6 @@ Replace them?
         <translation>EXIF</translation>
     </message>
     <message>
-        <source>ファイルの日時</source>
-        <translation>the file&apos;s own time</translation>
-    </message>
-    <message>
         <source>この画像を保存すると失われる情報があります: %1。保存しますか？</source>
         <translation>Saving this picture loses information: %1. Save it?</translation>
     </message>

@@ -198,9 +198,6 @@ bool TfmMain::MayLosePngExtras(const QString& fileName) {
     if (openedPngExtras_->Exif) {
         lost << tr("EXIF");
     }
-    if (openedPngExtras_->OwnTime) {
-        lost << tr("ファイルの日時");
-    }
     const QString text =
         tr("この画像を保存すると失われる情報があります: %1。保存しますか？").arg(lost.join(tr("、")));
     if (prompt_.Message(this, kAppCaption, text, TMessageButtons::YesNo, TMessageIcon::Question) !=

@@ -57,8 +57,6 @@ void FindLostPngChunks(const std::string& path, TPngFileExtras& extras) {
             extras.OtherText = true;
         } else if (type == "eXIf") {
             extras.Exif = true;
-        } else if (type == "tIME") {
-            extras.OwnTime = true;
         } else if (type == "IEND") {
             return;
         }

@@ -6,7 +6,8 @@
 
 // What a PNG file holds besides its pixels and transparency. The picture model keeps 8 bits a
 // sample and no other data: a save writes what the writer can (the comment, gamma and physical
-// size) and loses the rest.
+// size) and loses the rest. The file's time is not among them: it is the time of the picture's last
+// change, which a save rightly writes anew.
 struct TPngFileExtras {
     // Written again by a save.
     std::string Comment;
@@ -18,9 +19,8 @@ struct TPngFileExtras {
     bool SixteenBitSamples = false;
     bool OtherText = false;  // text chunks other than the comment and the writing program's name
     bool Exif = false;
-    bool OwnTime = false;  // a save writes the time of the save
 
-    bool LosesSomething() const { return SixteenBitSamples || OtherText || Exif || OwnTime; }
+    bool LosesSomething() const { return SixteenBitSamples || OtherText || Exif; }
 };
 
 // The chunks of the PNG file at path that a save loses, added to extras. A file that cannot be

@@ -330,7 +330,10 @@ public:
     TInPlaceOverwrite(const std::string& target, const std::string& shownPath, bool sourceIsOldCopy)
         : target_(target), shownPath_(shownPath), sourceIsOldCopy_(sourceIsOldCopy) {}
     ~TInPlaceOverwrite() {
-        if (!sourceIsOldCopy_ && kept_ >= 0) {
+        if (!partial_.empty()) {
+            unlink(partial_.c_str());
+        }
+        if (!sourceIsOldCopy_ && named_) {
             unlink(oldCopy_.c_str());
         }
         CloseAll();
@@ -348,11 +351,7 @@ public:
         if (sourceIsOldCopy_) {
             kept_ = Opened(open(oldCopy_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         } else {
-            // Known to the signal handler until the overwrite begins: until then the target is whole.
-            slot_ = RegisterTemporary(oldCopy_);
-            kept_ = Opened(open(oldCopy_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            CopyContents(into_, kept_, shownPath_);
-            SyncFolder(FolderOf(target_));
+            KeepOldContents(status.st_ino);
         }
         const int reserved = newSize > 0 ? posix_fallocate(into_, 0, newSize) : 0;
         // Some file systems cannot reserve; the copy then finds out as it goes.
@@ -375,12 +374,14 @@ public:
             try {
                 CopyContents(kept_, into_, shownPath_);
             } catch (...) {
-                CloseAll();  // the old copy stays
+                named_ = false;  // the old copy stays
+                CloseAll();
                 FailKeepingOldCopy(shownPath_, oldCopy_);
             }
             throw;
         }
         unlink(oldCopy_.c_str());
+        named_ = false;
         CloseAll();
     }
 
@@ -390,6 +391,28 @@ private:
             FailWithErrno(shownPath_, errno);
         }
         return fd;
+    }
+
+    // The copy is made under a temporary name of this process and takes the old copy's name only
+    // once it is whole and on disk: a process killed while copying leaves a temporary file that the
+    // next save removes, never a partial copy that would be offered back in place of the file.
+    void KeepOldContents(ino_t inode) {
+        const std::string partial = FolderOf(target_) + "/" + kTemporaryPrefix + std::to_string(getpid()) +
+                                    "-old" + std::to_string(inode) + kTemporarySuffix;
+        // Known to the signal handler until the overwrite begins: until then the target is whole.
+        slot_ = RegisterTemporary(partial);
+        kept_ = Opened(open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        partial_ = partial;
+        CopyContents(into_, kept_, shownPath_);
+        UnregisterTemporary(slot_);
+        slot_ = RegisterTemporary(oldCopy_);
+        if (link(partial_.c_str(), oldCopy_.c_str()) != 0) {
+            FailWithErrno(shownPath_, errno);
+        }
+        named_ = true;
+        unlink(partial_.c_str());
+        partial_.clear();
+        SyncFolder(FolderOf(target_));
     }
 
     void CloseAll() {
@@ -407,6 +430,10 @@ private:
     const std::string shownPath_;
     const bool sourceIsOldCopy_;
     std::string oldCopy_;
+    // The old contents while they are being copied, before they take oldCopy_'s name.
+    std::string partial_;
+    // Whether oldCopy_ is this overwrite's own copy.
+    bool named_ = false;
     int into_ = -1;
     int kept_ = -1;
     int slot_ = -1;

@@ -126,6 +126,20 @@ void TBitmap::SetSizeUnfilled(int width, int height) {
     Changed();
 }
 
+void TBitmap::AdoptPixels(TPixelMemory pixels, int width, int height) {
+    CheckSize(width, height);
+    const int64_t rowBytes = DibRowBytes(width, BitCount());
+    if (pixels.Size() < size_t(rowBytes * height)) {
+        throw EInvalidGraphic("The pixel memory holds fewer bytes than a picture of " +
+                              std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    }
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    rowBytes_ = int(rowBytes);
+    Changed();
+}
+
 void TBitmap::WhitenRows(int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, height_);

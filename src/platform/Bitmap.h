@@ -59,6 +59,9 @@ public:
     // whitens the rest with WhitenRows and WhitenPixels once it is done, so a file that declares a
     // huge picture costs memory only for the rows it holds.
     void SetSizeUnfilled(int width, int height);
+    // Takes over pixels laid out as rows of this format (DibRowBytes each, top row first) for a
+    // picture of the given size; raises when the memory does not hold them.
+    void AdoptPixels(TPixelMemory pixels, int width, int height);
     // Sets rows first to end - 1 to white.
     void WhitenRows(int first, int end);
     // Sets the pixels first, first + step, ... before end of row y to white.

@@ -27,7 +27,7 @@ TPixelMemory::TPixelMemory(const TPixelMemory& other) {
     if (!data_) {
         throw std::bad_alloc();
     }
-    std::memcpy(data_.get(), other.data_.get(), other.size_);
+    std::memcpy(data_.get(), other.Data(), other.size_);
     size_ = other.size_;
 }
 
@@ -40,15 +40,27 @@ TPixelMemory& TPixelMemory::operator=(const TPixelMemory& other) {
 }
 
 TPixelMemory::TPixelMemory(TPixelMemory&& other) noexcept
-    : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::move(other.data_)),
+      offset_(std::exchange(other.offset_, 0)),
+      size_(std::exchange(other.size_, 0)) {}
 
 TPixelMemory& TPixelMemory::operator=(TPixelMemory&& other) noexcept {
     data_ = std::move(other.data_);
+    offset_ = std::exchange(other.offset_, 0);
     size_ = std::exchange(other.size_, 0);
     return *this;
 }
 
 void TPixelMemory::Clear() {
     data_.reset();
+    offset_ = 0;
     size_ = 0;
+}
+
+TPixelMemory TPixelMemory::Adopt(void* block, size_t offset, size_t size) {
+    TPixelMemory memory;
+    memory.data_.reset(static_cast<uint8_t*>(block));
+    memory.offset_ = offset;
+    memory.size_ = size;
+    return memory;
 }

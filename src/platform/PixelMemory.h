@@ -18,16 +18,20 @@ public:
     TPixelMemory& operator=(TPixelMemory&& other) noexcept;
     ~TPixelMemory() = default;
 
-    uint8_t* Data() { return data_.get(); }
-    const uint8_t* Data() const { return data_.get(); }
+    uint8_t* Data() { return data_ ? data_.get() + offset_ : nullptr; }
+    const uint8_t* Data() const { return data_ ? data_.get() + offset_ : nullptr; }
     size_t Size() const { return size_; }
     // Gives the memory back.
     void Clear();
+    // Takes over a block from malloc whose pixels, size bytes, start offset bytes into it.
+    static TPixelMemory Adopt(void* block, size_t offset, size_t size);
 
 private:
     struct TFree {
         void operator()(uint8_t* memory) const;
     };
+    // The whole block; the pixels start offset_ bytes into it.
     std::unique_ptr<uint8_t, TFree> data_;
+    size_t offset_ = 0;
     size_t size_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "Bitmap.h"
+#include "DibRowAdoption.h"
 #include "DibTransfer.h"
 #include "FileSearch.h"
 
@@ -110,8 +111,9 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
     }
     {
         const TGlobalHandle text(info.textInfo);
-        // Sizes past the picture limit raise here, before the plug-in decodes anything.
-        bitmap_->SetSize(info.width, info.height);
+        // Sizes past the picture limit raise here, before the plug-in decodes anything. The
+        // transfer replaces or writes every pixel, so no memory is taken yet.
+        bitmap_->SetSizeUnfilled(info.width, info.height);
     }
     HGLOBAL header = nullptr;
     HGLOBAL pixels = nullptr;
@@ -119,7 +121,11 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
         return false;
     }
     const TGlobalHandle headerBlock(header);
-    const TGlobalHandle pixelBlock(pixels);
+    TGlobalHandle pixelBlock(pixels);
+    // The common 24-bit result becomes the picture's own memory; any other goes through the reader.
+    if (AdoptDibRows(*bitmap_, pixelBlock, headerBlock.Data(), headerBlock.Size())) {
+        return true;
+    }
     return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size(),
                      &alpha_) > 0;
 }

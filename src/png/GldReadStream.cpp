@@ -23,11 +23,14 @@ void TGLDCustomReadStream::SetLoadStream(TStream& stream, int64_t size) {
     endOfData_ = false;
     readPointer_ = nullptr;
     bytesInBuffer_ = 0;
+    inPlace_ = false;
     if (dataSize_ <= 0) {
         endOfData_ = true;
         return;
     }
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+    inPlace_ = memory != nullptr;
+    if (memory) {
         // In place: the whole data counts as buffered. A size beyond the memory would read past it.
         dataSize_ = std::min(dataSize_, rest);
         readPointer_ = memory->Memory() + startPosition_;
@@ -182,6 +185,20 @@ void TGLDCustomReadStream::ReadByte(void* dest, int64_t count) {
     ReadBuf(0);
     std::memcpy(out, readPointer_, size_t(rest));
     Consume(rest);
+}
+
+void TGLDCustomReadStream::ReturnTo(const TReadMark& mark) {
+    if (inPlace_) {
+        readPointer_ -= position_ - mark.Position;
+        bytesInBuffer_ += int(position_ - mark.Position);
+    } else {
+        source_->SetPosition(startPosition_ + mark.Position);
+        readPointer_ = buffer_.get();
+        bytesInBuffer_ = 0;
+    }
+    position_ = mark.Position;
+    stop_ = mark.Stop;
+    endOfData_ = mark.EndOfData;
 }
 
 void TGLDCustomReadStream::ReadSkipByte(int64_t count) {

@@ -44,6 +44,16 @@ public:
     // buffered or a flag is set. Saves the copy of large blocks such as compressed image data.
     const uint8_t* ReadInPlace(int64_t count);
 
+    // A place in the data to come back to, with the flags as they were there.
+    struct TReadMark {
+        int64_t Position = 0;
+        bool Stop = false;
+        bool EndOfData = false;
+    };
+    TReadMark Mark() const { return {position_, stop_, endOfData_}; }
+    // Reads again from a mark taken earlier.
+    void ReturnTo(const TReadMark& mark);
+
     // mode kProgressByPosition measures the phase by the read position over the data size, any
     // other mode by the count given to DoCallBack over total.
     void SetCallBackParam(uint32_t mode, int64_t total, int percent);
@@ -87,5 +97,7 @@ private:
     int64_t startPosition_ = 0;
     bool stop_ = false;
     bool endOfData_ = false;
+    // The source is a memory stream, read where its data lies.
+    bool inPlace_ = false;
     TStream* source_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "FastInflate.h"
 #include "PngFilters.h"
 
 namespace {
@@ -16,6 +17,27 @@ constexpr int kFilterTypeMask = 0xFF;
 constexpr int kMonochromeBitCount = 1;
 constexpr int kByteBitCount = 8;
 constexpr int kNoChoiceBitCount = 4;
+
+// The zlib header: compression method and window in the first byte, check bits and the preset
+// dictionary flag in the second.
+constexpr int kZlibHeaderSize = 2;
+constexpr int kDeflateMethod = 8;
+constexpr int kMethodMask = 0x0F;
+constexpr int kWindowInfoShift = 4;
+// A 32 KiB window, the only one the fast inflater keeps to: zlib refuses distances beyond a smaller
+// window only as far as its output buffers let it notice.
+constexpr int kLargestWindowInfo = 7;
+constexpr int kPresetDictionaryFlag = 0x20;
+constexpr int kHeaderCheckDivisor = 31;
+
+void ResetInflaters(TGLDZLIBInfo& info) {
+    info.HeaderBytes = 0;
+    info.FastFailed = false;
+    if (info.Fast) {
+        info.Fast->Reset();
+    }
+    info.Inflater = info.Fast ? TGLDZLIBInfo::TInflater::Header : TGLDZLIBInfo::TInflater::Zlib;
+}
 
 // Ends whichever zlib stream is open and frees the buffer; the result of inflateEnd or
 // deflateEnd, or Z_OK when nothing was open.
@@ -36,6 +58,8 @@ int CloseStream(TGLDZLIBInfo& info) {
     info.BufferSize = 0;
     info.Ahead.reset();
     info.AheadStart = info.AheadEnd = info.AheadFailure = 0;
+    info.Fast.reset();
+    ResetInflaters(info);
     return result;
 }
 
@@ -65,6 +89,69 @@ int FetchInput(TGLDZLIBInfo& info) {
     return Z_OK;
 }
 
+// True for a zlib header that the fast inflater decodes exactly as zlib does.
+bool FastHeader(const uint8_t* header) {
+    const bool deflate = (header[0] & kMethodMask) == kDeflateMethod;
+    const bool largestWindow = header[0] >> kWindowInfoShift == kLargestWindowInfo;
+    const bool checked = (header[0] << 8 | header[1]) % kHeaderCheckDivisor == 0;
+    return deflate && largestWindow && checked && (header[1] & kPresetDictionaryFlag) == 0;
+}
+
+// Hands the header to zlib as if it had come first in zlib's input; zlib's result.
+int HeaderToZlib(TGLDZLIBInfo& info) {
+    z_stream& stream = info.Stream;
+    Bytef* const nextIn = stream.next_in;
+    const uInt availIn = stream.avail_in;
+    stream.next_in = info.Header;
+    stream.avail_in = kZlibHeaderSize;
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    stream.next_in = nextIn;
+    stream.avail_in = availIn;
+    return result == Z_BUF_ERROR ? Z_OK : result;
+}
+
+// One inflate call of whichever inflater runs; zlib's result codes.
+int InflateStep(TGLDZLIBInfo& info) {
+    z_stream& stream = info.Stream;
+    switch (info.Inflater) {
+        case TGLDZLIBInfo::TInflater::Header:
+            while (info.HeaderBytes < kZlibHeaderSize && stream.avail_in > 0) {
+                info.Header[info.HeaderBytes++] = *stream.next_in++;
+                --stream.avail_in;
+            }
+            if (info.HeaderBytes < kZlibHeaderSize) {
+                return Z_OK;
+            }
+            if (FastHeader(info.Header)) {
+                info.Inflater = TGLDZLIBInfo::TInflater::Fast;
+                return Z_OK;
+            }
+            info.Inflater = TGLDZLIBInfo::TInflater::Zlib;
+            return HeaderToZlib(info);
+        case TGLDZLIBInfo::TInflater::Fast:
+            switch (info.Fast->Inflate(stream)) {
+                case TFastInflate::TResult::Going:
+                    return Z_OK;
+                case TFastInflate::TResult::Ended:
+                    return Z_STREAM_END;
+                case TFastInflate::TResult::Failed:
+                    return Z_DATA_ERROR;
+            }
+            return Z_DATA_ERROR;
+        case TGLDZLIBInfo::TInflater::Zlib:
+            break;
+    }
+    return inflate(&stream, Z_NO_FLUSH);
+}
+
+// Passes a decoding result on, noting a failure met before zlib alone had the data.
+int DecodeResult(TGLDZLIBInfo& info, int result) {
+    if (result < 0 && info.Inflater != TGLDZLIBInfo::TInflater::Zlib) {
+        info.FastFailed = true;
+    }
+    return result;
+}
+
 // Inflates into the empty look-ahead block until it holds at least needed bytes, fetching input
 // only while it holds fewer. A failure met after that is kept for later; 0, or a failure.
 int FillAhead(TGLDZLIBInfo& info, int needed) {
@@ -79,7 +166,7 @@ int FillAhead(TGLDZLIBInfo& info, int needed) {
         }
         const uInt inBefore = stream.avail_in;
         const uInt outBefore = stream.avail_out;
-        const int result = inflate(&stream, Z_NO_FLUSH);
+        const int result = InflateStep(info);
         info.AheadEnd = TGLDZLIBInfo::kAheadSize - int(stream.avail_out);
         const bool stuck = stream.avail_in == inBefore && stream.avail_out == outBefore;
         const bool ended = result < 0 || result == Z_STREAM_END || result == Z_NEED_DICT || stuck;
@@ -87,10 +174,67 @@ int FillAhead(TGLDZLIBInfo& info, int needed) {
             continue;
         }
         const int failure = result < 0 ? result : kStreamEndedEarly;
-        if (info.AheadEnd < needed) {
+        // The fast inflater may write the bytes of a bad match before it reports it, so none of
+        // its bytes from the failing call are trusted.
+        const bool fastFailure = result < 0 && info.Inflater == TGLDZLIBInfo::TInflater::Fast;
+        if (info.AheadEnd < needed || fastFailure) {
             return failure;
         }
         info.AheadFailure = failure;
+    }
+    return Z_OK;
+}
+
+int DecodeInto(TGLDZLIBInfo& info, uint8_t* out, int count) {
+    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
+        return Z_STREAM_ERROR;
+    }
+    z_stream& stream = info.Stream;
+    stream.next_out = out;
+    stream.avail_out = uInt(count > 0 ? count : 0);
+    int result = Z_OK;
+    while (stream.avail_out > 0) {
+        const int input = FetchInput(info);
+        if (input != Z_OK) {
+            return input;
+        }
+        const uInt inBefore = stream.avail_in;
+        const uInt outBefore = stream.avail_out;
+        result = InflateStep(info);
+        if (result < 0) {
+            return result;
+        }
+        const bool stuck = stream.avail_in == inBefore && stream.avail_out == outBefore;
+        if (stream.avail_out > 0 && (result == Z_STREAM_END || result == Z_NEED_DICT || stuck)) {
+            return kStreamEndedEarly;
+        }
+    }
+    return result;
+}
+
+int DecodeAheadInto(TGLDZLIBInfo& info, uint8_t* out, int count) {
+    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
+        return Z_STREAM_ERROR;
+    }
+    while (count > 0) {
+        const int ready = std::min(info.AheadEnd - info.AheadStart, count);
+        if (ready > 0) {
+            std::memcpy(out, info.Ahead.get() + info.AheadStart, size_t(ready));
+            info.AheadStart += ready;
+            out += ready;
+            count -= ready;
+            continue;
+        }
+        if (info.AheadFailure != 0) {
+            return info.AheadFailure;
+        }
+        if (count >= TGLDZLIBInfo::kAheadSize) {
+            return DecodeInto(info, out, count);
+        }
+        const int result = FillAhead(info, count);
+        if (result != Z_OK) {
+            return result;
+        }
     }
     return Z_OK;
 }
@@ -158,62 +302,20 @@ int ZLIBDecodeInit(TGLDZLIBInfo& info) {
     }
     // Chunk CRCs are not verified either; skipping the Adler-32 saves a pass over every byte.
     inflateValidate(&info.Stream, 0);
+    if (info.FastInflate) {
+        info.Fast = TFastInflate::Create();
+    }
+    ResetInflaters(info);
     info.Mode = TGLDZLIBInfo::TMode::Decoding;
     return 0;
 }
 
 int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count) {
-    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
-        return Z_STREAM_ERROR;
-    }
-    z_stream& stream = info.Stream;
-    stream.next_out = out;
-    stream.avail_out = uInt(count > 0 ? count : 0);
-    int result = Z_OK;
-    while (stream.avail_out > 0) {
-        const int input = FetchInput(info);
-        if (input != Z_OK) {
-            return input;
-        }
-        const uInt inBefore = stream.avail_in;
-        const uInt outBefore = stream.avail_out;
-        result = inflate(&stream, Z_NO_FLUSH);
-        if (result < 0) {
-            return result;
-        }
-        const bool stuck = stream.avail_in == inBefore && stream.avail_out == outBefore;
-        if (stream.avail_out > 0 && (result == Z_STREAM_END || result == Z_NEED_DICT || stuck)) {
-            return kStreamEndedEarly;
-        }
-    }
-    return result;
+    return DecodeResult(info, DecodeInto(info, out, count));
 }
 
 int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count) {
-    if (info.Mode != TGLDZLIBInfo::TMode::Decoding) {
-        return Z_STREAM_ERROR;
-    }
-    while (count > 0) {
-        const int ready = std::min(info.AheadEnd - info.AheadStart, count);
-        if (ready > 0) {
-            std::memcpy(out, info.Ahead.get() + info.AheadStart, size_t(ready));
-            info.AheadStart += ready;
-            out += ready;
-            count -= ready;
-            continue;
-        }
-        if (info.AheadFailure != 0) {
-            return info.AheadFailure;
-        }
-        if (count >= TGLDZLIBInfo::kAheadSize) {
-            return ZLIBDecode(info, out, count);
-        }
-        const int result = FillAhead(info, count);
-        if (result != Z_OK) {
-            return result;
-        }
-    }
-    return Z_OK;
+    return DecodeResult(info, DecodeAheadInto(info, out, count));
 }
 
 void ZLIBDecodeFlush(TGLDZLIBInfo& info) {
@@ -222,8 +324,16 @@ void ZLIBDecodeFlush(TGLDZLIBInfo& info) {
     }
     info.AheadStart = info.AheadEnd = info.AheadFailure = 0;
     inflateReset(&info.Stream);
+    ResetInflaters(info);
     info.Stream.next_in = info.Buffer.get();
     info.Stream.avail_in = 0;
+}
+
+bool ZLIBDecodeFastFailed(const TGLDZLIBInfo& info) { return info.FastFailed; }
+
+void ZLIBDecodeRestartWithZlib(TGLDZLIBInfo& info) {
+    info.Fast.reset();
+    ZLIBDecodeFlush(info);
 }
 
 int ZLIBDecodeFinish(TGLDZLIBInfo& info) { return CloseStream(info); }
@@ -238,7 +348,9 @@ int png_read_line(TVAROVEInfo& info) {
     }
     const bool known = UnfilterRow(info.CurrentRow[0], info.CurrentRow + 1, info.PreviousRow + 1,
                                    info.RowLength - 1, FilterBytesPerPixel(info.BitsPerPixel));
-    return known ? 0 : kFailure;
+    // The fast inflater accepts some code tables that zlib refuses and inflates garbage from them
+    // before it fails, so a bad filter type it delivered is zlib's to judge too.
+    return known ? 0 : DecodeResult(info, kFailure);
 }
 
 int ZLIBEncodeInit(TGLDZLIBInfo& info, int level, int bufferSize) {

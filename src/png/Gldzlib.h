@@ -8,6 +8,7 @@
 
 #include "PngTypes.h"
 
+class TFastInflate;
 struct TGLDZLIBInfo;
 
 // Decoding: supply more compressed input (fill Buffer, point Stream.next_in at it and set
@@ -47,6 +48,18 @@ struct TGLDZLIBInfo {
 
     enum class TMode : uint8_t { Idle, Decoding, Encoding };
     TMode Mode = TMode::Idle;
+
+    // Decoding: the fast inflater takes a stream with a 32 KiB window while its data is sound;
+    // zlib takes any other, and the whole stream again once the fast one fails (see
+    // ZLIBDecodeFastFailed). The two bytes of the zlib header are read here to choose.
+    enum class TInflater : uint8_t { Header, Fast, Zlib };
+    // On by default; off inflates through zlib alone.
+    bool FastInflate = true;
+    TInflater Inflater = TInflater::Zlib;
+    std::unique_ptr<TFastInflate> Fast;
+    uint8_t Header[2] = {};
+    int HeaderBytes = 0;
+    bool FastFailed = false;
 };
 
 // Row state of the PNG reader and writer. The codec owns the row buffers; the zlib bridge reads
@@ -80,6 +93,12 @@ int ZLIBDecode(TGLDZLIBInfo& info, uint8_t* out, int count);
 // calls. It asks the callback for input only when the count bytes cannot be made without it.
 int ZLIBDecodeAhead(TGLDZLIBInfo& info, uint8_t* out, int count);
 void ZLIBDecodeFlush(TGLDZLIBInfo& info);
+// True after a failure met while the fast inflater ran (also a bad filter type in the rows it
+// delivered): zlib may judge the data otherwise, so the caller decodes it again from its start
+// after ZLIBDecodeRestartWithZlib.
+bool ZLIBDecodeFastFailed(const TGLDZLIBInfo& info);
+// Returns the decoder to the start of its stream with zlib alone, until the next ZLIBDecodeInit.
+void ZLIBDecodeRestartWithZlib(TGLDZLIBInfo& info);
 int ZLIBDecodeFinish(TGLDZLIBInfo& info);
 // Inflates and unfilters one row into CurrentRow. 0, or negative on failure (also for a filter
 // type above 4).

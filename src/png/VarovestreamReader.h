@@ -7,6 +7,7 @@
 
 #include "Gldstream.h"
 #include "Gldzlib.h"
+#include "PixelMemory.h"
 #include "PngConvert.h"
 #include "PngTypes.h"
 #include "Types.h"
@@ -53,6 +54,9 @@ public:
     TPNGPasswordEvent OnPassword;
     // Decodes each row of a file with encoded rows in place.
     TPNGDECodeEvent OnDecode;
+    // Inflate the image data through the fast inflater when the build has one (on by default);
+    // damaged data gives the same picture and message either way.
+    bool FastInflate = true;
 
     // Targets supplied by the caller (not owned; each may be absent). The records are cleared at the start.
     TBitmap* AlphaBitmap = nullptr;
@@ -117,19 +121,27 @@ private:
     void CheckImageSize(const TPNGImageFormat& format) const;
     void GetBufMem(const TPNGImageFormat& format);
     void FreeBufMem();
-    void DecodePasses(const TPNGImageFormat& format);
+    // False when the fast inflater failed on the data, which is then to be decoded again from its
+    // start through zlib alone.
+    bool DecodePasses(const TPNGImageFormat& format);
     // Whitens the picture's and the alpha's pixels from row `row` of pass `pass` on, which the file
     // did not deliver (pass 0 is the whole image without interlacing).
     void WhitenUndecoded(int pass, int row);
-    // wholeLine: the row covers the scan line pixel for pixel, so it is converted straight into it.
-    void DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
+    // As DecodePasses, for one row. wholeLine: the row covers the scan line pixel for pixel, so it is
+    // converted straight into it.
+    bool DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
                    const TRowPlacement& alpha, bool wholeLine);
     void ReportRowProgress();
     // The zlib bridge's input: the next piece of IDAT data, across consecutive IDAT chunks.
     int32_t ReadIDATInput();
 
     TVAROVEInfo info_;
-    std::unique_ptr<uint8_t[]> rowMemory_;
+    // Zero-filled and committed only where written, so that rows of a huge picture cost memory
+    // only for the data that arrives.
+    TPixelMemory rowMemory_;
+    // Bytes at the start of the current and the previous row that have been written; the rest
+    // are still zero.
+    int32_t rowBytesWritten_ = 0;
     uint8_t* convertedRow_ = nullptr;
     uint8_t* alphaRow_ = nullptr;
     int64_t chunkBytesLeft_ = 0;

@@ -79,15 +79,16 @@ void TVAROVEReadStream::GetBufMem(const TPNGImageFormat& format) {
     const size_t rowSize = size_t(GetLineSize(Width, format.PngBitsPerPixel) + kRowSlack);
     const size_t convertedSize = size_t(GetLineSize(Width, format.TargetBitCount) + kRowSlack);
     const size_t alphaSize = size_t(GetLineSize(Width, kAlphaBits));
-    rowMemory_ = std::make_unique_for_overwrite<uint8_t[]>(2 * rowSize + convertedSize + alphaSize);
-    info_.CurrentRow = rowMemory_.get();
+    rowMemory_ = TPixelMemory(2 * rowSize + convertedSize + alphaSize);
+    rowBytesWritten_ = 0;
+    info_.CurrentRow = rowMemory_.Data();
     info_.PreviousRow = info_.CurrentRow + rowSize;
     convertedRow_ = info_.PreviousRow + rowSize;
     alphaRow_ = convertedRow_ + convertedSize;
 }
 
 void TVAROVEReadStream::FreeBufMem() {
-    rowMemory_.reset();
+    rowMemory_.Clear();
     info_.CurrentRow = nullptr;
     info_.PreviousRow = nullptr;
     convertedRow_ = nullptr;
@@ -98,6 +99,7 @@ void TVAROVEReadStream::ReadImage() {
     if (chunks_.Contains(pcIDAT)) {
         return;
     }
+    info_.FastInflate = FastInflate;
     if (ZLIBDecodeInit(info_) != 0) {
         throw EVAROVE("PNG LoadStream: Error ZLIB");
     }
@@ -127,11 +129,25 @@ void TVAROVEReadStream::ReadImage() {
     GetBufMem(format);
     const int64_t totalRows = header.Interlaced ? Adam7TotalRows(Height) : Height;
     SetCallBackParam(kProgressByCount, totalRows, kImageProgressPercent);
-    DecodePasses(format);
+    const TReadMark imageData = Mark();
+    const int64_t firstChunkBytes = chunkBytesLeft_;
+    const int firstRowNumber = rowNumber_;
+    if (!DecodePasses(format)) {
+        // The picture is made again from nothing, so that its rows and its message are zlib's.
+        ReturnTo(imageData);
+        chunkBytesLeft_ = firstChunkBytes;
+        chunkType_ = kChunkIDAT;
+        rowNumber_ = firstRowNumber;
+        ZLIBDecodeRestartWithZlib(info_);
+        CreateDIB();
+        FreeBufMem();
+        GetBufMem(format);
+        DecodePasses(format);
+    }
     chunks_.Include(pcIDAT);
 }
 
-void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
+bool TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
     const bool interlaced = InterlaceMethod != 0;
     const int lastPass = interlaced ? kAdam7PassCount - 1 : 0;
     // Interlaced 16- and 24-bit targets are placed by bytes, the others by pixels.
@@ -150,7 +166,8 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
             rows = Adam7PassRows(pass, Height);
         }
         info_.RowLength = int32_t(PixelBytes(pixels, format.PngBitsPerPixel) + 1);
-        std::memset(info_.PreviousRow, 0, size_t(info_.RowLength));
+        std::memset(info_.PreviousRow, 0, size_t(std::min(info_.RowLength, rowBytesWritten_)));
+        rowBytesWritten_ = std::max(rowBytesWritten_, info_.RowLength);
         TRowPlacement pixelPlace{pixels, geometry.FirstColumn * placeUnit, geometry.ColumnStep * placeUnit,
                                  int(PixelBytes(pixels, format.TargetBitCount))};
         TRowPlacement alphaPlace{pixels, geometry.FirstColumn, geometry.ColumnStep, pixels};
@@ -158,17 +175,21 @@ void TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
         const bool wholeLine = !interlaced || (geometry.ColumnStep == 1 && bytesPerTargetPixel > 0);
         int row = 0;
         for (; row < rows && !StopFlag(); ++row) {
-            DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace, wholeLine);
+            if (!DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace,
+                           wholeLine)) {
+                return false;
+            }
         }
         if (row < rows) {
             WhitenUndecoded(pass, row);
-            return;
+            return true;
         }
         if (EndOfData() || StopFlag()) {
             WhitenUndecoded(pass + 1, 0);
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 void TVAROVEReadStream::WhitenUndecoded(int pass, int row) {
@@ -196,9 +217,12 @@ void TVAROVEReadStream::WhitenUndecoded(int pass, int row) {
     }
 }
 
-void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
+bool TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
                                   const TRowPlacement& alpha, bool wholeLine) {
     if (png_read_line(info_) < 0) {
+        if (ZLIBDecodeFastFailed(info_)) {
+            return false;
+        }
         throw EVAROVE("Read Image (PNG): Read Error");
     }
     uint8_t* data = info_.CurrentRow + 1;
@@ -225,6 +249,7 @@ void TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TR
         std::swap(info_.CurrentRow, info_.PreviousRow);
     }
     ReportRowProgress();
+    return true;
 }
 
 void TVAROVEReadStream::ReportRowProgress() {

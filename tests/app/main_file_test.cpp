@@ -376,6 +376,11 @@ private slots:
         QVERIFY(window->mnSaveClick());
         QVERIFY(window->mnSaveClick());
         QCOMPARE(prompt.Messages.size(), size_t(2));
+        // The file as saved keeps nothing a save loses: it is written again without a question, its time
+        // of writing simply renewed.
+        window->LoadImageFile(path);
+        QVERIFY(window->mnSaveClick());
+        QCOMPARE(prompt.Messages.size(), size_t(2));
         QCOMPARE(prompt.Unexpected, 0);
     }
 

@@ -253,14 +253,15 @@ TEST_F(PictureFilesTest, OnlyPicturesWrittenWithATimeCarryOne) {
 TEST_F(PictureFilesTest, APngsExtrasAreTheOnesASaveLosesOrWritesAgain) {
     struct Case {
         const char* file;
-        bool sixteenBits, otherText, exif, ownTime;
+        bool sixteenBits, otherText, exif;
     };
+    // cm7n0g04 has a time of its own: a save writes the time of the change instead, and loses nothing.
     const Case cases[] = {
-        {"basn2c08.png", false, false, false, false}, {"basn0g16.png", true, false, false, false},
-        {"g04n0g16.png", true, false, false, false},  {"ct1n0g04.png", false, true, false, false},
-        {"ctzn0g04.png", false, true, false, false},  {"cten0g04.png", false, true, false, false},
-        {"exif2c08.png", false, false, true, false},  {"cm7n0g04.png", false, false, false, true},
-        {"cdfn2c08.png", false, false, false, false},
+        {"basn2c08.png", false, false, false}, {"basn0g16.png", true, false, false},
+        {"g04n0g16.png", true, false, false},  {"ct1n0g04.png", false, true, false},
+        {"ctzn0g04.png", false, true, false},  {"cten0g04.png", false, true, false},
+        {"exif2c08.png", false, false, true},  {"cm7n0g04.png", false, false, false},
+        {"cdfn2c08.png", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -270,8 +271,7 @@ TEST_F(PictureFilesTest, APngsExtrasAreTheOnesASaveLosesOrWritesAgain) {
         EXPECT_EQ(extras.SixteenBitSamples, c.sixteenBits);
         EXPECT_EQ(extras.OtherText, c.otherText);
         EXPECT_EQ(extras.Exif, c.exif);
-        EXPECT_EQ(extras.OwnTime, c.ownTime);
-        EXPECT_EQ(extras.LosesSomething(), c.sixteenBits || c.otherText || c.exif || c.ownTime);
+        EXPECT_EQ(extras.LosesSomething(), c.sixteenBits || c.otherText || c.exif);
 
         extras.Comment = "kept";
         WritePngPicture(picture, Path("saved.png"), extras);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "FastInflate.h"
 #include "PngFilters.h"
 
 namespace {
@@ -296,15 +298,19 @@ EncodedImage MakeImage(std::mt19937& random, int rowCount, int rowBytes, int bpp
     return image;
 }
 
-// Decodes rowCount rows through png_read_line; returns the raw rows, or the first failure.
+// Decodes rowCount rows through png_read_line; returns the raw rows, or the first failure. When
+// the fast inflater fails, the stream is decoded again from its start through zlib, as the reader
+// does.
 struct DecodeResult {
     std::vector<Bytes> rows;
     int failure = 0;
+    int restarts = 0;
 };
 
-DecodeResult DecodeRows(PieceSource& source, int rowCount, int rowBytes, int bitsPerPixel) {
+DecodeResult DecodeRows(PieceSource& source, int rowCount, int rowBytes, int bitsPerPixel, bool fast = true) {
     TVAROVEInfo info;
     info.CallBack = std::ref(source);
+    info.FastInflate = fast;
     EXPECT_EQ(ZLIBDecodeInit(info), 0);
     Bytes current(size_t(rowBytes) + 1), previous(size_t(rowBytes) + 1, 0);
     info.RowLength = rowBytes + 1;
@@ -314,6 +320,16 @@ DecodeResult DecodeRows(PieceSource& source, int rowCount, int rowBytes, int bit
         info.CurrentRow = current.data();
         info.PreviousRow = previous.data();
         const int status = png_read_line(info);
+        if (status < 0 && ZLIBDecodeFastFailed(info)) {
+            EXPECT_TRUE(fast);
+            ZLIBDecodeRestartWithZlib(info);
+            source.offset = 0;
+            result.rows.clear();
+            std::fill(previous.begin(), previous.end(), 0);
+            ++result.restarts;
+            y = -1;
+            continue;
+        }
         if (status < 0) {
             result.failure = status;
             break;
@@ -338,10 +354,14 @@ TEST(Gldzlib, RowsDecodeTheSameWhateverTheInputPieceSize) {
         const int bpp = FilterBytesPerPixel(k.bitsPerPixel);
         const EncodedImage image = MakeImage(random, 23, k.rowBytes, bpp);
         for (size_t piece : {size_t(1), size_t(7), size_t(1) << 20}) {
-            PieceSource source{image.compressed, piece};
-            const DecodeResult result = DecodeRows(source, 23, k.rowBytes, k.bitsPerPixel);
-            EXPECT_EQ(result.failure, 0);
-            EXPECT_EQ(result.rows, image.rows) << "bits " << k.bitsPerPixel << " piece " << piece;
+            for (bool fast : {true, false}) {
+                PieceSource source{image.compressed, piece};
+                const DecodeResult result = DecodeRows(source, 23, k.rowBytes, k.bitsPerPixel, fast);
+                EXPECT_EQ(result.failure, 0);
+                EXPECT_EQ(result.restarts, 0);
+                EXPECT_EQ(result.rows, image.rows)
+                    << "bits " << k.bitsPerPixel << " piece " << piece << " fast " << fast;
+            }
         }
     }
 }
@@ -403,6 +423,73 @@ TEST(Gldzlib, DamagedInputFailsTheRowInsteadOfLooping) {
         const DecodeResult result = DecodeRows(source, k.rowsWanted, rowBytes, 24);
         EXPECT_LT(result.failure, 0) << k.name;
         EXPECT_LT(int(result.rows.size()), k.rowsWanted) << k.name;
+    }
+}
+
+// Streams the fast inflater takes or leaves to zlib by their header, damaged at many places: each
+// decodes to zlib's own rows and failure, the fast inflater's failures redone through zlib.
+TEST(Gldzlib, EveryStreamDecodesAsThroughZlibAlone) {
+    std::mt19937 random(23);
+    const int rowBytes = 3 * 70;
+    const int rowCount = 60;
+    const EncodedImage image = MakeImage(random, rowCount, rowBytes, 3);
+    Bytes raw;
+    for (int y = 0; y < rowCount; ++y) {
+        const Bytes line = WithType(0, image.rows[size_t(y)]);
+        raw.insert(raw.end(), line.begin(), line.end());
+    }
+    // A 512-byte window (zlib's header says so) and a preset dictionary flag go to zlib alone.
+    Bytes smallWindow(compressBound(uLong(raw.size())));
+    {
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 9, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        stream.next_in = raw.data();
+        stream.avail_in = uInt(raw.size());
+        stream.next_out = smallWindow.data();
+        stream.avail_out = uInt(smallWindow.size());
+        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        smallWindow.resize(stream.total_out);
+        deflateEnd(&stream);
+    }
+    Bytes dictionaryFlag = image.compressed;
+    dictionaryFlag[1] = uint8_t(dictionaryFlag[1] | 0x20);
+    dictionaryFlag[1] = uint8_t(dictionaryFlag[1] + 31 - (dictionaryFlag[0] << 8 | dictionaryFlag[1]) % 31);
+
+    struct Case {
+        std::string name;
+        Bytes data;
+        int rowsWanted;
+        bool fastFails;
+    };
+    std::vector<Case> cases = {
+        {"sound", image.compressed, rowCount, false},
+        {"small window", smallWindow, rowCount, false},
+        {"preset dictionary", dictionaryFlag, rowCount, false},
+        {"more rows than the stream holds", image.compressed, rowCount + 1, true},
+        {"cut in half",
+         Bytes(image.compressed.begin(), image.compressed.begin() + long(image.compressed.size() / 2)),
+         rowCount, true},
+        {"cut inside the header", Bytes(image.compressed.begin(), image.compressed.begin() + 1), rowCount,
+         true},
+    };
+    for (size_t at = 2; at < image.compressed.size(); at += 97) {
+        Bytes damaged = image.compressed;
+        damaged[at] = uint8_t(damaged[at] ^ (1u << (at % 8)));
+        cases.push_back({"bit flipped at " + std::to_string(at), damaged, rowCount, false});
+    }
+    for (const Case& k : cases) {
+        for (size_t piece : {size_t(1), size_t(5), size_t(1) << 20}) {
+            SCOPED_TRACE(k.name + ", pieces of " + std::to_string(piece));
+            PieceSource zlibSource{k.data, piece};
+            const DecodeResult zlibAlone = DecodeRows(zlibSource, k.rowsWanted, rowBytes, 24, false);
+            PieceSource fastSource{k.data, piece};
+            const DecodeResult fast = DecodeRows(fastSource, k.rowsWanted, rowBytes, 24, true);
+            EXPECT_EQ(fast.rows, zlibAlone.rows);
+            EXPECT_EQ(fast.failure, zlibAlone.failure);
+            if (k.fastFails && TFastInflate::Built()) {
+                EXPECT_EQ(fast.restarts, 1);
+            }
+        }
     }
 }
 

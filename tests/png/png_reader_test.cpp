@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <set>
 
+#include "FileStream.h"
 #include "ReaderTestSupport.h"
 
 using namespace reader_test;
@@ -579,6 +581,70 @@ TEST(PngReaderImageData, Adam7AndPlainStorageGiveTheSamePixelsForEveryFormat) {
                 }
             }
         }
+    }
+}
+
+// Damaged image data gives the picture, the message and the stream position that zlib alone gives,
+// read from memory in place or from a file through the read buffer.
+TEST(PngReaderImageData, DamagedImageDataReadsAsThroughZlibAlone) {
+    const TestPicture picture = Ramp(97, 61, 32);
+    struct Case {
+        std::string Name;
+        Bytes File;
+    };
+    std::vector<Case> cases;
+    for (const bool adam7 : {false, true}) {
+        const std::string storage = adam7 ? "Adam7, " : "plain, ";
+        const Bytes compressed = Deflate(RawImageData(picture, adam7));
+        const auto file = [&](const Bytes& data, size_t piece = 1000) {
+            return PngBuilder().IHDR(97, 61, 8, kRGBA, adam7 ? 1 : 0).IDAT(data, piece).IEND();
+        };
+        const Bytes half(compressed.begin(), compressed.begin() + long(compressed.size() / 2));
+        const Bytes rest(compressed.begin() + long(half.size()), compressed.end());
+        cases.push_back({storage + "sound", file(compressed)});
+        cases.push_back({storage + "data cut in half", file(half)});
+        Bytes cutFile = file(compressed);
+        cutFile.resize(cutFile.size() * 2 / 3);
+        cases.push_back({storage + "file cut inside the data", cutFile});
+        cases.push_back(
+            {storage + "a text between the halves",
+             PngBuilder().IHDR(97, 61, 8, kRGBA, adam7 ? 1 : 0).IDAT(half).Text("a", "b").IDAT(rest).IEND()});
+        for (size_t at = 40; at < compressed.size(); at += compressed.size() / 5) {
+            Bytes damaged = compressed;
+            damaged[at] = uint8_t(~damaged[at]);
+            cases.push_back({storage + "byte inverted at " + std::to_string(at), file(damaged)});
+        }
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Decoded zlibAlone;
+        Decode(k.File, zlibAlone, [](TVAROVEReadStream& reader) { reader.FastInflate = false; });
+        Decoded fast;
+        Decode(k.File, fast);
+        EXPECT_EQ(fast.Error, zlibAlone.Error);
+        EXPECT_EQ(PixelBytes(fast.Bitmap), PixelBytes(zlibAlone.Bitmap));
+        EXPECT_EQ(PixelBytes(fast.Alpha), PixelBytes(zlibAlone.Alpha));
+        EXPECT_EQ(fast.StreamPositionAfter, zlibAlone.StreamPositionAfter);
+
+        std::FILE* handle = std::tmpfile();
+        ASSERT_NE(handle, nullptr);
+        TFileStream stream(handle, "damaged.png");
+        stream.WriteBuffer(k.File.data(), int64_t(k.File.size()));
+        stream.SetPosition(0);
+        TBitmap bitmap;
+        TBitmap alpha;
+        TVAROVEReadStream reader;
+        reader.AlphaBitmap = &alpha;
+        std::string error;
+        try {
+            reader.LoadFromStream(bitmap, stream, 0);
+        } catch (const EVAROVE& failure) {
+            error = failure.what();
+        }
+        EXPECT_EQ(error, zlibAlone.Error);
+        EXPECT_EQ(PixelBytes(bitmap), PixelBytes(zlibAlone.Bitmap));
+        EXPECT_EQ(PixelBytes(alpha), PixelBytes(zlibAlone.Alpha));
+        EXPECT_EQ(stream.Position(), zlibAlone.StreamPositionAfter);
     }
 }
 
