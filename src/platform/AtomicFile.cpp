@@ -236,34 +236,31 @@ bool SameContents(int first, int second) {
     return true;
 }
 
-// Writes all bytes to a descriptor at offset, going on after partial writes.
-void WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& shownPath) {
-    while (size > 0) {
-        const ssize_t written = pwrite(fd, data, size, offset);
+// Hands every byte to writeSome(data, size, done), which writes some of them and returns how many
+// (or -1 with errno), going on after partial and interrupted writes.
+template <typename WriteSome>
+void WriteFully(const uint8_t* data, size_t size, const std::string& shownPath, WriteSome writeSome) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t written = writeSome(data + done, size - done, done);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             FailWithErrno(shownPath, errno);
         }
-        data += written;
-        size -= size_t(written);
-        offset += written;
+        done += size_t(written);
     }
 }
 
+void WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset, const std::string& shownPath) {
+    WriteFully(data, size, shownPath, [&](const uint8_t* from, size_t count, size_t done) {
+        return pwrite(fd, from, count, offset + off_t(done));
+    });
+}
+
 void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& shownPath) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            FailWithErrno(shownPath, errno);
-        }
-        data += written;
-        size -= size_t(written);
-    }
+    WriteFully(data, size, shownPath,
+               [&](const uint8_t* from, size_t count, size_t) { return write(fd, from, count); });
 }
 
 // Makes target hold exactly what source holds, durably.
@@ -404,14 +401,18 @@ private:
         kept_ = Opened(open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         partial_ = partial;
         CopyContents(into_, kept_, shownPath_);
-        UnregisterTemporary(slot_);
-        slot_ = RegisterTemporary(oldCopy_);
+        // Both names stay known to the signal handler while both exist.
+        const int namedSlot = RegisterTemporary(oldCopy_);
         if (link(partial_.c_str(), oldCopy_.c_str()) != 0) {
-            FailWithErrno(shownPath_, errno);
+            const int error = errno;
+            UnregisterTemporary(namedSlot);
+            FailWithErrno(shownPath_, error);
         }
         named_ = true;
         unlink(partial_.c_str());
         partial_.clear();
+        UnregisterTemporary(slot_);
+        slot_ = namedSlot;
         SyncFolder(FolderOf(target_));
     }
 

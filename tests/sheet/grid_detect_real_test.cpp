@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GridDetect.h"
+#include "GridText.h"
 #include "PictureFiles.h"
 
 namespace {
@@ -115,15 +116,6 @@ std::vector<TDeclaredSheet> InstalledSheets() {
         }
     }
     return sheets;
-}
-
-std::string Describe(const std::optional<TSheetGrid>& g) {
-    if (!g) {
-        return "none";
-    }
-    return "cell " + std::to_string(g->CellWd) + "x" + std::to_string(g->CellHt) + " offset " +
-           std::to_string(g->OffsetX) + "," + std::to_string(g->OffsetY) + " spacing " +
-           std::to_string(g->SpacingX) + "," + std::to_string(g->SpacingY);
 }
 
 // The share of exact grids measured when the test was written; falling below it is a regression.

@@ -7,6 +7,7 @@
 
 #include "AlphaPlane.h"
 #include "GridDetect.h"
+#include "GridText.h"
 
 namespace {
 
@@ -132,15 +133,6 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
         }
     }
     return painter.Picture();
-}
-
-std::string Describe(const std::optional<TSheetGrid>& g) {
-    if (!g) {
-        return "none";
-    }
-    return "cell " + std::to_string(g->CellWd) + "x" + std::to_string(g->CellHt) + " offset " +
-           std::to_string(g->OffsetX) + "," + std::to_string(g->OffsetY) + " spacing " +
-           std::to_string(g->SpacingX) + "," + std::to_string(g->SpacingY);
 }
 
 TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {

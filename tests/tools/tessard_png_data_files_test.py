@@ -10,20 +10,17 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
 from PIL import Image
 
-TOOL = ""
+import tool_testing
+from tool_testing import ToolTestCase as DataFileTestCase, run_tool
+
 TMXRASTERIZER = shutil.which("tmxrasterizer")
 
 EXIT_FAILURE = 1
-
-
-def run_tool(*args):
-    return subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=120)
 
 
 def sprite_sheet(width, height, seed=0):
@@ -74,28 +71,6 @@ def cut_frames(atlas_path):
             piece = whole
         frames[name] = (entry, piece)
     return atlas, frames
-
-
-class DataFileTestCase(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.dir = self.folder.name
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
-
-    def run_ok(self, *args):
-        result = run_tool(*args)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, "")
-        return result.stdout
-
-    def assertSamePixels(self, actual, expected, message=None):
-        self.assertEqual(actual.size, expected.size, message)
-        self.assertEqual(list(actual.getdata()), list(expected.getdata()), message)
 
 
 @unittest.skipIf(TMXRASTERIZER is None, "Tiled's tmxrasterizer is not installed")
@@ -296,13 +271,5 @@ class UnchangingCellsTest(DataFileTestCase):
                 self.assertNotIn("tIME", chunk_names(self.path("one", name)))
 
 
-def main():
-    global TOOL
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    TOOL = sys.argv[1]
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=1)
-
-
 if __name__ == "__main__":
-    main()
+    tool_testing.main(__doc__)

@@ -7,21 +7,16 @@ Usage: tessard_png_sheet_test.py TESSARD_PNG
 import os
 import signal
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
 from PIL import Image
 
-TOOL = ""
+import tool_testing
+from tool_testing import ToolTestCase as SheetTestCase, run_tool
 
 EXIT_FAILURE = 1
 EXIT_USAGE = 2
-
-
-def run_tool(*args):
-    return subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=120)
 
 
 def sprite_sheet(columns, rows, cell, border):
@@ -45,28 +40,6 @@ def sprite_sheet(columns, rows, cell, border):
 def rgba(path):
     with Image.open(path) as image:
         return image.convert("RGBA").copy()
-
-
-class SheetTestCase(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.dir = self.folder.name
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
-
-    def run_ok(self, *args):
-        result = run_tool(*args)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, "")
-        return result.stdout
-
-    def assertSamePixels(self, actual, expected):
-        self.assertEqual(actual.size, expected.size)
-        self.assertEqual(list(actual.getdata()), list(expected.getdata()))
 
 
 class SliceTest(SheetTestCase):
@@ -166,7 +139,7 @@ class SliceTest(SheetTestCase):
 
     def interrupted_slice(self, out, sent):
         """Starts slicing big.png into out and sends the signal once cells are being written."""
-        process = subprocess.Popen([TOOL, "slice", self.path("big.png"), out, "--cell", "2x2", "--force"],
+        process = subprocess.Popen([tool_testing.TOOL, "slice", self.path("big.png"), out, "--cell", "2x2", "--force"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and process.poll() is None:
@@ -317,13 +290,5 @@ class UsageTest(SheetTestCase):
                 self.assertFalse(os.path.exists(out))
 
 
-def main():
-    global TOOL
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    TOOL = sys.argv[1]
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=1)
-
-
 if __name__ == "__main__":
-    main()
+    tool_testing.main(__doc__)
