@@ -84,7 +84,7 @@ void Open(TSubject& subject) {
         plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
         FillPattern(plane);
     }
-    window.Picture.Open(TPicture(std::move(pixels), std::move(plane)));
+    window.Document().Open(TPicture(std::move(pixels), std::move(plane)), "");
     if (subject.Grid) {
         window.edWd->setText("1");
         window.edHt->setText("1");
@@ -92,13 +92,14 @@ void Open(TSubject& subject) {
     }
     window.UpdateView(true);
     QApplication::processEvents();
-    subject.PictureMiB = double(window.Bmp.RowBytes() + window.Picture.Current().Alpha().RowBytes()) *
+    subject.PictureMiB = double(window.Document().Bmp().RowBytes() +
+                                window.Document().Picture().Current().Alpha().RowBytes()) *
                          subject.Side / (1024.0 * 1024.0);
     // Only the first opening, with no other window open, tells the memory.
     if (subject.SetupPeakMiB == 0) {
         subject.SetupPeakMiB = PeakMemoryMiB();
     }
-    while (window.ZoomExp < kTargetZoomExp) {
+    while (window.Document().ZoomExp() < kTargetZoomExp) {
         window.mnBigClick();
         QApplication::processEvents();
     }
