@@ -639,5 +639,9 @@ Replace them?
         <source>メモリが足りません。</source>
         <translation>Not enough memory.</translation>
     </message>
+    <message>
+        <source>ファイルが壊れているか、読めない形式です。</source>
+        <translation>The file is damaged or not in a form Tessard can read.</translation>
+    </message>
 </context>
 </TS>

@@ -64,7 +64,7 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUn
                 picture = ReadPictureOfKind(kind, LocalPath(fileName), unmasked);
             }
         } catch (const std::exception& error) {
-            reason = ErrorText(error);
+            reason = ReadFailureText(error);
         }
     } else {
         spiDir_ = ExcludeTrailingSeparator(spiDir_);

@@ -1,6 +1,7 @@
 #include "Translation.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,4 +26,14 @@ QString ErrorText(const std::exception& error) {
         return QCoreApplication::translate("Translation", "メモリが足りません。");
     }
     return Translated(MessageOf(error));
+}
+
+QString ReadFailureText(const std::exception& error) {
+    const TUserText message = MessageOf(error);
+    const bool codecWords = dynamic_cast<const std::bad_alloc*>(&error) == nullptr &&
+                            message.Context() == nullptr && message.Args().empty();
+    if (codecWords && QLocale().language() != QLocale::English) {
+        return QCoreApplication::translate("Translation", "ファイルが壊れているか、読めない形式です。");
+    }
+    return ErrorText(error);
 }

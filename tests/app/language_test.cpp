@@ -14,6 +14,7 @@
 
 #define TESSARD_TEST_CHOOSES_LANGUAGE
 #include "AppTestSupport.h"
+#include "Exception.h"
 #include "Language.h"
 #include "Option.h"
 #include "Resize.h"
@@ -172,6 +173,9 @@ private slots:
                  QString("The file names are not valid.\nunknown field {nope} in the name "
                          "template (known: {name}, {row}, {col}, {index})"));
         QCOMPARE(ErrorText(std::bad_alloc()), QString("Not enough memory."));
+        // A codec's own words on damaged data stand as they are in English.
+        QCOMPARE(ReadFailureText(EInvalidGraphic("Invalid BMP file: the file does not start with \"BM\"")),
+                 QString("Invalid BMP file: the file does not start with \"BM\""));
 
         // The untouched slots' name is kept in the settings file as written, whatever the language.
         SetModified(*window, true);
@@ -186,6 +190,9 @@ private slots:
 
     void aJapaneseWindowHasJapaneseQtDialogsAndMessages() {
         const TLanguageTranslations japanese(TLanguage::Japanese, TESSARD_TRANSLATIONS_DIR);
+        // A codec's English words on damaged data give way to the window's own; a file error is translated.
+        QCOMPARE(ReadFailureText(EInvalidGraphic("Invalid BMP file: the file does not start with \"BM\"")),
+                 QString("ファイルが壊れているか、読めない形式です。"));
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
         QVERIFY(window);

@@ -122,7 +122,7 @@ private slots:
                  " を起動できません。\nファイルが見つかりません。"},
             {garbage, "エラー",
              "画像ファイル " + exchange_ +
-                 "Tmp0000a.bmp は開けません。\nInvalid BMP file: the file does not start with \"BM\""},
+                 "Tmp0000a.bmp は開けません。\nファイルが壊れているか、読めない形式です。"},
         };
         for (const Case& c : cases) {
             for (bool modified : {false, true}) {
