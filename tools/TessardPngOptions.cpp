@@ -24,8 +24,24 @@ const std::map<std::string, TVAROVECompressLevel> kLevels = {
     {"none", gplNone}, {"default", gplDefault}, {"speed", gplSpeed}, {"best", gplBest}};
 const std::map<std::string, TVAROVEUnitSpecifier> kUnits = {
     {"aspect", gpuAspect}, {"meter", gpuMeter}, {"inch", gpuInch}};
-const std::map<std::string, TCellFormat> kCellFormats = {{"png", TCellFormat::Png},
-                                                         {"bmp", TCellFormat::Bmp}};
+
+// The value of --format that names a writable kind: its extension without the dot ("png").
+std::string CellFormatChoice(TPictureFileKind kind) {
+    std::string choice = PictureFileExtension(kind);
+    choice.erase(0, 1);  // the dot
+    return choice;
+}
+
+const std::map<std::string, TPictureFileKind>& CellFormatChoices() {
+    static const std::map<std::string, TPictureFileKind> choices = [] {
+        std::map<std::string, TPictureFileKind> named;
+        for (const TPictureFileKind kind : kWritablePictureFileKinds) {
+            named.emplace(CellFormatChoice(kind), kind);
+        }
+        return named;
+    }();
+    return choices;
+}
 
 // Walks the arguments of one command: its positional file names, then its options.
 class TArgumentCursor {
@@ -153,7 +169,7 @@ int ParseCount(const std::string& option, const std::string& text) {
 
 // Options of slice, join and grid; what the other commands take is unknown here.
 void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolOptions& options,
-                      std::optional<TCellFormat>& format) {
+                      std::optional<TPictureFileKind>& format) {
     TSheetToolOptions& sheet = options.Sheet;
     const bool slice = options.Command == TToolCommand::Slice;
     const bool join = options.Command == TToolCommand::Join;
@@ -178,7 +194,7 @@ void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolO
             throw EUsageError(std::string("--name: ") + error.what());
         }
     } else if (slice && option == "--format") {
-        format = ParseChoice(kCellFormats, option, value());
+        format = ParseChoice(CellFormatChoices(), option, value());
     } else if (!join && option == "--skip-empty") {
         sheet.SkipEmpty = true;
     } else if (!join && option == "--partial") {
@@ -207,7 +223,7 @@ void ParseSheetOption(TArgumentCursor& cursor, const std::string& option, TToolO
 }
 
 // The checks that need every option of slice, join or grid.
-void CheckSheetOptions(TToolOptions& options, std::optional<TCellFormat> format) {
+void CheckSheetOptions(TToolOptions& options, std::optional<TPictureFileKind> format) {
     TSheetToolOptions& sheet = options.Sheet;
     const std::string command = options.Command == TToolCommand::Slice  ? "slice"
                                 : options.Command == TToolCommand::Join ? "join"
@@ -221,13 +237,13 @@ void CheckSheetOptions(TToolOptions& options, std::optional<TCellFormat> format)
         return;
     }
     if (!sheet.GridGiven) throw EUsageError(command + " needs --cell WxH");
-    const std::optional<TCellFormat> named = CellFormatOfName(sheet.NameTemplate);
+    const std::optional<TPictureFileKind> named = CellFormatOfName(sheet.NameTemplate);
     if (options.Command == TToolCommand::Slice) {
         if (format && named && *format != *named) {
-            throw EUsageError("--format " + CellFormatExtension(*format).substr(1) +
+            throw EUsageError("--format " + CellFormatChoice(*format) +
                               " does not match the extension of --name " + sheet.NameTemplate);
         }
-        sheet.Format = format ? *format : named ? *named : TCellFormat::Png;
+        sheet.Format = format ? *format : named ? *named : kDefaultCellFormat;
         return;
     }
     if (!CellFormatOfName(options.Output))
@@ -313,7 +329,7 @@ TToolOptions ParseToolOptions(const std::vector<std::string>& args) {
         options.Command = command == "slice" ? TToolCommand::Slice : TToolCommand::Join;
         options.Input = cursor.Take(command == "slice" ? "sheet file name" : "folder of the cells");
         options.Output = cursor.Take(command == "slice" ? "folder for the cells" : "sheet file name");
-        std::optional<TCellFormat> format;
+        std::optional<TPictureFileKind> format;
         while (!cursor.AtEnd()) {
             ParseSheetOption(cursor, cursor.Take("option"), options, format);
         }
@@ -323,7 +339,7 @@ TToolOptions ParseToolOptions(const std::vector<std::string>& args) {
     if (command == "grid") {
         options.Command = TToolCommand::Grid;
         options.Input = cursor.Take("sheet file name");
-        std::optional<TCellFormat> format;
+        std::optional<TPictureFileKind> format;
         while (!cursor.AtEnd()) {
             ParseSheetOption(cursor, cursor.Take("option"), options, format);
         }

@@ -46,7 +46,7 @@ struct TSheetToolOptions {
     bool GridOptionGiven = false;
     std::string NameTemplate = kDefaultCellNameTemplate;
     // slice: the cells' file format (from --format, else the template's extension, else PNG).
-    TCellFormat Format = TCellFormat::Png;
+    TPictureFileKind Format = kDefaultCellFormat;
     bool SkipEmpty = false;
     bool Partial = false;
     // slice: each cell cut to the box of its pixels that are not fully transparent.

@@ -402,11 +402,9 @@ void RunJoin(const TToolOptions& options) {
     join.Rows = sheetOptions.Rows;
     const TJoinResult result = JoinCells(join, like ? &*like : nullptr);
     WithFileName(options.Output, [&] {
-        if (CellFormatOfName(options.Output) == TCellFormat::Bmp) {
-            WriteBmpPicture(result.Sheet, options.Output);
-        } else {
-            WritePngPicture(result.Sheet, options.Output);
-        }
+        // The options' check let only names of a writable kind through.
+        WritePictureOfKind(CellFormatOfName(options.Output).value_or(kDefaultCellFormat), result.Sheet,
+                           options.Output);
     });
     std::cout << "join: " << result.Placed << " cells placed, " << result.Missing << " without a file\n";
 }

@@ -206,7 +206,7 @@ void TfmExportCells::btnOKClick() {
         refuse(tr("ファイル名の形が正しくありません。\n%1").arg(ErrorText(error)));
         return;
     }
-    const std::optional<TCellFormat> named = CellFormatOfName(NameTemplate());
+    const std::optional<TPictureFileKind> named = CellFormatOfName(NameTemplate());
     if (named && *named != Format()) {
         refuse(tr("ファイル名の拡張子が形式と合いません。"));
         return;
@@ -222,8 +222,8 @@ QString TfmExportCells::Folder() const { return QDir::cleanPath(edFolder->text()
 
 std::string TfmExportCells::NameTemplate() const { return edName->text().toStdString(); }
 
-TCellFormat TfmExportCells::Format() const {
-    return rbBmp->isChecked() ? TCellFormat::Bmp : TCellFormat::Png;
+TPictureFileKind TfmExportCells::Format() const {
+    return rbBmp->isChecked() ? TPictureFileKind::Bmp : TPictureFileKind::Png;
 }
 
 bool TfmExportCells::SkipEmpty() const { return cbSkipEmpty->isChecked(); }

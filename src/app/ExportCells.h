@@ -57,7 +57,7 @@ public:
     // The choices, as OK accepted them.
     QString Folder() const;
     std::string NameTemplate() const;
-    TCellFormat Format() const;
+    TPictureFileKind Format() const;
     bool SkipEmpty() const;
     bool Partial() const;
     int SpacingX() const;

@@ -230,7 +230,7 @@ private:
     QString spiDir_;
     QString tempDir_;
     // The kind of exchange file each external-program slot hands over; BMP by default.
-    std::array<TExchangeFormat, kExternalProgramSlots> softExchange_{};
+    std::array<TPictureFileKind, kExternalProgramSlots> softExchange_{};
     // The settings as the file held them, so that values the user did not change are written back
     // with their own bytes (the window's texts cannot hold every byte a path may have).
     std::shared_ptr<const TSettings> readSettingsBytes_;

@@ -76,6 +76,6 @@ private:
 
 void TfmMain::mnSoftsClick(QAction* Sender) {
     TMainExternalEditHost host(*this, prompt_);
-    const TExchangeFormat format = softExchange_.at(size_t(Sender->data().toInt()));
+    const TPictureFileKind format = softExchange_.at(size_t(Sender->data().toInt()));
     RunExternalEdit(SlotHint(Sender).toStdString(), tempDir_.toStdString(), format, host);
 }

@@ -36,13 +36,11 @@ QPushButton* BrowseButton(QWidget* parent, const QString& name) {
     return button;
 }
 
-constexpr TExchangeFormat kExchangeFormats[] = {TExchangeFormat::Bmp, TExchangeFormat::Png};
-
 QComboBox* ExchangeBox(QWidget* parent, const QString& name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
-    for (TExchangeFormat format : kExchangeFormats) {
-        box->addItem(ExchangeFormatName(format), int(format));
+    for (TPictureFileKind format : kWritablePictureFileKinds) {
+        box->addItem(QString::fromStdString(ExchangeFormatName(format)), int(format));
     }
     return box;
 }
@@ -167,7 +165,7 @@ void TfmOption::btnOKClick() {
     for (int slot = 0; slot < kSlots; ++slot) {
         const size_t i = size_t(slot);
         choices_.Slots[i] = {cb[i]->isChecked(), edName[i]->text(), edPath[i]->text(),
-                             TExchangeFormat(cmbExchange[i]->currentData().toInt())};
+                             TPictureFileKind(cmbExchange[i]->currentData().toInt())};
     }
     const QString folder = edTemp->text();
     choices_.TempDir = folder.isEmpty() ? QString() : IncludeTrailingSeparator(folder);

@@ -21,7 +21,7 @@ struct TSoftSlotChoice {
     bool Enabled = false;
     QString Name;
     QString File;
-    TExchangeFormat Exchange = TExchangeFormat::Bmp;
+    TPictureFileKind Exchange = TPictureFileKind::Bmp;
 };
 
 // What the options dialog shows and gives back: the slots and the folder of the exchange files

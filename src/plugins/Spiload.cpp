@@ -11,29 +11,23 @@
 #include "DibRowAdoption.h"
 #include "DibTransfer.h"
 #include "FileSearch.h"
+#include "PictureFileKind.h"
 
 namespace {
 
 constexpr const char* kPluginPattern = "*.SPI";
-// Names the bitmap reader takes instead of a plug-in.
-constexpr std::array<const char*, 4> kBitmapReaderExtensions = {".BMP", ".ICO", ".WMF", ".EMF"};
+// Names the bitmap reader takes instead of a plug-in, besides those of BMP files, in upper case.
+constexpr std::array<const char*, 3> kOtherBitmapReaderExtensions = {".ICO", ".WMF", ".EMF"};
 
-// From the last '.' of the name (after the last '/') to the end, in upper case.
-std::string UpperCaseExtension(const std::string& path) {
-    const size_t separator = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
-        return {};
+bool IsBitmapReaderName(const std::string& path) {
+    if (PictureFileKindOf(path) == TPictureFileKind::Bmp) {
+        return true;
     }
-    std::string extension = path.substr(dot);
+    std::string extension = FileExtension(path);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
-    return extension;
-}
-
-bool IsBitmapReaderExtension(const std::string& extension) {
-    return std::find(kBitmapReaderExtensions.begin(), kBitmapReaderExtensions.end(), extension) !=
-           kBitmapReaderExtensions.end();
+    return std::find(kOtherBitmapReaderExtensions.begin(), kOtherBitmapReaderExtensions.end(), extension) !=
+           kOtherBitmapReaderExtensions.end();
 }
 
 }  // namespace
@@ -64,9 +58,9 @@ void TSpiload::LoadPlugins(const std::string& folder) {
 
 bool TSpiload::SelectPlugin(const std::string& fileName) {
     fileName_ = fileName;
-    extension_ = UpperCaseExtension(fileName);
+    bitmapReader_ = IsBitmapReaderName(fileName);
     chosen_ = nullptr;
-    if (IsBitmapReaderExtension(extension_)) {
+    if (bitmapReader_) {
         return true;
     }
     for (TSpi_plugin* plugin = plugins_.get(); plugin != nullptr; plugin = plugin->next.get()) {
@@ -89,7 +83,7 @@ bool TSpiload::DecodePicture() {
     bitmap_ = std::make_unique<TBitmap>();
     alpha_ = TBitmap();
     try {
-        if (IsBitmapReaderExtension(extension_)) {
+        if (bitmapReader_) {
             // Icons and metafiles are no bitmaps: the reader refuses them like any damaged file.
             bitmap_->LoadFromFile(fileName_);
             return !bitmap_->Empty();

@@ -34,7 +34,7 @@ private:
 
     std::string folder_;
     std::string fileName_;
-    std::string extension_;                 // with its dot, upper case; empty when the name has none
+    bool bitmapReader_ = false;             // the bitmap reader, not a plug-in, reads the file
     std::unique_ptr<TSpi_plugin> plugins_;  // in load order
     TSpi_plugin* chosen_ = nullptr;
     std::unique_ptr<TBitmap> bitmap_;

@@ -11,19 +11,14 @@ namespace {
 constexpr const char* kNameStart = "Tmp0000";
 constexpr char kFirstLetter = 'a';
 constexpr char kLastLetter = 'z';
-constexpr const char* kBmpName = "BMP";
-constexpr const char* kPngName = "PNG";
-
-const char* NameEnd(TExchangeFormat format) { return format == TExchangeFormat::Png ? ".png" : ".bmp"; }
-
 constexpr const char* kPrivateFolderStart = "tessard-";
 
 std::string FolderPrefix(const std::string& tempDir) {
     return tempDir.empty() || tempDir.ends_with('/') ? tempDir : tempDir + '/';
 }
 
-std::string NameWithLetter(const std::string& tempDir, char letter, TExchangeFormat format) {
-    return FolderPrefix(tempDir) + kNameStart + letter + NameEnd(format);
+std::string NameWithLetter(const std::string& tempDir, char letter, TPictureFileKind format) {
+    return FolderPrefix(tempDir) + kNameStart + letter + PictureFileExtension(format);
 }
 
 [[noreturn]] void FailToCreate(const std::string& path, const std::exception& error) {
@@ -34,19 +29,26 @@ std::string NameWithLetter(const std::string& tempDir, char letter, TExchangeFor
 
 }  // namespace
 
-const char* ExchangeFormatName(TExchangeFormat format) {
-    return format == TExchangeFormat::Png ? kPngName : kBmpName;
+std::string ExchangeFormatName(TPictureFileKind format) {
+    std::string name = PictureFileExtension(format);
+    name.erase(0, 1);  // the dot
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return name;
 }
 
-TExchangeFormat ExchangeFormatNamed(std::string_view name) {
-    const std::string_view png = kPngName;
-    const bool isPng = std::equal(name.begin(), name.end(), png.begin(), png.end(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == b;
-    });
-    return isPng ? TExchangeFormat::Png : TExchangeFormat::Bmp;
+TPictureFileKind ExchangeFormatNamed(std::string_view name) {
+    for (const TPictureFileKind kind : kWritablePictureFileKinds) {
+        const std::string known = ExchangeFormatName(kind);
+        if (std::equal(name.begin(), name.end(), known.begin(), known.end(),
+                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; })) {
+            return kind;
+        }
+    }
+    return kDefaultPictureFileKind;
 }
 
-std::string ExchangeFileName(const std::string& tempDir, TExchangeFormat format) {
+std::string ExchangeFileName(const std::string& tempDir, TPictureFileKind format) {
     char letter = kFirstLetter;
     while (letter < kLastLetter && PathExists(NameWithLetter(tempDir, letter, format))) {
         ++letter;
@@ -54,7 +56,7 @@ std::string ExchangeFileName(const std::string& tempDir, TExchangeFormat format)
     return NameWithLetter(tempDir, letter, format);
 }
 
-TExchangeFile CreateExchangeFile(const std::string& tempDir, TExchangeFormat format) {
+TExchangeFile CreateExchangeFile(const std::string& tempDir, TPictureFileKind format) {
     const std::string path = ExchangeFileName(tempDir, format);
     if (path == NameWithLetter(tempDir, kLastLetter, format)) {
         DeleteFile(path);

@@ -3,18 +3,21 @@
 #include <string>
 #include <string_view>
 
-// The kind of file an external program gets and gives back: BMP unless its slot says PNG.
-enum class TExchangeFormat { Bmp, Png };
+#include "PictureFileKind.h"
 
-// "BMP" or "PNG", as the settings file and the options dialog name the formats.
-const char* ExchangeFormatName(TExchangeFormat format);
-// PNG for the name "PNG" in any case, BMP for any other.
-TExchangeFormat ExchangeFormatNamed(std::string_view name);
+// An external program gets and gives back a file of a writable kind: the default kind (BMP) unless
+// its slot names another.
+
+// The extension in upper case without its dot ("BMP", "PNG"), as the settings file and the options
+// dialog name the kinds.
+std::string ExchangeFormatName(TPictureFileKind format);
+// The writable kind of that name in any case, the default kind for any other name.
+TPictureFileKind ExchangeFormatNamed(std::string_view name);
 
 // The exchange file of an external program: tempDir + "Tmp0000" + letter + ".bmp" (".png" for
 // PNG), where tempDir names a folder (with or without its trailing '/'; empty for the current
 // folder) and the letter is the first of 'a' ... 'y' whose name is free, else 'z'.
-std::string ExchangeFileName(const std::string& tempDir, TExchangeFormat format = TExchangeFormat::Bmp);
+std::string ExchangeFileName(const std::string& tempDir, TPictureFileKind format = kDefaultPictureFileKind);
 
 struct TExchangeFile {
     std::string Path;
@@ -26,4 +29,5 @@ struct TExchangeFile {
 // replaced). When every name is taken by files the user cannot replace (as another user can leave
 // them in a shared folder), the file goes into a private folder made for it in tempDir. Raises
 // Exception naming the file when it cannot be created.
-TExchangeFile CreateExchangeFile(const std::string& tempDir, TExchangeFormat format = TExchangeFormat::Bmp);
+TExchangeFile CreateExchangeFile(const std::string& tempDir,
+                                 TPictureFileKind format = kDefaultPictureFileKind);

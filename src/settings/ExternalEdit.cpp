@@ -72,7 +72,7 @@ TUserText StartFailureText(const std::string& program, int errorNumber) {
 }
 
 TExternalEditResult RunExternalEdit(const std::string& program, const std::string& tempDir,
-                                    TExchangeFormat format, TExternalEditHost& host,
+                                    TPictureFileKind format, TExternalEditHost& host,
                                     const TExternalEditTimings& timings) {
     const TExchangeFile exchange = CreateExchangeFile(tempDir, format);
     const std::string& path = exchange.Path;

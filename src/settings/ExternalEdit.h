@@ -46,7 +46,7 @@ enum class TExternalEditResult {
 // it. When the program ends quickly without touching the file, asks whether to wait for the file to
 // change. Raises when the exchange file cannot be written; the file is deleted on every path.
 TExternalEditResult RunExternalEdit(const std::string& program, const std::string& tempDir,
-                                    TExchangeFormat format, TExternalEditHost& host,
+                                    TPictureFileKind format, TExternalEditHost& host,
                                     const TExternalEditTimings& timings = {});
 
 // The note shown while the program runs.

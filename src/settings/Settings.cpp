@@ -25,7 +25,7 @@ void ReadSettings(const TIniFile& ini, TSettings& settings) {
         target.Name = ini.ReadString(section, kNameKey, kUnregisteredName);
         target.File = ini.ReadString(section, kFileKey, kNoProgramFile);
         target.Exchange = ExchangeFormatNamed(
-            ini.ReadString(section, kExchangeKey, ExchangeFormatName(TExchangeFormat::Bmp)));
+            ini.ReadString(section, kExchangeKey, ExchangeFormatName(kDefaultPictureFileKind)));
     }
     settings.TempDir = ini.ReadString(kPathSection, kTempKey, settings.TempDir);
     settings.SpiDir = ini.ReadString(kPathSection, kSusieKey, settings.SpiDir);
@@ -38,8 +38,8 @@ void WriteSettings(TIniFile& ini, const TSettings& settings) {
         ini.WriteBool(section, kEnabledKey, source.Enabled);
         ini.WriteString(section, kNameKey, Utf8Mid(source.Name, 0, kMaxSlotNameCharacters));
         ini.WriteString(section, kFileKey, source.File);
-        // BMP, the format of every slot that does not say otherwise, keeps the file as it was.
-        if (source.Exchange == TExchangeFormat::Bmp) {
+        // The default kind, that of every slot that does not say otherwise, keeps the file as it was.
+        if (source.Exchange == kDefaultPictureFileKind) {
             ini.DeleteKey(section, kExchangeKey);
         } else {
             ini.WriteString(section, kExchangeKey, ExchangeFormatName(source.Exchange));

@@ -14,7 +14,7 @@ struct TSoftSlotSettings {
     // Full path of the program.
     std::string File = kNoProgramFile;
     // The kind of exchange file the program gets.
-    TExchangeFormat Exchange = TExchangeFormat::Bmp;
+    TPictureFileKind Exchange = kDefaultPictureFileKind;
 };
 
 struct TSettings {

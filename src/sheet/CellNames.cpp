@@ -129,19 +129,17 @@ std::string TCellNameTemplate::Format(const TCellNameFields& fields) const {
     return name;
 }
 
-std::string CellFormatExtension(TCellFormat format) { return format == TCellFormat::Png ? ".png" : ".bmp"; }
-
-std::optional<TCellFormat> CellFormatOfName(const std::string& name) {
-    for (const TCellFormat format : {TCellFormat::Png, TCellFormat::Bmp}) {
-        if (EndsWithIgnoringCase(name, CellFormatExtension(format))) {
+std::optional<TPictureFileKind> CellFormatOfName(const std::string& name) {
+    for (const TPictureFileKind format : kWritablePictureFileKinds) {
+        if (EndsWithIgnoringCase(name, PictureFileExtension(format))) {
             return format;
         }
     }
     return std::nullopt;
 }
 
-std::string CellFileName(const std::string& name, TCellFormat format) {
-    return CellFormatOfName(name) == format ? name : name + CellFormatExtension(format);
+std::string CellFileName(const std::string& name, TPictureFileKind format) {
+    return CellFormatOfName(name) == format ? name : name + PictureFileExtension(format);
 }
 
 std::string SheetStem(const std::string& path) {

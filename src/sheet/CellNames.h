@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "PictureFileKind.h"
 
 // A name template that does not describe file names; the message says what is wrong.
 class ECellNameTemplate : public Exception {
@@ -52,14 +53,12 @@ constexpr const char* kDefaultCellNameTemplate = "{name}_{index:04}";
 // file is read or written.
 constexpr int64_t kMaxCellFiles = int64_t(1) << 20;
 
-// The formats cells are written in.
-enum class TCellFormat { Png, Bmp };
+// The kind cells are written in when neither the user nor the name template chooses one.
+constexpr TPictureFileKind kDefaultCellFormat = TPictureFileKind::Png;
 
-// ".png" or ".bmp".
-std::string CellFormatExtension(TCellFormat format);
-// The format whose extension name ends with (in any case), if any.
-std::optional<TCellFormat> CellFormatOfName(const std::string& name);
+// The writable kind whose extension name ends with (in any case), if any.
+std::optional<TPictureFileKind> CellFormatOfName(const std::string& name);
 // name with the format's extension appended unless it already ends with it.
-std::string CellFileName(const std::string& name, TCellFormat format);
+std::string CellFileName(const std::string& name, TPictureFileKind format);
 // The file name without its folder and its extension: the {name} of a sheet's cells.
 std::string SheetStem(const std::string& path);

@@ -16,7 +16,7 @@ struct TCellChoice {
     // {name} of the template.
     std::string SheetName;
     // The files' extension, appended to each name unless it ends in it; none for names of frames.
-    std::optional<TCellFormat> Extension;
+    std::optional<TPictureFileKind> Extension;
     // Cells that hold nothing (see IsEmptyCell) are left out.
     bool SkipEmpty = false;
     // Cells cut by the picture's edges are taken with the part inside the picture; otherwise left out.

@@ -70,7 +70,7 @@ std::string SizeText(int64_t width, int64_t height) {
 
 TPicture ReadCell(const std::string& path) {
     try {
-        return CellFormatOfName(path) == TCellFormat::Bmp ? ReadBmpPicture(path) : ReadPngPicture(path);
+        return ReadPictureOfKind(CellFormatOfName(path).value_or(kDefaultCellFormat), path);
     } catch (const EStreamError&) {
         throw;
     } catch (const std::exception& error) {
@@ -170,7 +170,7 @@ TJoinResult JoinCells(const TJoinOptions& options, const TPicture* like) {
         const int64_t column = index % layout.Columns();
         const std::string name = names.Format({options.SheetName, row, column, index});
         const std::string path =
-            folder + (CellFormatOfName(name) ? name : name + CellFormatExtension(TCellFormat::Png));
+            folder + (CellFormatOfName(name) ? name : name + PictureFileExtension(kDefaultCellFormat));
         if (!IsFile(path)) {
             return;
         }

@@ -39,7 +39,8 @@ bool Exists(const std::string& path) {
 // a time.
 class TCellWriter {
 public:
-    TCellWriter(const TPicture& sheet, const TSlicePlan& plan, TCellFormat format, TSliceControl& control)
+    TCellWriter(const TPicture& sheet, const TSlicePlan& plan, TPictureFileKind format,
+                TSliceControl& control)
         : sheet_(sheet), plan_(plan), format_(format), control_(control) {}
 
     void Run() {
@@ -106,10 +107,15 @@ private:
         const TPicture piece = sheet_.CopyRect(job.Rect);
         auto file = std::make_unique<TAtomicFile>(job.Path);
         try {
-            if (format_ == TCellFormat::Png) {
-                WritePngPicture(piece, file->Stream(), gpfNone, TPngTimeStamp::None);
-            } else {
-                WriteBmpPicture(piece, file->Stream());
+            switch (format_) {
+                case TPictureFileKind::Png:
+                    WritePngPicture(piece, file->Stream(), gpfNone, TPngTimeStamp::None);
+                    break;
+                case TPictureFileKind::Bmp:
+                    WriteBmpPicture(piece, file->Stream());
+                    break;
+                case TPictureFileKind::Other:
+                    throw std::invalid_argument("cells are written by the program's own codecs only");
             }
         } catch (const EStreamError&) {
             throw;
@@ -155,7 +161,7 @@ private:
 
     const TPicture& sheet_;
     const TSlicePlan& plan_;
-    const TCellFormat format_;
+    const TPictureFileKind format_;
     TSliceControl& control_;
 
     std::atomic<size_t> next_{0};
@@ -221,7 +227,8 @@ TSlicePlan PlanSlice(const TPicture& sheet, const TSliceOptions& options) {
     return plan;
 }
 
-void WriteCells(const TPicture& sheet, const TSlicePlan& plan, TCellFormat format, TSliceControl& control) {
+void WriteCells(const TPicture& sheet, const TSlicePlan& plan, TPictureFileKind format,
+                TSliceControl& control) {
     if (plan.Jobs.empty()) {
         return;
     }

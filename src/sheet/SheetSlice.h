@@ -13,7 +13,7 @@
 struct TSliceOptions {
     TSheetGrid Grid;
     std::string NameTemplate = kDefaultCellNameTemplate;
-    TCellFormat Format = TCellFormat::Png;
+    TPictureFileKind Format = kDefaultCellFormat;
     // Cells that hold nothing (see IsEmptyCell) get no file.
     bool SkipEmpty = false;
     // Cells cut by the picture's edges get a file of the part inside the picture; otherwise none.
@@ -67,4 +67,5 @@ struct TSliceControl {
 // target under a temporary name and given its own only when complete, a group at a time made durable
 // together. Stops early when control.Cancel is set; a failure stops the writing and is raised once
 // every thread has stopped. Files written before either stay.
-void WriteCells(const TPicture& sheet, const TSlicePlan& plan, TCellFormat format, TSliceControl& control);
+void WriteCells(const TPicture& sheet, const TSlicePlan& plan, TPictureFileKind format,
+                TSliceControl& control);

@@ -194,7 +194,7 @@ inline void SetModified(TfmMain& window, bool modified) {
 }
 
 // The kind of exchange file of one external-program slot, as the options dialog sets it.
-inline void SetExchange(TfmMain& window, int slot, TExchangeFormat format) {
+inline void SetExchange(TfmMain& window, int slot, TPictureFileKind format) {
     TOptionChoices choices = window.OptionChoices();
     choices.Slots[size_t(slot)].Exchange = format;
     window.ApplyOptions(choices);

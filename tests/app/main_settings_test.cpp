@@ -226,8 +226,8 @@ private slots:
         TScriptedPrompt prompt;
         auto window = Show(prompt);
         QVERIFY(window);
-        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TExchangeFormat::Png);
-        QCOMPARE(window->OptionChoices().Slots[2].Exchange, TExchangeFormat::Bmp);
+        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TPictureFileKind::Png);
+        QCOMPARE(window->OptionChoices().Slots[2].Exchange, TPictureFileKind::Bmp);
         WhileOptionsShown(*window, [&](TfmOption& dialog) {
             for (int slot = 0; slot < TfmOption::kSlots; ++slot) {
                 const QComboBox* box = dialog.cmbExchange[size_t(slot)];
@@ -240,16 +240,16 @@ private slots:
             dialog.cmbExchange[4]->setCurrentIndex(1);
             QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
         });
-        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TExchangeFormat::Png);
-        QCOMPARE(window->OptionChoices().Slots[4].Exchange, TExchangeFormat::Bmp);
+        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TPictureFileKind::Png);
+        QCOMPARE(window->OptionChoices().Slots[4].Exchange, TPictureFileKind::Bmp);
         WhileOptionsShown(*window, [&](TfmOption& dialog) {
             QCOMPARE(dialog.cmbExchange[4]->currentText(), QString("BMP"));
             dialog.cmbExchange[1]->setCurrentIndex(0);
             dialog.cmbExchange[4]->setCurrentIndex(1);
             QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         });
-        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TExchangeFormat::Bmp);
-        QCOMPARE(window->OptionChoices().Slots[4].Exchange, TExchangeFormat::Png);
+        QCOMPARE(window->OptionChoices().Slots[1].Exchange, TPictureFileKind::Bmp);
+        QCOMPARE(window->OptionChoices().Slots[4].Exchange, TPictureFileKind::Png);
         window.reset();
         const QString text = Contents(iniPath_);
         QVERIFY2(text.startsWith("[Soft1]\nEnabled=1\nName=paint\nFile=/usr/bin/paint\nColour=blue\n"),

@@ -186,15 +186,15 @@ private slots:
     void transparencyComesBackFromEveryKindOfFile() {
         struct Case {
             const char* kind;
-            TExchangeFormat format;
+            TPictureFileKind format;
             bool transparentPiece;
             bool alphaBack;
         };
         const Case cases[] = {
-            {"bgra", TExchangeFormat::Bmp, true, true},    {"masks", TExchangeFormat::Bmp, true, true},
-            {"v4alpha", TExchangeFormat::Bmp, true, true}, {"png", TExchangeFormat::Png, true, true},
-            {"bgr0", TExchangeFormat::Bmp, true, false},   {"rgb24", TExchangeFormat::Bmp, true, false},
-            {"bgrx", TExchangeFormat::Bmp, false, false},  {"png", TExchangeFormat::Png, false, false},
+            {"bgra", TPictureFileKind::Bmp, true, true},    {"masks", TPictureFileKind::Bmp, true, true},
+            {"v4alpha", TPictureFileKind::Bmp, true, true}, {"png", TPictureFileKind::Png, true, true},
+            {"bgr0", TPictureFileKind::Bmp, true, false},   {"rgb24", TPictureFileKind::Bmp, true, false},
+            {"bgrx", TPictureFileKind::Bmp, false, false},  {"png", TPictureFileKind::Png, false, false},
         };
         for (const Case& c : cases) {
             const QString what =
@@ -231,7 +231,7 @@ private slots:
     void aPngSlotHandsOverAPngFile() {
         const QString log = folder_.filePath("arguments.log");
         Register(4, Script("show args", "exec '" EXCHANGE_TOOL "' args '" + log + "' \"$@\""));
-        SetExchange(*window_, 4, TExchangeFormat::Png);
+        SetExchange(*window_, 4, TPictureFileKind::Png);
         // The file comes back untouched at once: no need to wait for it.
         prompt_.Answers.push_back(TMessageAnswer::No);
         window_->mnpSoft[4]->trigger();

@@ -116,7 +116,7 @@ protected:
     }
 
     TExternalEditResult Run(const std::string& program, const TExternalEditTimings& timings = {}) {
-        return RunExternalEdit(program, exchange_ + "/", TExchangeFormat::Bmp, host_, timings);
+        return RunExternalEdit(program, exchange_ + "/", TPictureFileKind::Bmp, host_, timings);
     }
 
     TTestFolder folder_;
@@ -295,7 +295,7 @@ TEST_F(ExternalEditTest, NothingStartsWhenTheExchangeFileCannotBeWritten) {
         Program("show args", std::string("exec '") + EXCHANGE_TOOL + "' args '" + log + "' \"$@\"");
     const std::string missing = folder_.PathOf("missing folder") + "/";
     try {
-        RunExternalEdit(program, missing, TExchangeFormat::Bmp, host_);
+        RunExternalEdit(program, missing, TPictureFileKind::Bmp, host_);
         ADD_FAILURE() << "no error";
     } catch (const Exception& error) {
         EXPECT_NE(std::string(error.what()).find(missing + "Tmp0000a.bmp"), std::string::npos)

@@ -88,13 +88,13 @@ TEST(SettingsTest, ReadsAndWritesBackAHandEditedFile) {
     EXPECT_EQ(settings.Slots[1].Name, "Paint&Co");
     EXPECT_EQ(settings.Slots[1].File, "*.exe");
     EXPECT_FALSE(settings.Slots[0].Enabled);
-    const TExchangeFormat exchanges[] = {TExchangeFormat::Bmp, TExchangeFormat::Bmp, TExchangeFormat::Bmp,
-                                         TExchangeFormat::Png, TExchangeFormat::Bmp};
+    const TPictureFileKind exchanges[] = {TPictureFileKind::Bmp, TPictureFileKind::Bmp, TPictureFileKind::Bmp,
+                                          TPictureFileKind::Png, TPictureFileKind::Bmp};
     for (size_t slot = 0; slot < settings.Slots.size(); ++slot) {
         EXPECT_EQ(settings.Slots[slot].Exchange, exchanges[slot]) << slot;
     }
 
-    settings.Slots[0].Exchange = TExchangeFormat::Png;
+    settings.Slots[0].Exchange = TPictureFileKind::Png;
     settings.SpiDir.clear();
     TIniFile ini(path);
     WriteSettings(ini, settings);
@@ -266,9 +266,9 @@ TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {
     EXPECT_EQ(created.PrivateFolder, "");
     EXPECT_EQ(TTestFolder::Contents(created.Path), "");
     // PNG files have letters of their own.
-    EXPECT_EQ(ExchangeFileName(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000a.png"));
-    EXPECT_EQ(CreateExchangeFile(folder.Prefix(), TExchangeFormat::Png).Path, folder.PathOf("Tmp0000a.png"));
-    EXPECT_EQ(ExchangeFileName(folder.Prefix(), TExchangeFormat::Png), folder.PathOf("Tmp0000b.png"));
+    EXPECT_EQ(ExchangeFileName(folder.Prefix(), TPictureFileKind::Png), folder.PathOf("Tmp0000a.png"));
+    EXPECT_EQ(CreateExchangeFile(folder.Prefix(), TPictureFileKind::Png).Path, folder.PathOf("Tmp0000a.png"));
+    EXPECT_EQ(ExchangeFileName(folder.Prefix(), TPictureFileKind::Png), folder.PathOf("Tmp0000b.png"));
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ TEST(CellNamesTest, BadTemplatesSayWhatIsWrong) {
 }
 
 TEST(CellNamesTest, ExtensionsFollowTheFormat) {
-    EXPECT_EQ(CellFileName("a_1", TCellFormat::Png), "a_1.png");
-    EXPECT_EQ(CellFileName("a_1.PNG", TCellFormat::Png), "a_1.PNG");
-    EXPECT_EQ(CellFileName("a_1.png", TCellFormat::Bmp), "a_1.png.bmp");
-    EXPECT_EQ(CellFormatOfName("x.Bmp"), TCellFormat::Bmp);
-    EXPECT_EQ(CellFormatOfName("x.png"), TCellFormat::Png);
+    EXPECT_EQ(CellFileName("a_1", TPictureFileKind::Png), "a_1.png");
+    EXPECT_EQ(CellFileName("a_1.PNG", TPictureFileKind::Png), "a_1.PNG");
+    EXPECT_EQ(CellFileName("a_1.png", TPictureFileKind::Bmp), "a_1.png.bmp");
+    EXPECT_EQ(CellFormatOfName("x.Bmp"), TPictureFileKind::Bmp);
+    EXPECT_EQ(CellFormatOfName("x.png"), TPictureFileKind::Png);
     EXPECT_EQ(CellFormatOfName("x.gif"), std::nullopt);
     EXPECT_EQ(CellFormatOfName("png"), std::nullopt);
 

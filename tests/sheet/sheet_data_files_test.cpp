@@ -57,7 +57,7 @@ TEST(ChooseCells, TrimmedCellsKeepTheirCellAndAnEmptyOneItsFirstPixel) {
     choice.Grid = {3, 5, 0, 0, 0, 0};
     choice.SheetName = "s";
     choice.Trim = true;
-    choice.Extension = TCellFormat::Png;
+    choice.Extension = TPictureFileKind::Png;
     const TChosenCells chosen = ChooseCells(sheet, choice);
     ASSERT_EQ(chosen.Cells.size(), 2u);
     EXPECT_EQ(chosen.Cells[0].Name, "s_0000.png");

@@ -210,7 +210,7 @@ TEST(SlicePlanTest, ExistingFilesAreFoundAndCanBeKept) {
     EXPECT_EQ(plan.ExistingKept, 1);
     ASSERT_EQ(plan.Jobs.size(), 1u);
     TSliceControl control;
-    WriteCells(sheet, plan, TCellFormat::Png, control);
+    WriteCells(sheet, plan, TPictureFileKind::Png, control);
     EXPECT_EQ(TTestFolder::Contents(folder.PathOf("sheet_0001.png")), "mine");
     EXPECT_TRUE(fs::exists(folder.PathOf("sheet_0000.png")));
 }
@@ -219,7 +219,7 @@ TEST(SliceJoinTest, JoinGivesBackTheSheetPixelForPixel) {
     struct Case {
         TPixelFormat format;
         TForm form;
-        TCellFormat cells;
+        TPictureFileKind cells;
         TSheetGrid grid;
         bool partial;
     };
@@ -227,22 +227,22 @@ TEST(SliceJoinTest, JoinGivesBackTheSheetPixelForPixel) {
     const TSheetGrid bordered{7, 5, 1, 1, 1, 1};
     const TSheetGrid cut{8, 6, -3, -2, 0, 0};
     const Case cases[] = {
-        {pf24bit, TForm::Opaque, TCellFormat::Png, bordered, false},
-        {pf24bit, TForm::Alpha, TCellFormat::Png, bordered, false},
-        {pf32bit, TForm::Alpha, TCellFormat::Png, cut, true},
-        {pf8bit, TForm::Opaque, TCellFormat::Png, bordered, true},
-        {pf8bit, TForm::Alpha, TCellFormat::Png, cut, true},
-        {pf4bit, TForm::Opaque, TCellFormat::Png, cut, true},
-        {pf1bit, TForm::Opaque, TCellFormat::Bmp, bordered, false},
-        {pf24bit, TForm::TransparentColour, TCellFormat::Png, cut, true},
-        {pf16bit, TForm::Opaque, TCellFormat::Bmp, cut, true},
-        {pf8bit, TForm::TransparentColour, TCellFormat::Bmp, bordered, true},
-        {pf24bit, TForm::Alpha, TCellFormat::Bmp, cut, true},
+        {pf24bit, TForm::Opaque, TPictureFileKind::Png, bordered, false},
+        {pf24bit, TForm::Alpha, TPictureFileKind::Png, bordered, false},
+        {pf32bit, TForm::Alpha, TPictureFileKind::Png, cut, true},
+        {pf8bit, TForm::Opaque, TPictureFileKind::Png, bordered, true},
+        {pf8bit, TForm::Alpha, TPictureFileKind::Png, cut, true},
+        {pf4bit, TForm::Opaque, TPictureFileKind::Png, cut, true},
+        {pf1bit, TForm::Opaque, TPictureFileKind::Bmp, bordered, false},
+        {pf24bit, TForm::TransparentColour, TPictureFileKind::Png, cut, true},
+        {pf16bit, TForm::Opaque, TPictureFileKind::Bmp, cut, true},
+        {pf8bit, TForm::TransparentColour, TPictureFileKind::Bmp, bordered, true},
+        {pf24bit, TForm::Alpha, TPictureFileKind::Bmp, cut, true},
     };
     for (const Case& c : cases) {
         const std::string what = "format " + std::to_string(PixelFormatBits(c.format)) + " form " +
                                  std::to_string(int(c.form)) +
-                                 (c.cells == TCellFormat::Png ? " png" : " bmp");
+                                 (c.cells == TPictureFileKind::Png ? " png" : " bmp");
         TTestFolder folder;
         const TPicture sheet = Sheet(c.format, c.form, 37, 23);
         TSliceOptions options = Options(folder, c.grid);
@@ -251,15 +251,16 @@ TEST(SliceJoinTest, JoinGivesBackTheSheetPixelForPixel) {
         const TSlicePlan plan = Slice(sheet, options);
 
         // Every cell file keeps the sheet's pixel format where the file format has it.
-        const TPicture first = c.cells == TCellFormat::Png ? ReadPngPicture(folder.PathOf("sheet_0001.png"))
-                                                           : ReadBmpPicture(folder.PathOf("sheet_0001.bmp"));
-        if (IsPaletteFormat(c.format) && !(c.cells == TCellFormat::Bmp && sheet.HasTransparency())) {
+        const TPicture first = c.cells == TPictureFileKind::Png
+                                   ? ReadPngPicture(folder.PathOf("sheet_0001.png"))
+                                   : ReadBmpPicture(folder.PathOf("sheet_0001.bmp"));
+        if (IsPaletteFormat(c.format) && !(c.cells == TPictureFileKind::Bmp && sheet.HasTransparency())) {
             EXPECT_EQ(first.PixelFormat(), c.format) << what << ": palette sheets give palette cells";
             EXPECT_EQ(first.Pixels().Palette(), sheet.Pixels().Palette()) << what;
         }
 
         TJoinOptions join = JoinOptionsOf(options);
-        if (c.cells == TCellFormat::Bmp) {
+        if (c.cells == TPictureFileKind::Bmp) {
             join.NameTemplate += ".bmp";
         }
         // Pixels the slice left out (the border, the margin, partial cells) come from the like sheet.
@@ -422,7 +423,7 @@ TEST(SliceWriteTest, CancelLeavesOnlyCompleteFiles) {
     const TSliceOptions options = Options(folder, TSheetGrid{2, 2, 0, 0, 0, 0});
     const TSlicePlan plan = PlanSlice(sheet, options);
     TSliceControl control;
-    std::thread writer([&] { WriteCells(sheet, plan, TCellFormat::Png, control); });
+    std::thread writer([&] { WriteCells(sheet, plan, TPictureFileKind::Png, control); });
     while (control.Written == 0) {
         std::this_thread::yield();
     }
@@ -444,7 +445,7 @@ TEST(SliceWriteTest, AFailureStopsTheWritingAndIsRaised) {
     fs::create_directory(plan.Jobs[5].Path);
     TSliceControl control;
     try {
-        WriteCells(sheet, plan, TCellFormat::Png, control);
+        WriteCells(sheet, plan, TPictureFileKind::Png, control);
         ADD_FAILURE() << "no failure";
     } catch (const EStreamError& error) {
         EXPECT_NE(std::string(error.what()).find(plan.Jobs[5].Path), std::string::npos) << error.what();
