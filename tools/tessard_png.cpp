@@ -238,20 +238,24 @@ void RunEncode(const TToolOptions& options) {
     }
     TBitmap source;
     TBitmap alpha;
-    if (PictureFileKindOf(options.Input) == TPictureFileKind::Png) {
-        LoadPicture(png, options.Input);
-    } else {
-        // A 32-bit BMP's own alpha goes into the PNG, as when the window or slice read it.
-        WithFileName(options.Input, [&] {
-            TPicture picture = ReadBmpPicture(options.Input);
-            source = picture.Pixels();
-            alpha = picture.Alpha();
-        });
-        png.SetImage(&source);
-        if (!alpha.Empty()) {
-            png.SetABmp(&alpha);
-            png.HasAlpha = true;
-        }
+    switch (PictureFileKindOf(options.Input)) {
+        case TPictureFileKind::Png:
+            LoadPicture(png, options.Input);
+            break;
+        case TPictureFileKind::Bmp:
+        case TPictureFileKind::Other:
+            // A 32-bit BMP's own alpha goes into the PNG, as when the window or slice read it.
+            WithFileName(options.Input, [&] {
+                TPicture picture = ReadBmpPicture(options.Input);
+                source = picture.Pixels();
+                alpha = picture.Alpha();
+            });
+            png.SetImage(&source);
+            if (!alpha.Empty()) {
+                png.SetABmp(&alpha);
+                png.HasAlpha = true;
+            }
+            break;
     }
     if (!options.AlphaPath.empty()) {
         WithFileName(options.AlphaPath, [&] { alpha.LoadFromFile(options.AlphaPath); });

@@ -21,7 +21,7 @@ struct TSoftSlotChoice {
     bool Enabled = false;
     QString Name;
     QString File;
-    TPictureFileKind Exchange = TPictureFileKind::Bmp;
+    TPictureFileKind Exchange = kDefaultPictureFileKind;
 };
 
 // What the options dialog shows and gives back: the slots and the folder of the exchange files
