@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -269,6 +271,22 @@ TEST(ExchangeFileTest, FirstFreeLetterAfterAPlainPrefix) {
     EXPECT_EQ(ExchangeFileName(folder.Prefix(), TPictureFileKind::Png), folder.PathOf("Tmp0000a.png"));
     EXPECT_EQ(CreateExchangeFile(folder.Prefix(), TPictureFileKind::Png).Path, folder.PathOf("Tmp0000a.png"));
     EXPECT_EQ(ExchangeFileName(folder.Prefix(), TPictureFileKind::Png), folder.PathOf("Tmp0000b.png"));
+}
+
+// The settings file keeps the names it always had; every writable kind reads back by its name in any
+// case and gets exchange files of its own extension.
+TEST(ExchangeFileTest, EveryWritableKindHasANameAndAnExtension) {
+    EXPECT_EQ(ExchangeFormatName(TPictureFileKind::Bmp), "BMP");
+    EXPECT_EQ(ExchangeFormatName(TPictureFileKind::Png), "PNG");
+    for (const TPictureFileKind kind : kWritablePictureFileKinds) {
+        const std::string name = ExchangeFormatName(kind);
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        EXPECT_EQ(ExchangeFormatNamed(name), kind) << name;
+        EXPECT_EQ(ExchangeFormatNamed(lower), kind) << name;
+        EXPECT_TRUE(ExchangeFileName("", kind).ends_with(PictureFileExtension(kind))) << name;
+    }
 }
 
 }  // namespace
