@@ -554,6 +554,10 @@ Replace them?
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>間隔</source>
+        <translation>Spacing</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

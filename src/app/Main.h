@@ -75,6 +75,9 @@ public:
     QLabel* Label2 = nullptr;
     QSpinBox* seX = nullptr;
     QSpinBox* seY = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* seSpacingX = nullptr;
+    QSpinBox* seSpacingY = nullptr;
     TDropPanel* DPanel = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     TGraphView* Graph = nullptr;
@@ -132,6 +135,9 @@ public:
     void edWdChange();
     void edHtChange();
     void seXYChange();
+    void seSpacingChange();
+    // The offset and spacing boxes show the document's grid (changed elsewhere, e.g. by the export).
+    void ShowGridBoxes();
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
 

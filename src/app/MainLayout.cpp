@@ -29,6 +29,8 @@ constexpr int kToolBarHeight = 33;
 constexpr int kToolBarSpacing = 2;
 constexpr int kCellEditWidth = 36;
 constexpr int kOffsetEditWidth = 52;
+constexpr int kSpacingEditWidth = 44;
+constexpr int kMaxToolBarSpacing = 999;
 constexpr const char* kInitialCellText = "32";
 constexpr const char* kExternalProgramHint = "*.exe";
 
@@ -57,6 +59,15 @@ QSpinBox* OffsetEdit(QWidget* parent, const char* name) {
     return spin;
 }
 
+QSpinBox* SpacingEdit(QWidget* parent, const char* name) {
+    auto* spin = new TSpinEdit(parent);
+    spin->setObjectName(name);
+    spin->setRange(0, kMaxToolBarSpacing);
+    spin->setValue(0);
+    spin->setFixedWidth(kSpacingEditWidth);
+    return spin;
+}
+
 QLabel* ToolLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -80,6 +91,8 @@ void TfmMain::CreateToolBar() {
     bvButtons = new QFrame(this);
     bvButtons->setObjectName("bvButtons");
     bvButtons->setFixedHeight(kToolBarHeight);
+    // The bar does not widen the window a narrow picture gets; its last boxes show once it is wider.
+    bvButtons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* band = new QVBoxLayout(bvButtons);
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(0);
@@ -107,8 +120,12 @@ void TfmMain::CreateToolBar() {
     Label2 = ToolLabel(bvButtons, "Label2", tr("微調整"));
     seX = OffsetEdit(bvButtons, "seX");
     seY = OffsetEdit(bvButtons, "seY");
-    for (QWidget* control : std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize,
-                                                            btnBig, btnSmall, Label2, seX, seY}) {
+    Label3 = ToolLabel(bvButtons, "Label3", tr("間隔"));
+    seSpacingX = SpacingEdit(bvButtons, "seSpacingX");
+    seSpacingY = SpacingEdit(bvButtons, "seSpacingY");
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize, btnBig, btnSmall,
+                                         Label2, seX, seY, Label3, seSpacingX, seSpacingY}) {
         row->addWidget(control);
     }
     row->addStretch();
@@ -120,6 +137,9 @@ void TfmMain::CreateToolBar() {
     connect(btnSmall, &QToolButton::clicked, this, [this] { RunCommand([this] { mnSmallClick(); }); });
     for (QSpinBox* spin : {seX, seY}) {
         connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { seXYChange(); }); });
+    }
+    for (QSpinBox* spin : {seSpacingX, seSpacingY}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { seSpacingChange(); }); });
     }
 }
 

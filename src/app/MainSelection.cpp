@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -63,6 +64,19 @@ void TfmMain::edHtChange() {
 void TfmMain::FinishCellSizeChange() { UpdateView(true); }
 
 void TfmMain::seXYChange() { document_.SetOffset(seX->value(), seY->value()); }
+
+void TfmMain::seSpacingChange() { document_.SetSpacing(seSpacingX->value(), seSpacingY->value()); }
+
+void TfmMain::ShowGridBoxes() {
+    const TSheetGrid& grid = document_.Grid();
+    const std::pair<QSpinBox*, int> boxes[] = {
+        {seX, grid.OffsetX}, {seY, grid.OffsetY}, {seSpacingX, grid.SpacingX}, {seSpacingY, grid.SpacingY}};
+    for (const auto& [box, value] : boxes) {
+        // The document holds this value already; the box only shows it.
+        const QSignalBlocker quiet(box);
+        box->setValue(value);
+    }
+}
 
 void TfmMain::btnSetCurrSizeMouseMove() {
     btnSetCurrSize->setToolTip(QStringLiteral("(%1,%2)").arg(document_.SelWd()).arg(document_.SelHt()));

@@ -1,0 +1,100 @@
+// The window's grid: spacing between cells, keyboard movement of the selection, the selection seen
+// over the grid lines, grid detection and cell-size texts that cannot be used.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "AppTestSupport.h"
+#include "ExportCells.h"
+#include "GraphView.h"
+
+namespace {
+
+TPicture Plain(int width, int height, TColor colour) {
+    TBitmap pixels(width, height, pf24bit);
+    pixels.FillRect(Rect(0, 0, width, height), colour);
+    return TPicture(pixels);
+}
+
+void Show(TfmMain& window, TPicture picture) {
+    window.Document().Open(std::move(picture), std::string());
+    window.UpdateView(true);
+}
+
+QString Describe(const TRect& r) {
+    return QString("(%1,%2)-(%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
+
+}  // namespace
+
+class MainGridTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { UsePrivateConfigFolder(config_); }
+
+    void spacingBoxesShapeClicksAndDrags() {
+        struct Case {
+            const char* name;
+            int cell, offset, spacingX, spacingY;
+            QPoint from, to;
+            TRect expected;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"first cell is exactly the cell", 10, 0, 2, 2, {3, 3}, {3, 3}, Rect(0, 0, 10, 10)},
+            {"second column starts after the gap", 10, 0, 2, 2, {13, 3}, {13, 3}, Rect(12, 0, 22, 10)},
+            {"a click in the gap belongs to the cell before", 10, 0, 2, 2, {11, 11}, {11, 11}, Rect(0, 0, 10, 10)},
+            {"a drag covers the gaps between cells", 10, 0, 2, 2, {3, 3}, {30, 15}, Rect(0, 0, 34, 22)},
+            {"spacing across only", 10, 0, 3, 0, {15, 15}, {15, 15}, Rect(13, 10, 23, 20)},
+            {"offset and spacing", 8, 1, 1, 1, {20, 20}, {20, 20}, Rect(19, 19, 27, 27)},
+        };
+        // clang-format on
+        for (const Case& c : cases) {
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            Show(*window, Plain(60, 40, clWhite));
+            window->edWd->setText(QString::number(c.cell));
+            window->edHt->setText(QString::number(c.cell));
+            window->seX->setValue(c.offset);
+            window->seY->setValue(c.offset);
+            window->seSpacingX->setValue(c.spacingX);
+            window->seSpacingY->setValue(c.spacingY);
+            QCOMPARE(window->Document().Grid().SpacingX, c.spacingX);
+            QCOMPARE(window->Document().Grid().SpacingY, c.spacingY);
+            QTest::mousePress(window->Graph, Qt::LeftButton, {}, c.from);
+            if (c.to != c.from) {
+                QTest::mouseMove(window->Graph, c.to);
+            }
+            QTest::mouseRelease(window->Graph, Qt::LeftButton, {}, c.to);
+            const TRect got = window->Document().SelectionRect();
+            QVERIFY2(got == c.expected, qPrintable(QString("%1: %2").arg(c.name, Describe(got))));
+        }
+    }
+
+    void spacingBoxesFollowTheDocumentAndTheExportStartsWithThem() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        QCOMPARE(window->Label3->text(), QString("間隔"));
+        QCOMPARE(window->seSpacingX->minimum(), 0);
+        QCOMPARE(window->seSpacingX->maximum(), 999);
+        window->Document().SetSpacing(3, 4);
+        QCOMPARE(window->seSpacingX->value(), 3);
+        QCOMPARE(window->seSpacingY->value(), 4);
+        window->seSpacingX->setValue(5);
+        window->seSpacingY->setValue(6);
+        TfmExportCells dialog(window->Document(), prompt, window.get());
+        dialog.show();
+        QCOMPARE(dialog.SpacingX(), 5);
+        QCOMPARE(dialog.SpacingY(), 6);
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+private:
+    QTemporaryDir config_;
+};
+
+QTEST_MAIN(MainGridTest)
+#include "main_grid_test.moc"
