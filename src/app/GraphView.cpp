@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GridOverlay.h"
 #include "Picture.h"
 
 namespace {
@@ -51,7 +52,17 @@ void TGraphView::ShowGrid(const std::optional<TSheetLayout>& grid) {
 
 void TGraphView::UpdateOutline(const TOutline& outline) {
     const TDisplayRect bounds{0, 0, width(), height()};
-    for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
+    // With the grid's lines shown the outline is painted two pixels wide.
+    const bool painted = grid_ && GridShownAt(*grid_, scale_);
+    std::vector<TDisplayRect> segments;
+    if (painted) {
+        const auto ring = PaintedOutlineSegments(outline);
+        segments.assign(ring.begin(), ring.end());
+    } else {
+        const auto ring = OutlineSegments(outline.X, outline.Y, outline.W, outline.H);
+        segments.assign(ring.begin(), ring.end());
+    }
+    for (const TDisplayRect& segment : segments) {
         const TDisplayRect part = Intersect(segment, bounds);
         if (!part.IsEmpty()) {
             update(QRect(int(part.Left), int(part.Top), int(part.Right - part.Left),

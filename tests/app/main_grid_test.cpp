@@ -1,10 +1,12 @@
 // The window's grid: spacing between cells, keyboard movement of the selection, the selection seen
 // over the grid lines, grid detection and cell-size texts that cannot be used.
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include "AppTestSupport.h"
+#include "DisplayRender.h"
 #include "ExportCells.h"
 #include "GraphView.h"
 
@@ -89,6 +91,37 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.SpacingX(), 5);
         QCOMPARE(dialog.SpacingY(), 6);
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void selectionStaysVisibleOverTheGridLines() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        Show(*window, Plain(60, 40, RGBColor(128, 128, 128)));
+        window->edWd->setText("10");
+        window->edHt->setText("10");
+        window->seSpacingX->setValue(2);
+        window->seSpacingY->setValue(2);
+        window->mnShowGrid->trigger();
+        QTest::mouseClick(window->Graph, Qt::LeftButton, {}, {15, 15});
+        QCOMPARE(window->Document().SelectionRect(), Rect(12, 12, 22, 22));
+        const QImage view = window->Graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto isGrid = [](QRgb pixel) { return pixel == kGridDark || pixel == kGridLight; };
+        // Both pixels of the selected cell's edges (on the grid's line and just inside it) on every
+        // side, against the same line beside an unselected cell.
+        for (const QPoint at : {QPoint(12, 17), QPoint(13, 17), QPoint(22, 17), QPoint(21, 17),
+                                QPoint(17, 12), QPoint(17, 13), QPoint(17, 22), QPoint(17, 21)}) {
+            QVERIFY2(view.pixel(at) == kSelectionColour,
+                     qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
+        }
+        QVERIFY(isGrid(view.pixel(24, 17)) && isGrid(view.pixel(17, 24)));
+        QVERIFY(!isGrid(kSelectionColour));
+        // Without the grid's lines the outline is the inverted one again.
+        window->mnShowGrid->trigger();
+        const QImage plain = window->Graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(plain.pixel(12, 17), qRgb(127, 127, 127));
+        QCOMPARE(plain.pixel(13, 17), qRgb(128, 128, 128));
         QCOMPARE(prompt.Unexpected, 0);
     }
 
