@@ -1,6 +1,7 @@
 #include "GraphView.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +23,8 @@ QPoint PixelAt(const QMouseEvent* event) {
 TGraphView::TGraphView(QWidget* parent) : QWidget(parent) {
     // Every exposed pixel is painted, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The selection is moved from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     resize(0, 0);
 }
 
@@ -116,4 +119,12 @@ void TGraphView::contextMenuEvent(QContextMenuEvent* event) {
         OnPopup(event->globalPos());
     }
     event->accept();
+}
+
+void TGraphView::keyPressEvent(QKeyEvent* event) {
+    if (OnKey && OnKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

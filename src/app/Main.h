@@ -132,6 +132,9 @@ public:
     void GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void GraphMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void GraphMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // Arrows, Home, End and Escape on the view move, size or clear the selection; returns whether key was
+    // one.
+    bool GraphKey(int key, Qt::KeyboardModifiers modifiers);
     void edWdChange();
     void edHtChange();
     void seXYChange();

@@ -281,6 +281,11 @@ void TfmMain::CreateClientArea() {
         RunCommand([&] { GraphMouseUp(button, shift, x, y); });
     };
     Graph->OnPopup = [this](const QPoint& at) { PopMenu->popup(at); };
+    Graph->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
+        bool used = false;
+        RunCommand([&] { used = GraphKey(key, modifiers); });
+        return used;
+    };
 
     DPanel->SetDragDropAccept(true);
     DPanel->OnDropFiles = [this](TDropPanel& sender, int count, const QStringList& files) {

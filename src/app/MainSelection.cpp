@@ -1,10 +1,14 @@
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
+#include <optional>
 
 #include "CellSizeText.h"
+#include "GridKeys.h"
 #include "Main.h"
+#include "SheetGrid.h"
 #include "ViewGeometry.h"
 
 bool TfmMain::FixedSize() const { return btnSetCurrSize->isChecked(); }
@@ -31,6 +35,54 @@ void TfmMain::GraphMouseUp(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, 
         GraphMouseMove(Shift, X, Y);
         document_.EndDrag();
     }
+}
+
+namespace {
+
+std::optional<TSelectionKey> SelectionKey(int key, bool control) {
+    switch (key) {
+        case Qt::Key_Left:
+            return TSelectionKey::Left;
+        case Qt::Key_Right:
+            return TSelectionKey::Right;
+        case Qt::Key_Up:
+            return TSelectionKey::Up;
+        case Qt::Key_Down:
+            return TSelectionKey::Down;
+        case Qt::Key_Home:
+            return control ? TSelectionKey::First : TSelectionKey::RowStart;
+        case Qt::Key_End:
+            return TSelectionKey::RowEnd;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool TfmMain::GraphKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Escape) {
+        mnClearSelectClick();
+        return true;
+    }
+    const std::optional<TSelectionKey> selectionKey = SelectionKey(key, modifiers & Qt::ControlModifier);
+    if (!selectionKey) {
+        return false;
+    }
+    const TCellSelection before{document_.SelX(), document_.SelY(), document_.SelWd(), document_.SelHt()};
+    const TSheetLayout layout(document_.Grid(), document_.Bmp().Width(), document_.Bmp().Height());
+    const TCellSelection after = KeySelection(before.None() ? TCellSelection{} : before, *selectionKey,
+                                              modifiers & Qt::ShiftModifier, layout);
+    if (after.None()) {
+        return true;
+    }
+    document_.Select(Rect(after.X, after.Y, after.X + after.Wd, after.Y + after.Ht));
+    // The far corner first, so that the near one stays in view when the selection is larger than the view.
+    const double scale = DisplayScale(document_.ZoomExp());
+    const auto display = [scale](int p) { return int(PictureToDisplay(p, scale)); };
+    ScrollBox1->ensureVisible(display(after.X + after.Wd), display(after.Y + after.Ht), 0, 0);
+    ScrollBox1->ensureVisible(display(after.X), display(after.Y), 0, 0);
+    return true;
 }
 
 void TfmMain::edWdChange() {

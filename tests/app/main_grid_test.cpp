@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "DisplayRender.h"
@@ -122,6 +123,83 @@ private slots:
         const QImage plain = window->Graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(plain.pixel(12, 17), qRgb(127, 127, 127));
         QCOMPARE(plain.pixel(13, 17), qRgb(128, 128, 128));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void keysMoveAndSizeTheSelection() {
+        const TRect none = Rect(-1, -1, -1, -1);
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        struct Case {
+            const char* name;
+            int spacing;
+            TRect before;  // none: no selection
+            std::vector<Key> keys;
+            TRect expected;  // none: no selection
+        };
+        // Cells of 10 every 12 pixels on a 60 x 40 picture: 5 columns (the last one whole), 3 rows (the
+        // last one cut at 40).
+        // clang-format off
+        const Case cases[] = {
+            {"an arrow without a selection selects the first cell", 2, none, {{Qt::Key_Down, {}}}, Rect(0, 0, 10, 10)},
+            {"right moves by a cell and the gap", 2, Rect(0, 0, 10, 10), {{Qt::Key_Right, {}}}, Rect(12, 0, 22, 10)},
+            {"down keeps the size", 2, Rect(0, 0, 22, 10), {{Qt::Key_Down, {}}}, Rect(0, 12, 22, 22)},
+            {"left at the first column stays", 2, Rect(0, 12, 10, 22), {{Qt::Key_Left, {}}}, Rect(0, 12, 10, 22)},
+            {"shift right grows over the gap", 2, Rect(12, 0, 22, 10), {{Qt::Key_Right, Qt::ShiftModifier}},
+             Rect(12, 0, 34, 10)},
+            {"shift left shrinks, never below a cell", 2, Rect(12, 0, 34, 10),
+             {{Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Left, Qt::ShiftModifier}}, Rect(12, 0, 22, 10)},
+            {"shift down grows a row", 0, Rect(10, 10, 20, 20), {{Qt::Key_Down, Qt::ShiftModifier}},
+             Rect(10, 10, 20, 30)},
+            {"end goes to the last cell of the row", 2, Rect(12, 12, 22, 22), {{Qt::Key_End, {}}}, Rect(48, 12, 58, 22)},
+            {"home goes to the first cell of the row", 2, Rect(36, 12, 46, 22), {{Qt::Key_Home, {}}}, Rect(0, 12, 10, 22)},
+            {"ctrl+home goes to the first cell", 2, Rect(36, 24, 46, 34), {{Qt::Key_Home, Qt::ControlModifier}},
+             Rect(0, 0, 10, 10)},
+            {"escape clears", 2, Rect(12, 12, 22, 22), {{Qt::Key_Escape, {}}}, none},
+        };
+        // clang-format on
+        for (const Case& c : cases) {
+            TScriptedPrompt prompt;
+            auto window = ShowMainWindow(prompt);
+            QVERIFY(window);
+            Show(*window, Plain(60, 40, clWhite));
+            window->edWd->setText("10");
+            window->edHt->setText("10");
+            window->seSpacingX->setValue(c.spacing);
+            window->seSpacingY->setValue(c.spacing);
+            if (c.before != none) {
+                window->Document().Select(c.before);
+            }
+            for (const Key& k : c.keys) {
+                QTest::keyClick(window->Graph, k.key, k.modifiers);
+            }
+            const TRect got = window->Document().Selected() ? window->Document().SelectionRect() : none;
+            QVERIFY2(got == c.expected, qPrintable(QString("%1: %2").arg(c.name, Describe(got))));
+        }
+    }
+
+    void keysScrollTheSelectionIntoView() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        Show(*window, Plain(2000, 2000, clWhite));
+        window->resize(300, 300);
+        window->edWd->setText("100");
+        window->edHt->setText("100");
+        window->Graph->setFocus();
+        QTest::keyClick(window->Graph, Qt::Key_Right);
+        QTest::keyClick(window->Graph, Qt::Key_End);
+        QCOMPARE(window->Document().SelectionRect(), Rect(1900, 0, 2000, 100));
+        const QRect visible = window->Graph->visibleRegion().boundingRect();
+        QVERIFY2(visible.contains(QRect(1900, 0, 100, 100)), qPrintable(QString("%1,%2 %3x%4")
+                                                                            .arg(visible.x())
+                                                                            .arg(visible.y())
+                                                                            .arg(visible.width())
+                                                                            .arg(visible.height())));
+        QTest::keyClick(window->Graph, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(window->Graph->visibleRegion().boundingRect().contains(QRect(0, 0, 100, 100)));
         QCOMPARE(prompt.Unexpected, 0);
     }
 
