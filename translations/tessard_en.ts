@@ -558,6 +558,14 @@ Replace them?
         <source>間隔</source>
         <translation>Spacing</translation>
     </message>
+    <message>
+        <source>グリッドを検出(&amp;D)</source>
+        <translation>&amp;Detect Grid</translation>
+    </message>
+    <message>
+        <source>この画像にはグリッドが見つかりません。</source>
+        <translation>No grid can be found in this picture.</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -107,6 +107,7 @@ public:
     QAction* mnSmall = nullptr;
     QAction* mnZoomNormal = nullptr;
     QAction* mnShowGrid = nullptr;
+    QAction* mnDetectGrid = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
     std::array<QAction*, kExternalProgramSlots> mnpSoft{};  // mnpSoft0 ... mnpSoft4
@@ -147,6 +148,8 @@ public:
     // Shows or hides its lines over the view as mnShowGrid says.
     void UpdateGridLines();
     void mnShowGridClick();
+    // Sets the cell-size, offset and spacing boxes to the grid found in the picture.
+    void mnDetectGridClick();
     // Writes every cell of the picture into a file of its own.
     void mnExportCellsClick();
 

@@ -207,6 +207,9 @@ void TfmMain::CreateMenus() {
     mnShowGrid = AddMenuItem(mnView, "mnShowGrid", tr("グリッド表示(&G)"), [this] { mnShowGridClick(); });
     mnShowGrid->setCheckable(true);
     mnShowGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnDetectGrid =
+        AddMenuItem(mnView, "mnDetectGrid", tr("グリッドを検出(&D)"), [this] { mnDetectGridClick(); });
+    mnDetectGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     mnView->addSeparator();
     mnAbout = AddMenuItem(mnView, "mnAbout", tr("バージョン情報(&A)"), [this] { mnAboutClick(); });
 

@@ -28,6 +28,30 @@ QString Describe(const TRect& r) {
     return QString("(%1,%2)-(%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
 }
 
+// Tiles of 12 x 12 pixels of busy colours between one-pixel black lines, the first line at the
+// picture's edge: cell 12 x 12, offset 1, spacing 1.
+TPicture BorderedSheet(int columns, int rows) {
+    const int pitch = 13;
+    TBitmap pixels(columns * pitch + 1, rows * pitch + 1, pf24bit);
+    pixels.FillRect(Rect(0, 0, pixels.Width(), pixels.Height()), clBlack);
+    uint32_t seed = 7;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            for (int y = 0; y < 12; ++y) {
+                for (int x = 0; x < 12; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int x0 = 1 + column * pitch + x;
+                    const int y0 = 1 + row * pitch + y;
+                    pixels.FillRect(
+                        Rect(x0, y0, x0 + 1, y0 + 1),
+                        RGBColor(64 + (seed >> 24) % 128, 64 + (seed >> 16) % 128, 64 + (seed >> 8) % 128));
+                }
+            }
+        }
+    }
+    return TPicture(pixels);
+}
+
 }  // namespace
 
 class MainGridTest : public QObject {
@@ -200,6 +224,31 @@ private slots:
                                                                             .arg(visible.height())));
         QTest::keyClick(window->Graph, Qt::Key_Home, Qt::ControlModifier);
         QVERIFY(window->Graph->visibleRegion().boundingRect().contains(QRect(0, 0, 100, 100)));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    void ctrlDSetsTheBoxesFromTheDetectedGrid() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        Show(*window, BorderedSheet(6, 4));
+        QTest::keyClick(window->Graph, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(prompt.Messages.size(), size_t(0));
+        QCOMPARE(window->edWd->text(), QString("12"));
+        QCOMPARE(window->edHt->text(), QString("12"));
+        QCOMPARE(window->seX->value(), 1);
+        QCOMPARE(window->seY->value(), 1);
+        QCOMPARE(window->seSpacingX->value(), 1);
+        QCOMPARE(window->seSpacingY->value(), 1);
+        QCOMPARE(window->Document().Grid(), (TSheetGrid{12, 12, 1, 1, 1, 1}));
+
+        // Nothing repeats in one plain colour: a message, and the boxes stay.
+        Show(*window, Plain(50, 30, clWhite));
+        window->mnDetectGrid->trigger();
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QCOMPARE(prompt.Messages[0].Text, QString("この画像にはグリッドが見つかりません。"));
+        QCOMPARE(window->edWd->text(), QString("12"));
+        QCOMPARE(window->Document().Grid(), (TSheetGrid{12, 12, 1, 1, 1, 1}));
         QCOMPARE(prompt.Unexpected, 0);
     }
 
