@@ -218,6 +218,10 @@ private:
     void ZoomTo(float zoomExp);
     bool FixedSize() const;
     void FinishCellSizeChange();
+    // The cell size edit's text asks for, or nothing when it cannot be used: the edit then shows a red
+    // frame and says why in its tool tip; a "/n" text shows the size it gives there.
+    std::optional<int> CheckedCellSize(QLineEdit* edit, int otherCellSize, int pictureExtent);
+    QString CellSizeTrouble(const QString& text) const;
     bool WritePicture(const QString& fileName);
     void OfferOldCopyBack(const QString& fileName);
     bool MayDropOldCopy(const QString& fileName);

@@ -39,6 +39,9 @@ void TfmMain::GraphMouseUp(Qt::MouseButton, Qt::KeyboardModifiers Shift, int X, 
 
 namespace {
 
+// "/n" divides the picture into n cells.
+constexpr QChar kCellDivisionMark = u'/';
+
 std::optional<TSelectionKey> SelectionKey(int key, bool control) {
     switch (key) {
         case Qt::Key_Left:
@@ -88,7 +91,7 @@ bool TfmMain::GraphKey(int key, Qt::KeyboardModifiers modifiers) {
 void TfmMain::edWdChange() {
     int cellWd = document_.CellWd();
     int cellHt = document_.CellHt();
-    if (const auto size = ParseCellSize(edWd->text().toStdString(), cellHt, document_.Bmp().Width())) {
+    if (const auto size = CheckedCellSize(edWd, cellHt, document_.Bmp().Width())) {
         cellWd = *size;
     }
     if (edHt->text().isEmpty()) {
@@ -102,7 +105,7 @@ void TfmMain::edWdChange() {
 void TfmMain::edHtChange() {
     int cellWd = document_.CellWd();
     int cellHt = document_.CellHt();
-    if (const auto size = ParseCellSize(edHt->text().toStdString(), cellWd, document_.Bmp().Height())) {
+    if (const auto size = CheckedCellSize(edHt, cellWd, document_.Bmp().Height())) {
         cellHt = *size;
     }
     if (edWd->text().isEmpty()) {
@@ -111,6 +114,51 @@ void TfmMain::edHtChange() {
     document_.SetFixedSize(FixedSize());
     document_.SetCellSize(cellWd, cellHt);
     FinishCellSizeChange();
+}
+
+std::optional<int> TfmMain::CheckedCellSize(QLineEdit* edit, int otherCellSize, int pictureExtent) {
+    const QString text = edit->text();
+    std::optional<int> size = ParseCellSize(text.toStdString(), otherCellSize, pictureExtent);
+    const bool divided = text.startsWith(kCellDivisionMark) && text.size() > 1;
+    const bool number = !text.isEmpty() && !text.startsWith(kCellDivisionMark);
+    QString why;
+    if (size && number && pictureExtent > 0 && *size > pictureExtent) {
+        why = tr("セルが画像より大きくなります（%1 ピクセルまで）。").arg(pictureExtent);
+        size.reset();
+    } else if (!size) {
+        why = CellSizeTrouble(text);
+    }
+    edit->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 2px solid red; }"));
+    if (!why.isEmpty()) {
+        edit->setToolTip(why);
+    } else if (divided) {
+        edit->setToolTip(tr("セルの大きさ: %1 ピクセル").arg(*size));
+    } else {
+        edit->setToolTip(QString());
+    }
+    return size;
+}
+
+QString TfmMain::CellSizeTrouble(const QString& text) const {
+    bool isNumber = false;
+    if (text.startsWith(kCellDivisionMark)) {
+        const qlonglong cells = text.mid(1).toLongLong(&isNumber);
+        if (!isNumber) {
+            return tr("「/」の後には分ける数を書きます。");
+        }
+        if (cells <= 0) {
+            return tr("分ける数は 1 以上です。");
+        }
+        return tr("画像が小さすぎて %1 個に分けられません。").arg(cells);
+    }
+    const qlonglong size = text.toLongLong(&isNumber);
+    if (!isNumber) {
+        return tr("セルの大きさは数字で書きます。");
+    }
+    if (size <= 0) {
+        return tr("セルの大きさは 1 ピクセル以上です。");
+    }
+    return tr("セルが大きすぎます。");
 }
 
 void TfmMain::FinishCellSizeChange() { UpdateView(true); }

@@ -252,6 +252,48 @@ private slots:
         QCOMPARE(prompt.Unexpected, 0);
     }
 
+    void unusableCellSizeTextsAreMarkedAndKeepTheGrid() {
+        struct Case {
+            const char* text;
+            int expectedWd;  // the grid's cell width afterwards (20 when the text is refused)
+            const char* tip;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"abc", 20, "セルの大きさは数字で書きます。"},
+            {"0", 20, "セルの大きさは 1 ピクセル以上です。"},
+            {"-5", 20, "セルの大きさは 1 ピクセル以上です。"},
+            {"/0", 20, "分ける数は 1 以上です。"},
+            {"/x", 20, "「/」の後には分ける数を書きます。"},
+            {"/100", 20, "画像が小さすぎて 100 個に分けられません。"},
+            {"61", 20, "セルが画像より大きくなります（60 ピクセルまで）。"},
+            {"/4", 15, "セルの大きさ: 15 ピクセル"},
+            {"60", 60, ""},
+        };
+        // clang-format on
+        const auto hasRedFrame = [](QLineEdit* edit) {
+            const QImage shown = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown.pixel(0, shown.height() / 2) == qRgb(255, 0, 0);
+        };
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        Show(*window, Plain(60, 40, clWhite));
+        for (const Case& c : cases) {
+            window->edWd->setText("20");
+            QVERIFY(!hasRedFrame(window->edWd));
+            window->edWd->setText(QString::fromUtf8(c.text));
+            QVERIFY2(window->Document().CellWd() == c.expectedWd, c.text);
+            QVERIFY2(window->edWd->toolTip() == QString::fromUtf8(c.tip),
+                     qPrintable(QString("%1: %2").arg(c.text, window->edWd->toolTip())));
+            QVERIFY2(hasRedFrame(window->edWd) == (c.expectedWd == 20), c.text);
+        }
+        // The height is checked against the picture's height.
+        window->edHt->setText("41");
+        QCOMPARE(window->edHt->toolTip(), QString("セルが画像より大きくなります（40 ピクセルまで）。"));
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
 private:
     QTemporaryDir config_;
 };
