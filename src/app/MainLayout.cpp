@@ -91,15 +91,18 @@ void TfmMain::CreateToolBar() {
     bvButtons = new QFrame(this);
     bvButtons->setObjectName("bvButtons");
     bvButtons->setFixedHeight(kToolBarHeight);
-    // The bar does not widen the window a narrow picture gets; its last boxes show once it is wider.
+    // The bar does not widen the window a narrow picture gets.
     bvButtons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* band = new QVBoxLayout(bvButtons);
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(0);
-    auto* row = new QHBoxLayout;
+    // The controls keep their own widths; a window narrower than them cuts the last ones off.
+    auto* strip = new QWidget(bvButtons);
+    auto* row = new QHBoxLayout(strip);
+    row->setSizeConstraint(QLayout::SetFixedSize);
     row->setContentsMargins(kToolBarSpacing, kToolBarSpacing, kToolBarSpacing, 0);
     row->setSpacing(kToolBarSpacing);
-    band->addLayout(row);
+    band->addWidget(strip, 1, Qt::AlignLeft);
     auto* line = new QFrame(bvButtons);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -128,7 +131,6 @@ void TfmMain::CreateToolBar() {
                                          Label2, seX, seY, Label3, seSpacingX, seSpacingY}) {
         row->addWidget(control);
     }
-    row->addStretch();
 
     connect(btnOpen, &QToolButton::clicked, this, [this] { RunCommand([this] { mnOpenClick(); }); });
     connect(edWd, &QLineEdit::textChanged, this, [this] { RunCommand([this] { edWdChange(); }); });

@@ -242,6 +242,24 @@ private slots:
         QCOMPARE(window->seSpacingY->value(), 1);
         QCOMPARE(window->Document().Grid(), (TSheetGrid{12, 12, 1, 1, 1, 1}));
 
+        // Walked cell by cell from the keyboard, every piece copied is exactly one tile, no border pixel.
+        const TPicture sheet = BorderedSheet(6, 4);
+        QTest::keyClick(window->Graph, Qt::Key_Home, Qt::ControlModifier);
+        for (int row = 0; row < 4; ++row) {
+            QTest::keyClick(window->Graph, Qt::Key_Home);
+            for (int column = 0; column < 6; ++column) {
+                const TRect tile = Rect(1 + column * 13, 1 + row * 13, 13 + column * 13, 13 + row * 13);
+                QVERIFY2(window->Document().SelectionRect() == tile,
+                         qPrintable(QString("%1,%2: %3")
+                                        .arg(column)
+                                        .arg(row)
+                                        .arg(Describe(window->Document().SelectionRect()))));
+                QVERIFY(SamePixels(window->Document().Piece().Pixels(), sheet.CopyRect(tile).Pixels()));
+                QTest::keyClick(window->Graph, Qt::Key_Right);
+            }
+            QTest::keyClick(window->Graph, Qt::Key_Down);
+        }
+
         // Nothing repeats in one plain colour: a message, and the boxes stay.
         Show(*window, Plain(50, 30, clWhite));
         window->mnDetectGrid->trigger();
