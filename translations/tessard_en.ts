@@ -554,6 +554,50 @@ Replace them?
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>間隔</source>
+        <translation>Spacing</translation>
+    </message>
+    <message>
+        <source>グリッドを検出(&amp;D)</source>
+        <translation>&amp;Detect Grid</translation>
+    </message>
+    <message>
+        <source>この画像にはグリッドが見つかりません。</source>
+        <translation>No grid can be found in this picture.</translation>
+    </message>
+    <message>
+        <source>セルが画像より大きくなります（%1 ピクセルまで）。</source>
+        <translation>The cell would be larger than the picture (at most %1 pixels).</translation>
+    </message>
+    <message>
+        <source>セルの大きさ: %1 ピクセル</source>
+        <translation>Cell size: %1 pixels</translation>
+    </message>
+    <message>
+        <source>「/」の後には分ける数を書きます。</source>
+        <translation>Write the number of cells after &quot;/&quot;.</translation>
+    </message>
+    <message>
+        <source>分ける数は 1 以上です。</source>
+        <translation>The number of cells must be at least 1.</translation>
+    </message>
+    <message>
+        <source>画像が小さすぎて %1 個に分けられません。</source>
+        <translation>The picture is too small to divide into %1 cells.</translation>
+    </message>
+    <message>
+        <source>セルの大きさは数字で書きます。</source>
+        <translation>Write the cell size as a number.</translation>
+    </message>
+    <message>
+        <source>セルの大きさは 1 ピクセル以上です。</source>
+        <translation>The cell size must be at least 1 pixel.</translation>
+    </message>
+    <message>
+        <source>セルが大きすぎます。</source>
+        <translation>The cell is too large.</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -188,19 +188,27 @@ QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& r
             RenderOpaque(picture.Pixels(), map, image);
         }
     }
-    if (grid != nullptr && GridShownAt(*grid, scale)) {
+    const bool gridShown = grid != nullptr && GridShownAt(*grid, scale);
+    if (gridShown) {
         DrawGrid(image, region, *grid, scale);
     }
     for (const TOutline& outline : outlines) {
-        InvertOutline(image, region.topLeft(), outline);
+        if (gridShown) {
+            PaintOutline(image, region.topLeft(), outline);
+        } else {
+            InvertOutline(image, region.topLeft(), outline);
+        }
     }
     return image;
 }
 
-void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline) {
+namespace {
+
+template <typename Segments, typename Change>
+void ChangeSegments(QImage& image, const QPoint& origin, const Segments& segments, Change change) {
     const TDisplayRect bounds{origin.x(), origin.y(), int64_t(origin.x()) + image.width(),
                               int64_t(origin.y()) + image.height()};
-    for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
+    for (const TDisplayRect& segment : segments) {
         const TDisplayRect part = Intersect(segment, bounds);
         if (part.IsEmpty()) {
             continue;
@@ -208,8 +216,32 @@ void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline)
         for (int64_t y = part.Top; y < part.Bottom; ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(y - origin.y())));
             for (int64_t x = part.Left; x < part.Right; ++x) {
-                row[x - origin.x()] ^= kInvertMask;
+                change(row[x - origin.x()]);
             }
         }
     }
+}
+
+}  // namespace
+
+void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline) {
+    ChangeSegments(image, origin, OutlineSegments(outline.X, outline.Y, outline.W, outline.H),
+                   [](QRgb& pixel) { pixel ^= kInvertMask; });
+}
+
+std::array<TDisplayRect, 8> PaintedOutlineSegments(const TOutline& outline) {
+    std::array<TDisplayRect, 8> segments{};
+    const auto outer = OutlineSegments(outline.X, outline.Y, outline.W, outline.H);
+    std::copy(outer.begin(), outer.end(), segments.begin());
+    // A cell two display pixels wide or less has no inside to paint.
+    if (outline.W > 2 && outline.H > 2) {
+        const auto inner = OutlineSegments(outline.X + 1, outline.Y + 1, outline.W - 2, outline.H - 2);
+        std::copy(inner.begin(), inner.end(), segments.begin() + 4);
+    }
+    return segments;
+}
+
+void PaintOutline(QImage& image, const QPoint& origin, const TOutline& outline) {
+    ChangeSegments(image, origin, PaintedOutlineSegments(outline),
+                   [](QRgb& pixel) { pixel = kSelectionColour; });
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <array>
 #include <vector>
 
 #include "SheetGrid.h"
@@ -33,13 +34,23 @@ struct TOutline {
     friend bool operator==(const TOutline&, const TOutline&) = default;
 };
 
+// Over the grid's lines an inverted outline would look like one of them: the outline is then painted
+// in a colour of its own, two pixels wide (its own pixels and the ring just inside them).
+constexpr QRgb kSelectionColour = 0xFF1E90FFu;
+
 // The pixels of region of the display picture: picture pixel (trunc(u / s), trunc(v / s)) at display
 // pixel (u, v), blended by its opacity over the checkerboard, then the lines of grid (when given and
 // shown at this scale, see GridOverlay.h), dark where ((u + v) / kGridDash) is even, then every
-// outline inverted in turn. Only the region is converted, so the cost follows the region's size, not
-// the zoomed picture's.
+// outline inverted in turn (painted as PaintOutline does while the grid's lines are shown). Only the
+// region is converted, so the cost follows the region's size, not the zoomed picture's.
 QImage RenderDisplayRegion(const TPicture& picture, double scale, const QRect& region,
                            const std::vector<TOutline>& outlines, const TSheetLayout* grid = nullptr);
+
+// The pixels PaintOutline paints: OutlineSegments of the outline and of the ring inside it.
+std::array<TDisplayRect, 8> PaintedOutlineSegments(const TOutline& outline);
+
+// Paints the pixels of PaintedOutlineSegments in kSelectionColour (image shows the display region at origin).
+void PaintOutline(QImage& image, const QPoint& origin, const TOutline& outline);
 
 // Inverts the pixels of image (which shows the display region at origin) that outline's lines touch.
 void InvertOutline(QImage& image, const QPoint& origin, const TOutline& outline);

@@ -1,12 +1,14 @@
 #include "GraphView.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
+#include "GridOverlay.h"
 #include "Picture.h"
 
 namespace {
@@ -21,6 +23,8 @@ QPoint PixelAt(const QMouseEvent* event) {
 TGraphView::TGraphView(QWidget* parent) : QWidget(parent) {
     // Every exposed pixel is painted, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The selection is moved from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     resize(0, 0);
 }
 
@@ -51,7 +55,17 @@ void TGraphView::ShowGrid(const std::optional<TSheetLayout>& grid) {
 
 void TGraphView::UpdateOutline(const TOutline& outline) {
     const TDisplayRect bounds{0, 0, width(), height()};
-    for (const TDisplayRect& segment : OutlineSegments(outline.X, outline.Y, outline.W, outline.H)) {
+    // With the grid's lines shown the outline is painted two pixels wide.
+    const bool painted = grid_ && GridShownAt(*grid_, scale_);
+    std::vector<TDisplayRect> segments;
+    if (painted) {
+        const auto ring = PaintedOutlineSegments(outline);
+        segments.assign(ring.begin(), ring.end());
+    } else {
+        const auto ring = OutlineSegments(outline.X, outline.Y, outline.W, outline.H);
+        segments.assign(ring.begin(), ring.end());
+    }
+    for (const TDisplayRect& segment : segments) {
         const TDisplayRect part = Intersect(segment, bounds);
         if (!part.IsEmpty()) {
             update(QRect(int(part.Left), int(part.Top), int(part.Right - part.Left),
@@ -105,4 +119,12 @@ void TGraphView::contextMenuEvent(QContextMenuEvent* event) {
         OnPopup(event->globalPos());
     }
     event->accept();
+}
+
+void TGraphView::keyPressEvent(QKeyEvent* event) {
+    if (OnKey && OnKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -30,6 +30,8 @@ public:
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseDown;
     std::function<void(Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseUp;
+    // A key pressed while the view has the focus; returns whether it was used.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKey;
     // Asks for the pop-up menu at a global position.
     std::function<void(const QPoint& globalPosition)> OnPopup;
 
@@ -39,6 +41,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void UpdateOutline(const TOutline& outline);

@@ -75,6 +75,9 @@ public:
     QLabel* Label2 = nullptr;
     QSpinBox* seX = nullptr;
     QSpinBox* seY = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* seSpacingX = nullptr;
+    QSpinBox* seSpacingY = nullptr;
     TDropPanel* DPanel = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     TGraphView* Graph = nullptr;
@@ -104,6 +107,7 @@ public:
     QAction* mnSmall = nullptr;
     QAction* mnZoomNormal = nullptr;
     QAction* mnShowGrid = nullptr;
+    QAction* mnDetectGrid = nullptr;
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
     std::array<QAction*, kExternalProgramSlots> mnpSoft{};  // mnpSoft0 ... mnpSoft4
@@ -129,15 +133,23 @@ public:
     void GraphMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void GraphMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void GraphMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // Arrows, Home, End and Escape on the view move, size or clear the selection; returns whether key was
+    // one.
+    bool GraphKey(int key, Qt::KeyboardModifiers modifiers);
     void edWdChange();
     void edHtChange();
     void seXYChange();
+    void seSpacingChange();
+    // The offset and spacing boxes show the document's grid (changed elsewhere, e.g. by the export).
+    void ShowGridBoxes();
     void btnSetCurrSizeMouseMove();
     void mnClearSelectClick();
 
     // Shows or hides its lines over the view as mnShowGrid says.
     void UpdateGridLines();
     void mnShowGridClick();
+    // Sets the cell-size, offset and spacing boxes to the grid found in the picture.
+    void mnDetectGridClick();
     // Writes every cell of the picture into a file of its own.
     void mnExportCellsClick();
 
@@ -206,6 +218,10 @@ private:
     void ZoomTo(float zoomExp);
     bool FixedSize() const;
     void FinishCellSizeChange();
+    // The cell size edit's text asks for, or nothing when it cannot be used: the edit then shows a red
+    // frame and says why in its tool tip; a "/n" text shows the size it gives there.
+    std::optional<int> CheckedCellSize(QLineEdit* edit, int otherCellSize, int pictureExtent);
+    QString CellSizeTrouble(const QString& text) const;
     bool WritePicture(const QString& fileName);
     void OfferOldCopyBack(const QString& fileName);
     bool MayDropOldCopy(const QString& fileName);

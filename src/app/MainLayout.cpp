@@ -29,6 +29,8 @@ constexpr int kToolBarHeight = 33;
 constexpr int kToolBarSpacing = 2;
 constexpr int kCellEditWidth = 36;
 constexpr int kOffsetEditWidth = 52;
+constexpr int kSpacingEditWidth = 44;
+constexpr int kMaxToolBarSpacing = 999;
 constexpr const char* kInitialCellText = "32";
 constexpr const char* kExternalProgramHint = "*.exe";
 
@@ -57,6 +59,15 @@ QSpinBox* OffsetEdit(QWidget* parent, const char* name) {
     return spin;
 }
 
+QSpinBox* SpacingEdit(QWidget* parent, const char* name) {
+    auto* spin = new TSpinEdit(parent);
+    spin->setObjectName(name);
+    spin->setRange(0, kMaxToolBarSpacing);
+    spin->setValue(0);
+    spin->setFixedWidth(kSpacingEditWidth);
+    return spin;
+}
+
 QLabel* ToolLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -80,13 +91,18 @@ void TfmMain::CreateToolBar() {
     bvButtons = new QFrame(this);
     bvButtons->setObjectName("bvButtons");
     bvButtons->setFixedHeight(kToolBarHeight);
+    // The bar does not widen the window a narrow picture gets.
+    bvButtons->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* band = new QVBoxLayout(bvButtons);
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(0);
-    auto* row = new QHBoxLayout;
+    // The controls keep their own widths; a window narrower than them cuts the last ones off.
+    auto* strip = new QWidget(bvButtons);
+    auto* row = new QHBoxLayout(strip);
+    row->setSizeConstraint(QLayout::SetFixedSize);
     row->setContentsMargins(kToolBarSpacing, kToolBarSpacing, kToolBarSpacing, 0);
     row->setSpacing(kToolBarSpacing);
-    band->addLayout(row);
+    band->addWidget(strip, 1, Qt::AlignLeft);
     auto* line = new QFrame(bvButtons);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -107,11 +123,14 @@ void TfmMain::CreateToolBar() {
     Label2 = ToolLabel(bvButtons, "Label2", tr("微調整"));
     seX = OffsetEdit(bvButtons, "seX");
     seY = OffsetEdit(bvButtons, "seY");
-    for (QWidget* control : std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize,
-                                                            btnBig, btnSmall, Label2, seX, seY}) {
+    Label3 = ToolLabel(bvButtons, "Label3", tr("間隔"));
+    seSpacingX = SpacingEdit(bvButtons, "seSpacingX");
+    seSpacingY = SpacingEdit(bvButtons, "seSpacingY");
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{btnOpen, edWd, Label1, edHt, btnSetCurrSize, btnBig, btnSmall,
+                                         Label2, seX, seY, Label3, seSpacingX, seSpacingY}) {
         row->addWidget(control);
     }
-    row->addStretch();
 
     connect(btnOpen, &QToolButton::clicked, this, [this] { RunCommand([this] { mnOpenClick(); }); });
     connect(edWd, &QLineEdit::textChanged, this, [this] { RunCommand([this] { edWdChange(); }); });
@@ -120,6 +139,9 @@ void TfmMain::CreateToolBar() {
     connect(btnSmall, &QToolButton::clicked, this, [this] { RunCommand([this] { mnSmallClick(); }); });
     for (QSpinBox* spin : {seX, seY}) {
         connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { seXYChange(); }); });
+    }
+    for (QSpinBox* spin : {seSpacingX, seSpacingY}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this] { RunCommand([this] { seSpacingChange(); }); });
     }
 }
 
@@ -187,6 +209,9 @@ void TfmMain::CreateMenus() {
     mnShowGrid = AddMenuItem(mnView, "mnShowGrid", tr("グリッド表示(&G)"), [this] { mnShowGridClick(); });
     mnShowGrid->setCheckable(true);
     mnShowGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnDetectGrid =
+        AddMenuItem(mnView, "mnDetectGrid", tr("グリッドを検出(&D)"), [this] { mnDetectGridClick(); });
+    mnDetectGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     mnView->addSeparator();
     mnAbout = AddMenuItem(mnView, "mnAbout", tr("バージョン情報(&A)"), [this] { mnAboutClick(); });
 
@@ -261,6 +286,11 @@ void TfmMain::CreateClientArea() {
         RunCommand([&] { GraphMouseUp(button, shift, x, y); });
     };
     Graph->OnPopup = [this](const QPoint& at) { PopMenu->popup(at); };
+    Graph->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
+        bool used = false;
+        RunCommand([&] { used = GraphKey(key, modifiers); });
+        return used;
+    };
 
     DPanel->SetDragDropAccept(true);
     DPanel->OnDropFiles = [this](TDropPanel& sender, int count, const QStringList& files) {

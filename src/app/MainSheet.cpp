@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <atomic>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "ExportCells.h"
 #include "FileNames.h"
 #include "GraphView.h"
+#include "GridDetect.h"
 #include "Main.h"
 #include "SheetAtlas.h"
 #include "SheetDataFiles.h"
@@ -61,6 +63,21 @@ void TfmMain::UpdateGridLines() {
 }
 
 void TfmMain::mnShowGridClick() { UpdateGridLines(); }
+
+void TfmMain::mnDetectGridClick() {
+    const std::optional<TSheetGrid> found = DetectSheetGrid(document_.Current());
+    if (!found) {
+        prompt_.Message(this, kAppCaption, tr("この画像にはグリッドが見つかりません。"), TMessageButtons::Ok,
+                        TMessageIcon::Information);
+        return;
+    }
+    edWd->setText(QString::number(found->CellWd));
+    edHt->setText(QString::number(found->CellHt));
+    seX->setValue(found->OffsetX);
+    seY->setValue(found->OffsetY);
+    seSpacingX->setValue(found->SpacingX);
+    seSpacingY->setValue(found->SpacingY);
+}
 
 void TfmMain::mnExportCellsClick() {
     if (fmExportCells == nullptr) {

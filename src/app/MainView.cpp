@@ -140,6 +140,7 @@ void TfmMain::DocumentChanged(TDocumentChange change) {
             DrawSelection();
             break;
         case TDocumentChange::Grid:
+            ShowGridBoxes();
             UpdateGridLines();
             DrawSelection();
             break;

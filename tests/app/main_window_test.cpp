@@ -192,8 +192,8 @@ private slots:
                               "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
-        QCOMPARE(ItemNames(window.mnView),
-                 QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid", "-", "mnAbout"}));
+        QCOMPARE(ItemNames(window.mnView), QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid",
+                                                        "mnDetectGrid", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
                  QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "-", "mnCopyToFile",
                               "mnPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2", "mnpSoft3",
@@ -236,6 +236,7 @@ private slots:
             {"mnSmall", "縮小(&S)", "", 0},
             {"mnZoomNormal", "標準に戻す(&N)", "", 0},
             {"mnShowGrid", "グリッド表示(&G)", "Ctrl+G", 0},
+            {"mnDetectGrid", "グリッドを検出(&D)", "Ctrl+D", 0},
             {"mnAbout", "バージョン情報(&A)", "", 0},
         };
         for (const Item& item : items) {
