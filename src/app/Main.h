@@ -260,5 +260,7 @@ private:
     // The selection's outline as the view shows it now.
     std::optional<TOutline> shownSelection_;
     TOuterWidthFit* outerWidthFit_ = nullptr;
+    // The tool bar's row of controls, as wide as they need.
+    QWidget* toolStrip_ = nullptr;
     bool formShown_ = false;
 };

@@ -96,8 +96,10 @@ void TfmMain::CreateToolBar() {
     auto* band = new QVBoxLayout(bvButtons);
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(0);
-    // The controls keep their own widths; a window narrower than them cuts the last ones off.
+    // The controls keep their own widths: a window fitted to a narrow picture is made as wide as they
+    // are, and one the user narrows further cuts the last ones off.
     auto* strip = new QWidget(bvButtons);
+    toolStrip_ = strip;
     auto* row = new QHBoxLayout(strip);
     row->setSizeConstraint(QLayout::SetFixedSize);
     row->setContentsMargins(kToolBarSpacing, kToolBarSpacing, kToolBarSpacing, 0);

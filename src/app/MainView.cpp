@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 #include "GraphView.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-// A display picture at most this wide gets a window of kFittedOuterWidth, so the tool bar fits.
+// A display picture at most this wide gets a window of kFittedOuterWidth (or as wide as the tool bar
+// needs), so the tool bar fits.
 constexpr int kNarrowDisplayWidth = 420;
 constexpr int kFittedOuterWidth = 430;
 
@@ -60,8 +62,10 @@ void TfmMain::UpdateView(bool fit) {
 
 void TfmMain::FitWindow(const TDisplaySize& display) {
     const QSize frame = frameGeometry().size() - size();
-    const bool narrow = display.Width <= kNarrowDisplayWidth;
-    int clientWidth = narrow ? kFittedOuterWidth - frame.width() : display.Width;
+    // Wider than kFittedOuterWidth where the tool bar's controls need it, so none of them is cut off.
+    const int fittedOuterWidth = std::max(kFittedOuterWidth, toolStrip_->sizeHint().width() + frame.width());
+    const bool narrow = display.Width <= kNarrowDisplayWidth + (fittedOuterWidth - kFittedOuterWidth);
+    int clientWidth = narrow ? fittedOuterWidth - frame.width() : display.Width;
     int clientHeight = display.Height + bvButtons->height();
     // Larger than the screen the window could not be seen whole; the scroll box shows the rest.
     const QSize screenRoom = screen()->availableGeometry().size() - frame;
@@ -73,7 +77,7 @@ void TfmMain::FitWindow(const TDisplaySize& display) {
     clientHeight = std::min(clientHeight, screenRoom.height() - menuHeight);
     if (narrow) {
         // The outer width holds also once the window manager's frame is known.
-        outerWidthFit_->Fit(kFittedOuterWidth, clientHeight + menuHeight);
+        outerWidthFit_->Fit(fittedOuterWidth, clientHeight + menuHeight);
     } else {
         outerWidthFit_->Forget();
         resize(clientWidth, clientHeight + menuHeight);

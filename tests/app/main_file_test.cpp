@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QScreen>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 
@@ -87,7 +88,10 @@ private slots:
         QCOMPARE(window->Document().SelHt(), 300);
         QVERIFY(window->Graph->Outlines().empty());
         QCOMPARE(window->dlgOpen.InitialDir, folder_.path());
-        QTRY_COMPARE(window->frameGeometry().width(), 430);
+        // At least the narrow picture's 430 pixels, and room for every control of the tool bar.
+        QTRY_VERIFY(window->frameGeometry().width() >= 430);
+        QTRY_VERIFY(window->seSpacingY->mapTo(window.get(), QPoint(window->seSpacingY->width(), 0)).x() <=
+                    window->width());
         QTRY_COMPARE(window->centralWidget()->height(), 333);
 
         // The zoom stays as it was.

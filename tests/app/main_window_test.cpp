@@ -152,7 +152,10 @@ private slots:
         QCOMPARE(window->seX->value(), 0);
         QVERIFY(!window->btnSetCurrSize->isChecked());
 
-        QTRY_COMPARE(window->frameGeometry().width(), 430);
+        // At least the narrow picture's 430 pixels, and room for every control of the tool bar.
+        QTRY_VERIFY(window->frameGeometry().width() >= 430);
+        QTRY_VERIFY(window->seSpacingY->mapTo(window.get(), QPoint(window->seSpacingY->width(), 0)).x() <=
+                    window->width());
         QTRY_COMPARE(window->centralWidget()->height(), 348);
         QCOMPARE(window->bvButtons->height(), 33);
         QCOMPARE(window->Graph->size(), QSize(420, 315));
