@@ -149,6 +149,19 @@ inline TPicture SolidPicture(TColor colour) {
     return TPicture(pixel);
 }
 
+// A picture of one colour, opaque.
+inline TPicture Plain(int width, int height, TColor colour) {
+    TBitmap pixels(width, height, pf24bit);
+    pixels.FillRect(Rect(0, 0, width, height), colour);
+    return TPicture(pixels);
+}
+
+// Opens picture as the window's document, untitled, and shows it fitted.
+inline void Show(TfmMain& window, TPicture picture) {
+    window.Document().Open(std::move(picture), std::string());
+    window.UpdateView(true);
+}
+
 // The document's file name as the window shows it.
 inline QString DocumentName(const TfmMain& window) {
     return QString::fromStdString(window.Document().FileName());

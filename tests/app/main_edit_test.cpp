@@ -116,11 +116,6 @@ void Select(TfmMain& window, int x, int y, int width, int height) {
     window.DrawSelection();
 }
 
-void Show(TfmMain& window, const TPicture& picture) {
-    window.Document().Open(picture, std::string());
-    window.UpdateView(true);
-}
-
 bool Inside(int x, int y, const TRect& rect) {
     return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
 }

@@ -13,17 +13,6 @@
 
 namespace {
 
-TPicture Plain(int width, int height, TColor colour) {
-    TBitmap pixels(width, height, pf24bit);
-    pixels.FillRect(Rect(0, 0, width, height), colour);
-    return TPicture(pixels);
-}
-
-void Show(TfmMain& window, TPicture picture) {
-    window.Document().Open(std::move(picture), std::string());
-    window.UpdateView(true);
-}
-
 QString Describe(const TRect& r) {
     return QString("(%1,%2)-(%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
 }

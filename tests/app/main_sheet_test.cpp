@@ -27,18 +27,6 @@ namespace {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// A picture of one colour, opaque.
-TPicture Plain(int width, int height, TColor colour) {
-    TBitmap pixels(width, height, pf24bit);
-    pixels.FillRect(Rect(0, 0, width, height), colour);
-    return TPicture(pixels);
-}
-
-void Show(TfmMain& window, TPicture picture) {
-    window.Document().Open(std::move(picture), std::string());
-    window.UpdateView(true);
-}
-
 QImage ViewImage(TfmMain& window) {
     return window.Graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
