@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -275,6 +276,10 @@ struct THeaderCase {
     TBytes SignificantBits;
 };
 
+void PrintTo(const THeaderCase& c, std::ostream* os) {
+    *os << "format " << int(c.Format) << (c.Gray ? ", grey" : "") << (c.Alpha ? ", alpha" : "");
+}
+
 class PngWriterHeader : public ::testing::TestWithParam<THeaderCase> {};
 
 TEST_P(PngWriterHeader, ColourTypeBitDepthPaletteAndSignificantBitsFollowTheSource) {
@@ -497,6 +502,9 @@ struct TColourChunkCase {
     TBytes Trns;
 };
 
+// Test lists show a case by its name, not by the bytes of its struct, so its name is the same in every build.
+void PrintTo(const TColourChunkCase& c, std::ostream* os) { *os << c.Name; }
+
 class PngWriterColourChunks : public ::testing::TestWithParam<TColourChunkCase> {};
 
 TEST_P(PngWriterColourChunks, BackgroundAndTransparencyMatchTheOutputForm) {
@@ -595,6 +603,8 @@ struct TAncillaryCase {
     TBytes Data;
     bool Present;
 };
+
+void PrintTo(const TAncillaryCase& c, std::ostream* os) { *os << c.Name; }
 
 const TPNGTime kLeapSecond = PNGTime(2001, 12, 31, 23, 59, 60);
 const TPNGTime kMonth13 = PNGTime(2001, 13, 1, 0, 0, 0);
