@@ -18,7 +18,7 @@
 #include "GridDetect.h"
 #include "PictureFileKind.h"
 #include "PictureFiles.h"
-#include "PngFileHeader.h"
+#include "PngFileExtras.h"
 #include "SheetAtlas.h"
 #include "SheetDataFiles.h"
 #include "SheetJoin.h"
@@ -124,6 +124,24 @@ std::string UnitText(TVAROVEUnitSpecifier unit) {
     return "aspect";
 }
 
+// The file's own colour type in a word.
+std::string ColorTypeName(int colorType) {
+    switch (colorType) {
+        case 0:
+            return "grey";
+        case 2:
+            return "rgb";
+        case 3:
+            return "palette";
+        case 4:
+            return "grey_alpha";
+        case 6:
+            return "rgba";
+        default:
+            return "unknown";
+    }
+}
+
 // How the file marks its transparent pixels: an alpha channel, a tRNS table of the palette, one
 // transparent colour, or not at all.
 std::string TransparencyText(const TVAROVE& png, int colorType) {
@@ -136,7 +154,8 @@ std::string TransparencyText(const TVAROVE& png, int colorType) {
 void RunInfo(const TToolOptions& options) {
     TVAROVE png;
     LoadPicture(png, options.Input);
-    const TPngFileHeader header = ReadPngFileHeader(options.Input);
+    TPngFileExtras header;
+    FindLostPngChunks(options.Input, header);
     const TBitmap& picture = *png.GetImage();
     std::cout << "width: " << picture.Width() << '\n'
               << "height: " << picture.Height() << '\n'

@@ -189,7 +189,7 @@ bool TfmMain::MayLosePngExtras(const QString& fileName) {
         return true;
     }
     QStringList lost;
-    if (openedPngExtras_->SixteenBitSamples) {
+    if (openedPngExtras_->SixteenBitSamples()) {
         lost << tr("16 ビットのサンプル");
     }
     if (openedPngExtras_->OtherText) {

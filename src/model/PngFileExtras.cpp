@@ -12,7 +12,7 @@ constexpr size_t kSignatureBytes = 8;
 constexpr size_t kChunkHeadBytes = 8;
 constexpr long kCrcBytes = 4;
 constexpr size_t kBitDepthOffset = 8;
-constexpr uint8_t kSixteenBits = 16;
+constexpr size_t kColorTypeOffset = 9;
 // Text a save writes again: the comment, and the name of the program that wrote the file (with
 // their terminating zeros).
 constexpr char kCommentKeyword[] = "Comment";
@@ -44,8 +44,9 @@ void FindLostPngChunks(const std::string& path, TPngFileExtras& extras) {
         if (std::fread(data, 1, wanted, file.get()) != wanted) {
             return;
         }
-        if (type == "IHDR" && wanted > kBitDepthOffset) {
-            extras.SixteenBitSamples = data[kBitDepthOffset] == kSixteenBits;
+        if (type == "IHDR" && wanted > kColorTypeOffset) {
+            extras.BitDepth = data[kBitDepthOffset];
+            extras.ColorType = data[kColorTypeOffset];
         } else if (type == "tEXt") {
             const auto keywordIs = [&](const char* keyword, size_t size) {
                 return wanted >= size && std::memcmp(data, keyword, size) == 0;

@@ -15,14 +15,21 @@ struct TPngFileExtras {
     TPNGUnitSpecifier Unit = gpuAspect;
     int PixelsPerUnitX = 0;
     int PixelsPerUnitY = 0;
+    // The file's own colour type (0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA) and bits per
+    // sample (per index for a palette), from its header: the picture is converted from them.
+    int ColorType = 0;
+    int BitDepth = 0;
     // Lost by a save.
-    bool SixteenBitSamples = false;
+    bool SixteenBitSamples() const { return BitDepth == kSixteenBitSamples; }
     bool OtherText = false;  // text chunks other than the comment and the writing program's name
     bool Exif = false;
 
-    bool LosesSomething() const { return SixteenBitSamples || OtherText || Exif; }
+    bool LosesSomething() const { return SixteenBitSamples() || OtherText || Exif; }
+
+private:
+    static constexpr int kSixteenBitSamples = 16;
 };
 
-// The chunks of the PNG file at path that a save loses, added to extras. A file that cannot be
-// read or ends early tells what its readable part holds.
+// The header of the PNG file at path and the chunks of it that a save loses, added to extras. A file that
+// cannot be read or ends early tells what its readable part holds.
 void FindLostPngChunks(const std::string& path, TPngFileExtras& extras);

@@ -268,7 +268,7 @@ TEST_F(PictureFilesTest, APngsExtrasAreTheOnesASaveLosesOrWritesAgain) {
         TPngFileExtras extras;
         const TPicture picture =
             ReadPngPicture(std::string(TESSARD_TEST_DATA_DIR "/pngsuite/") + c.file, extras);
-        EXPECT_EQ(extras.SixteenBitSamples, c.sixteenBits);
+        EXPECT_EQ(extras.SixteenBitSamples(), c.sixteenBits);
         EXPECT_EQ(extras.OtherText, c.otherText);
         EXPECT_EQ(extras.Exif, c.exif);
         EXPECT_EQ(extras.LosesSomething(), c.sixteenBits || c.otherText || c.exif);
@@ -282,7 +282,7 @@ TEST_F(PictureFilesTest, APngsExtrasAreTheOnesASaveLosesOrWritesAgain) {
         EXPECT_EQ(saved.Unit, extras.Unit);
         EXPECT_EQ(saved.PixelsPerUnitX, extras.PixelsPerUnitX);
         EXPECT_EQ(saved.PixelsPerUnitY, extras.PixelsPerUnitY);
-        EXPECT_FALSE(saved.OtherText || saved.Exif || saved.SixteenBitSamples);
+        EXPECT_FALSE(saved.OtherText || saved.Exif || saved.SixteenBitSamples());
     }
     TPngFileExtras resolution;
     ReadPngPicture(std::string(TESSARD_TEST_DATA_DIR "/pngsuite/cdfn2c08.png"), resolution);
