@@ -598,6 +598,14 @@ Replace them?
         <source>セルが大きすぎます。</source>
         <translation>The cell is too large.</translation>
     </message>
+    <message>
+        <source>最近使ったファイル(&amp;R)</source>
+        <translation>Open &amp;Recent</translation>
+    </message>
+    <message>
+        <source>一覧を消去</source>
+        <translation>Clear List</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -236,6 +236,54 @@ int TfmExportCells::SpacingY() const { return seSpacingY->value(); }
 
 bool TfmExportCells::Trim() const { return cbTrim->isChecked(); }
 
+namespace {
+
+// The data files by their names in the settings file.
+constexpr const char* kDataNoneName = "None";
+constexpr const char* kDataJsonName = "JSON";
+constexpr const char* kDataTilesetName = "Tiled";
+
+}  // namespace
+
+TExportChoices TfmExportCells::Choices() const {
+    TExportChoices choices;
+    choices.Folder = Folder().toStdString();
+    choices.NameTemplate = NameTemplate();
+    choices.Format = Format();
+    choices.SkipEmpty = SkipEmpty();
+    choices.Partial = Partial();
+    choices.Trim = Trim();
+    switch (DataFile()) {
+        case TSheetDataFile::None:
+            choices.DataFile = kDataNoneName;
+            break;
+        case TSheetDataFile::JsonAtlas:
+            choices.DataFile = kDataJsonName;
+            break;
+        case TSheetDataFile::TiledTileset:
+            choices.DataFile = kDataTilesetName;
+            break;
+    }
+    return choices;
+}
+
+void TfmExportCells::SetChoices(const TExportChoices& choices) {
+    const QString folder = QString::fromStdString(choices.Folder);
+    if (QFileInfo(folder).isDir()) {
+        edFolder->setText(folder);
+    }
+    edName->setText(QString::fromStdString(choices.NameTemplate));
+    (choices.Format == TPictureFileKind::Bmp ? rbBmp : rbPng)->setChecked(true);
+    cbSkipEmpty->setChecked(choices.SkipEmpty);
+    cbPartial->setChecked(choices.Partial);
+    cbTrim->setChecked(choices.Trim);
+    // A data file the picture does not allow falls back to none when the dialog shows.
+    QRadioButton* data = choices.DataFile == kDataJsonName      ? rbDataJson
+                         : choices.DataFile == kDataTilesetName ? rbDataTileset
+                                                                : rbDataNone;
+    data->setChecked(true);
+}
+
 TSheetDataFile TfmExportCells::DataFile() const {
     return rbDataJson->isChecked()      ? TSheetDataFile::JsonAtlas
            : rbDataTileset->isChecked() ? TSheetDataFile::TiledTileset

@@ -4,6 +4,7 @@
 
 #include "CellNames.h"
 #include "Prompt.h"
+#include "Remembered.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -64,6 +65,11 @@ public:
     int SpacingY() const;
     bool Trim() const;
     TSheetDataFile DataFile() const;
+
+    // The choices kept between runs (all but the spacing, which is the document's), and setting them
+    // again; a remembered folder that is gone leaves the picture's folder to be proposed.
+    TExportChoices Choices() const;
+    void SetChoices(const TExportChoices& choices);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -101,10 +101,13 @@ void TfmMain::WaitUntilExposed() {
 void TfmMain::FormShow() {
     LoadSettings();
     if (!arguments_.isEmpty()) {
+        RestoreWindowPlace();
         LoadImageFile(arguments_.constFirst());
         return;
     }
     document_.New(TPicture(TBitmap(kBlankPictureWidth, kBlankPictureHeight)));
+    // The blank picture leaves the window where and as large as the last run left it.
+    RestoreWindowPlace();
 }
 
 void TfmMain::FormCloseQuery(bool& CanClose) {

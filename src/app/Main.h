@@ -16,6 +16,7 @@
 #include "Option.h"
 #include "PngFileExtras.h"
 #include "Prompt.h"
+#include "Remembered.h"
 
 class QAction;
 class QFrame;
@@ -201,6 +202,15 @@ public:
     // Runs a command; an exception it raises is shown in a message box, as for any command.
     void RunCommand(const std::function<void()>& command);
 
+    // Remembered between runs in the settings file: the pictures opened last, the grid of each, the
+    // window's place and the export dialog's choices.
+    QMenu* mnRecent = nullptr;
+    QAction* mnClearRecent = nullptr;
+    const TRemembered& Remembered() const { return remembered_; }
+    // Opens a picture of the recent list, asking about unsaved changes as opening does.
+    void OpenRecentFile(const QString& fileName);
+    void mnClearRecentClick();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -238,6 +248,14 @@ private:
     // Redraws what an operation of the document changed.
     void DocumentChanged(TDocumentChange change);
     void WaitUntilExposed();
+    // Remembering between runs.
+    void CreateRecentMenu();
+    void UpdateRecentMenu();
+    void FollowDocument(TDocumentChange change);
+    void RememberGrid();
+    void RestoreGrid(const TRememberedGrid& grid);
+    void RestoreWindowPlace();
+    TWindowPlace CurrentWindowPlace() const;
 
     TPrompt& prompt_;
     QStringList arguments_;
@@ -263,4 +281,5 @@ private:
     // The tool bar's row of controls, as wide as they need.
     QWidget* toolStrip_ = nullptr;
     bool formShown_ = false;
+    TRemembered remembered_;
 };

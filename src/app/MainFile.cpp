@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QScreen>
 
 #include "AtomicFile.h"
@@ -102,7 +103,13 @@ void TfmMain::LoadImageFile(const QString& fileName) {
     if (picture->Width() >= screenSize.width() || picture->Height() >= screenSize.height()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+    // Looked up before the picture takes the name, which remembers the grid in force under it.
+    const std::optional<TRememberedGrid> grid =
+        remembered_.Grids.Find(QFileInfo(fileName).absoluteFilePath().toStdString());
     document_.Open(std::move(*picture), fileName.toStdString());
+    if (grid) {
+        RestoreGrid(*grid);
+    }
 }
 
 void TfmMain::UpdateOpenFilter() { dlgOpen.Filter = PictureOpenFilter(LocalPath(spiDir_)); }

@@ -161,6 +161,7 @@ void TfmMain::CreateMenus() {
     mnFile = MainMenu1->addMenu(tr("ﾌｧｲﾙ(&F)"));
     mnFile->setObjectName("mnFile");
     mnOpen = AddMenuItem(mnFile, "mnOpen", tr("開く(&O)..."), [this] { mnOpenClick(); });
+    CreateRecentMenu();
     mnSusie = AddMenuItem(mnFile, "mnSusie", tr("Plug-in 設定(&S)..."), [this] { mnSusieClick(); });
     mnFile->addSeparator();
     mnSave = AddMenuItem(mnFile, "mnSave", tr("上書き保存(&S)"), [this] { mnSaveClick(); });

@@ -29,7 +29,9 @@ void TfmMain::LoadSettings() {
     TSettings settings;
     settings.TempDir = tempDir_.toStdString();
     settings.SpiDir = spiDir_.toStdString();
-    ReadSettings(TIniFile(SettingsPlaceFor(exeDir_.toStdString()).File), settings);
+    const TIniFile ini(SettingsPlaceFor(exeDir_.toStdString()).File);
+    ReadSettings(ini, settings);
+    remembered_ = ReadRemembered(ini);
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const TSoftSlotSettings& read = settings.Slots[size_t(slot)];
         SetSlotItems(mnSoft[size_t(slot)], mnpSoft[size_t(slot)], slot, read.Enabled,
@@ -63,11 +65,14 @@ void TfmMain::SaveSettings() {
         KeepReadBytes(settings.TempDir, readSettingsBytes_->TempDir);
         KeepReadBytes(settings.SpiDir, readSettingsBytes_->SpiDir);
     }
+    RememberGrid();
+    remembered_.Window = CurrentWindowPlace();
     const std::string file = SettingsPlaceFor(exeDir_.toStdString()).File;
     try {
         ForceDirectories(FolderOf(file));
         TIniFile ini(file);
         WriteSettings(ini, settings);
+        WriteRemembered(ini, remembered_);
         ini.UpdateFile();
     } catch (const std::exception& error) {
         throw Exception(

@@ -82,10 +82,14 @@ void TfmMain::mnDetectGridClick() {
 void TfmMain::mnExportCellsClick() {
     if (fmExportCells == nullptr) {
         fmExportCells = new TfmExportCells(document_, prompt_, this);
+        if (remembered_.Export) {
+            fmExportCells->SetChoices(*remembered_.Export);
+        }
     }
     if (fmExportCells->exec() != QDialog::Accepted) {
         return;
     }
+    remembered_.Export = fmExportCells->Choices();
     document_.SetSpacing(fmExportCells->SpacingX(), fmExportCells->SpacingY());
     TSliceOptions options;
     options.Grid = document_.Grid();

@@ -135,6 +135,7 @@ void TfmMain::mnBigClick() { ZoomTo(document_.ZoomExp() + kZoomStep); }
 void TfmMain::mnSmallClick() { ZoomTo(document_.ZoomExp() - kZoomStep); }
 
 void TfmMain::DocumentChanged(TDocumentChange change) {
+    FollowDocument(change);
     switch (change) {
         case TDocumentChange::Picture:
         case TDocumentChange::Zoom:

@@ -85,7 +85,10 @@ private slots:
             expected += QStringLiteral("[Soft%1]\nEnabled=0\nName=未登録\nFile=*.exe\n").arg(slot);
         }
         expected += "[Path]\nTemp=" + ProgramFolder() + "\n";
-        QCOMPARE(Contents(iniPath_), expected);
+        // The window's place follows, in a section of its own.
+        const QString written = Contents(iniPath_);
+        QCOMPARE(written.left(expected.size()), expected);
+        QVERIFY2(written.mid(expected.size()).startsWith("[MainWindow]\nLeft="), qPrintable(written));
         QCOMPARE(prompt.Messages.size(), size_t(0));
     }
 

@@ -188,8 +188,8 @@ private slots:
             QCOMPARE(top[i]->menu(), titles[i].first);
             QCOMPARE(titles[i].first->title(), QString(titles[i].second));
         }
-        QCOMPARE(ItemNames(window.mnFile), QStringList({"mnOpen", "mnSusie", "-", "mnSave", "mnSaveAs",
-                                                        "mnExportCells", "-", "mnEnd"}));
+        QCOMPARE(ItemNames(window.mnFile), QStringList({"mnOpen", "mnRecent", "mnSusie", "-", "mnSave",
+                                                        "mnSaveAs", "mnExportCells", "-", "mnEnd"}));
         QCOMPARE(ItemNames(window.mnEdit),
                  QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnClearSelect",
                               "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
