@@ -130,6 +130,49 @@ Wait until the picture is saved?</translation>
     </message>
 </context>
 <context>
+    <name>TfmAnimationPreview</name>
+    <message>
+        <source>アニメーションのプレビュー</source>
+        <translation>Animation Preview</translation>
+    </message>
+    <message>
+        <source>前のフレーム</source>
+        <translation>Previous Frame</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>次のフレーム</source>
+        <translation>Next Frame</translation>
+    </message>
+    <message>
+        <source>1 秒あたりのフレーム数</source>
+        <translation>Frames per second</translation>
+    </message>
+    <message>
+        <source>倍率</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>フレームがありません</source>
+        <translation>No frames</translation>
+    </message>
+    <message>
+        <source>フレーム %1 / %2</source>
+        <translation>Frame %1 of %2</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>フレーム/秒</source>
+        <translation>fps</translation>
+    </message>
+</context>
+<context>
     <name>TfmExportCells</name>
     <message>
         <source>すべてのセルを書き出す</source>
@@ -605,6 +648,10 @@ Replace them?
     <message>
         <source>一覧を消去</source>
         <translation>Clear List</translation>
+    </message>
+    <message>
+        <source>アニメーションのプレビュー(&amp;P)</source>
+        <translation>Animation &amp;Preview</translation>
     </message>
 </context>
 <context>

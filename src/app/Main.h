@@ -29,6 +29,7 @@ class QToolButton;
 class TDropPanel;
 class TGraphView;
 class TOuterWidthFit;
+class TfmAnimationPreview;
 class TfmExportCells;
 class TfmOption;
 class TfmResize;
@@ -210,6 +211,11 @@ public:
     // Opens a picture of the recent list, asking about unsaved changes as opening does.
     void OpenRecentFile(const QString& fileName);
     void mnClearRecentClick();
+
+    // The animation preview, made when first shown; it follows the document while it shows.
+    QAction* mnAnimationPreview = nullptr;
+    TfmAnimationPreview* fmAnimationPreview = nullptr;
+    void mnAnimationPreviewClick();
 
 protected:
     bool event(QEvent* event) override;

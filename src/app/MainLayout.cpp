@@ -215,6 +215,8 @@ void TfmMain::CreateMenus() {
     mnDetectGrid =
         AddMenuItem(mnView, "mnDetectGrid", tr("グリッドを検出(&D)"), [this] { mnDetectGridClick(); });
     mnDetectGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnAnimationPreview = AddMenuItem(mnView, "mnAnimationPreview", tr("アニメーションのプレビュー(&P)"),
+                                     [this] { mnAnimationPreviewClick(); });
     mnView->addSeparator();
     mnAbout = AddMenuItem(mnView, "mnAbout", tr("バージョン情報(&A)"), [this] { mnAboutClick(); });
 

@@ -1,5 +1,5 @@
-// What the window remembers from one run to the next: the recent pictures, the grid of each picture,
-// the window's place.
+// What the window remembers from one run to the next (the recent pictures, the grid of each picture,
+// the window's place), and the animation preview that follows the document.
 #include <QAction>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSpinBox>
 
+#include "AnimationPreview.h"
 #include "Main.h"
 #include "OuterWidthFit.h"
 
@@ -93,6 +94,11 @@ void TfmMain::FollowDocument(TDocumentChange change) {
     if (change == TDocumentChange::File || change == TDocumentChange::Grid) {
         RememberGrid();
     }
+    const bool framesChanged = change == TDocumentChange::Picture || change == TDocumentChange::Selection ||
+                               change == TDocumentChange::Grid;
+    if (framesChanged && fmAnimationPreview != nullptr && fmAnimationPreview->isVisible()) {
+        fmAnimationPreview->DocumentChanged();
+    }
 }
 
 // The grid the picture's file is cut with now.
@@ -141,4 +147,13 @@ void TfmMain::RestoreWindowPlace() {
     if (place->Maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+void TfmMain::mnAnimationPreviewClick() {
+    if (fmAnimationPreview == nullptr) {
+        fmAnimationPreview = new TfmAnimationPreview(document_, this);
+    }
+    fmAnimationPreview->show();
+    fmAnimationPreview->raise();
+    fmAnimationPreview->activateWindow();
 }

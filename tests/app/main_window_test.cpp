@@ -195,8 +195,9 @@ private slots:
                               "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
-        QCOMPARE(ItemNames(window.mnView), QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid",
-                                                        "mnDetectGrid", "-", "mnAbout"}));
+        QCOMPARE(ItemNames(window.mnView),
+                 QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid", "mnDetectGrid",
+                              "mnAnimationPreview", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
                  QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "-", "mnCopyToFile",
                               "mnPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2", "mnpSoft3",
