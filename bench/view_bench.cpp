@@ -1,6 +1,6 @@
 // Zoom and drag steps of the main window's view on a small and a very large picture, the large one
 // also with alpha, both also with the sheet grid's lines over one-pixel cells, with the process's peak
-// memory. Runs without a display (offscreen platform).
+// memory; and one frame of the animation preview on both. Runs without a display (offscreen platform).
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AlphaPlane.h"
+#include "AnimationPreview.h"
 #include "GraphView.h"
 #include "Main.h"
 #include "PeakMemory.h"
@@ -27,6 +28,8 @@ constexpr int kLargeSide = 8192;
 constexpr int kDragStart = 40;
 constexpr int kDragReaches[] = {100, 300};
 constexpr double kNoTimeYet = 1e300;
+// The animation preview plays two cells of this size from the middle of the picture.
+constexpr int kPreviewCell = 64;
 
 // Every question is cancelled; the benchmark shows no dialogs.
 class TSilentPrompt : public TPrompt {
@@ -128,6 +131,42 @@ void DragSteps(TSubject& subject, QElapsedTimer& timer) {
     subject.DragMs = std::min(subject.DragMs, Milliseconds(timer) / std::size(kDragReaches));
 }
 
+// A window of its own whose animation preview, paused, shows two cells of a picture with alpha.
+struct TPreviewSubject {
+    int Side = 0;
+    std::unique_ptr<TSilentPrompt> Prompt;
+    std::unique_ptr<TfmMain> Window;
+    // The fastest step to the other frame: its cell copied, drawn over the checkerboard, shown.
+    double FrameMs = kNoTimeYet;
+};
+
+void OpenPreview(TPreviewSubject& subject) {
+    subject.Prompt = std::make_unique<TSilentPrompt>();
+    subject.Window = std::make_unique<TfmMain>(*subject.Prompt, QStringList());
+    TfmMain& window = *subject.Window;
+    window.show();
+    QApplication::processEvents();
+    TBitmap pixels(subject.Side, subject.Side, pf24bit);
+    FillPattern(pixels);
+    TBitmap plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
+    FillPattern(plane);
+    window.Document().Open(TPicture(std::move(pixels), std::move(plane)), "");
+    window.edWd->setText(QString::number(kPreviewCell));
+    window.edHt->setText(QString::number(kPreviewCell));
+    const int middle = subject.Side / 2;
+    window.Document().Select(Rect(middle, middle, middle + 2 * kPreviewCell, middle + kPreviewCell));
+    window.mnAnimationPreviewClick();
+    window.fmAnimationPreview->btnPlayClick();
+    QApplication::processEvents();
+}
+
+void PreviewStep(TPreviewSubject& subject, QElapsedTimer& timer) {
+    timer.start();
+    subject.Window->fmAnimationPreview->btnNextClick();
+    QApplication::processEvents();
+    subject.FrameMs = std::min(subject.FrameMs, Milliseconds(timer));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -175,6 +214,20 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // The preview's frames, the two sheets taking turns as above.
+    TPreviewSubject smallPreview;
+    smallPreview.Side = kSmallSide;
+    TPreviewSubject largePreview;
+    largePreview.Side = kLargeSide;
+    for (TPreviewSubject* subject : {&smallPreview, &largePreview}) {
+        OpenPreview(*subject);
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        for (TPreviewSubject* subject : {&smallPreview, &largePreview}) {
+            PreviewStep(*subject, timer);
+        }
+    }
+
     for (const TSubject* subject : subjects) {
         std::printf(
             "%5d x %-5d %-6s picture %6.1f MiB | zoom step to 16x %7.3f ms | drag step at 16x %7.3f ms | "
@@ -194,5 +247,11 @@ int main(int argc, char* argv[]) {
     // Nor may the grid's lines: they cost what the painted part holds, whatever the picture's size.
     std::printf("ratio view-grid drag 8192-vs-512 %.3f\n", largeGrid.DragMs / smallGrid.DragMs);
     std::printf("ratio view-grid zoom 8192-vs-512 %.3f\n", largeGrid.ZoomMs / smallGrid.ZoomMs);
+    for (const TPreviewSubject* subject : {&smallPreview, &largePreview}) {
+        std::printf("%5d x %-5d alpha  preview frame of a %d x %d cell at 2x %7.3f ms\n", subject->Side,
+                    subject->Side, kPreviewCell, kPreviewCell, subject->FrameMs);
+    }
+    // A frame touches its cell only, never the whole picture.
+    std::printf("ratio preview-frame 8192-vs-512 %.3f\n", largePreview.FrameMs / smallPreview.FrameMs);
     return 0;
 }
