@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "DisplayRender.h"
 #include "Document.h"
@@ -18,6 +19,9 @@ namespace {
 // Room for a 64 x 64 cell at 4x before the frame scrolls.
 constexpr int kInitialFrameArea = 260;
 constexpr int kFpsEditWidth = 56;
+// A frame larger than this many screen pixels across or down shows its top-left part only, so that a
+// whole sheet played as one frame at 8x never needs an image of gigabytes.
+constexpr int kMaxShownSide = 4096;
 // Sprites are small: they start at 2x.
 constexpr int kDefaultScaleIndex = 1;
 
@@ -88,8 +92,12 @@ TfmAnimationPreview::TfmAnimationPreview(const TDocument& document, QWidget* par
     });
     connect(cbScale, &QComboBox::currentIndexChanged, this, [this] { ShowFrame(); });
     connect(&timer_, &QTimer::timeout, this, [this] {
+        const int64_t before = player_.Frame();
         player_.Tick();
-        ShowFrame();
+        // One frame playing shows the same picture: it is drawn again only when the document changes.
+        if (player_.Frame() != before) {
+            ShowFrame();
+        }
     });
     timer_.setTimerType(Qt::PreciseTimer);
     player_.SetPlaying(true);
@@ -109,8 +117,12 @@ void TfmAnimationPreview::DocumentChanged() {
 }
 
 QImage TfmAnimationPreview::FrameImage(int64_t index) const {
-    const TPicture frame = PreviewFramePicture(document_.Current(), frames_.Rect(index));
     const int scale = Scale();
+    TRect shown = frames_.Rect(index);
+    const int maxPictureSide = (kMaxShownSide + scale - 1) / scale;
+    shown.Right = std::min(shown.Right, shown.Left + maxPictureSide);
+    shown.Bottom = std::min(shown.Bottom, shown.Top + maxPictureSide);
+    const TPicture frame = PreviewFramePicture(document_.Current(), shown);
     return RenderDisplayRegion(frame, scale, QRect(0, 0, frame.Width() * scale, frame.Height() * scale), {});
 }
 

@@ -40,7 +40,8 @@ public:
     const TPreviewFrames& Frames() const { return frames_; }
     // How many screen pixels a picture pixel takes now.
     int Scale() const;
-    // Frame index as shown: its pixels at the scale, transparency over the view's checkerboard.
+    // Frame index as shown: its pixels at the scale, transparency over the view's checkerboard (of a
+    // frame larger than the window can sensibly hold, its top-left part).
     QImage FrameImage(int64_t index) const;
     // The frame on the screen now; empty when there is none.
     const QImage& ShownFrame() const { return shown_; }

@@ -177,6 +177,22 @@ private slots:
         QCOMPARE(preview.ShownFrame().size(), QSize(5 * preview.Scale(), 5 * preview.Scale()));
     }
 
+    // A whole large sheet played as one frame at 8x shows its top-left part, not an image of gigabytes.
+    void aHugeFrameShowsItsTopLeftPart() {
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        Show(*window, TPicture(PatternPicture(3000, 20)));
+        window->edWd->setText("4000");
+        window->mnAnimationPreview->trigger();
+        TfmAnimationPreview& preview = *window->fmAnimationPreview;
+        preview.cbScale->setCurrentIndex(3);
+        QCOMPARE(preview.Frames().Count(), int64_t(1));
+        QCOMPARE(preview.ShownFrame().size(), QSize(4096, 20 * 8));
+        QCOMPARE(preview.ShownFrame().pixel(4095, 0),
+                 Expected(window->Document().Current(), 511, 0, 4095, 0));
+    }
+
     void stepsAndPlaysLooping() {
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
