@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "AnimationPreview.h"
+#include "CellSizeText.h"
 #include "Main.h"
 #include "OuterWidthFit.h"
 
@@ -24,10 +25,13 @@ QString AbsolutePath(const std::string& fileName) {
     return fileName.empty() ? QString() : QFileInfo(QString::fromStdString(fileName)).absoluteFilePath();
 }
 
-// The edit's text when the settings file can keep it, else the size the grid has.
-std::string CellSizeTextOf(const QLineEdit* edit, int cellSize) {
+// The edit's text when it gives a cell size and the settings file can keep it, else the size the grid
+// has (a text being typed, or one refused, is not what the picture is cut with).
+std::string CellSizeTextOf(const QLineEdit* edit, int cellSize, int otherCellSize, int pictureExtent) {
     const std::string text = edit->text().trimmed().toStdString();
-    return IsCellSizeText(text) ? text : std::to_string(cellSize);
+    return IsCellSizeText(text) && ParseCellSize(text, otherCellSize, pictureExtent)
+               ? text
+               : std::to_string(cellSize);
 }
 
 }  // namespace
@@ -109,7 +113,8 @@ void TfmMain::RememberGrid() {
     }
     const TSheetGrid& grid = document_.Grid();
     remembered_.Grids.Remember(path.toStdString(),
-                               {CellSizeTextOf(edWd, grid.CellWd), CellSizeTextOf(edHt, grid.CellHt),
+                               {CellSizeTextOf(edWd, grid.CellWd, grid.CellHt, document_.Bmp().Width()),
+                                CellSizeTextOf(edHt, grid.CellHt, grid.CellWd, document_.Bmp().Height()),
                                 grid.OffsetX, grid.OffsetY, grid.SpacingX, grid.SpacingY});
 }
 

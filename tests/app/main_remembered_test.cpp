@@ -156,6 +156,8 @@ private slots:
             window->LoadImageFile(other);
             window->edWd->setText("10");
             window->edHt->setText("/2");
+            // A text refused leaves the picture cut as before, and that is what is remembered.
+            window->edWd->setText("0");
         }
         auto window = Show(prompt);
         QVERIFY(window);
