@@ -223,6 +223,29 @@ private slots:
         QVERIFY(seen);
     }
 
+    // A folder gone since is not proposed: the picture's own folder is.
+    void aRememberedFolderThatIsGoneGivesWayToThePicturesFolder() {
+        {
+            QFile file(IniPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[ExportCells]\nFolder=" + pictures_->filePath("gone").toUtf8() +
+                       "\nTemplate=t_{index}\nFormat=BMP\n");
+        }
+        const QString sheet = Picture("hero.png", 16, 16);
+        TScriptedPrompt prompt;
+        auto window = Show(prompt);
+        QVERIFY(window);
+        window->LoadImageFile(sheet);
+        bool seen = false;
+        WhileExportShown(*window, [&](TfmExportCells& dialog) {
+            QCOMPARE(dialog.edFolder->text(), pictures_->path());
+            QCOMPARE(dialog.edName->text(), QString("t_{index}"));
+            QVERIFY(dialog.rbBmp->isChecked());
+            seen = true;
+        });
+        QVERIFY(seen);
+    }
+
     // Our sections are added; the specified ones, unknown sections, comments and line ends stay.
     void theRestOfTheSettingsFileStaysAsItWas() {
         const QByteArray before =
