@@ -27,7 +27,7 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         // Pieces that fit no grid (one sprite) have outlines, not tile edges.
         const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
         if (!pieces) {
-            return std::nullopt;
+            return DetectClearRepetition(axis);
         }
         // Tiles with clear parts touch within the larger blocks that the background sets apart.
         const std::optional<TAxisGrid> tiles = DetectRepetition(axis, pieces->Cell);
@@ -39,11 +39,11 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
     if (!tiles) {
-        return std::nullopt;
+        return DetectClearRepetition(axis);
     }
     const TAxisGrid lined = HiddenLines(axis, *tiles);
     // Tiles that touch start at the first line; strong edges repeating after a margin are the
-    // blocks of a page or a screenshot.
+    // blocks of a page or a screenshot, or the outlines of pieces on a background.
     return lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0 ? std::optional<TAxisGrid>(lined)
-                                                                       : std::nullopt;
+                                                                       : DetectClearRepetition(axis);
 }
