@@ -11,6 +11,19 @@ namespace {
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
 
+// Cells from the first line, the lines after the last whole one (if any) all background.
+bool FromFirstLine(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t background) {
+    if (pieces.Offset != 0) {
+        return false;
+    }
+    for (int i = axis.Extent / pieces.Cell * pieces.Cell; i < axis.Extent; ++i) {
+        if (!IsLineOf(axis, i, background)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
@@ -34,6 +47,16 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         if (tiles && tiles->Cell < pieces->Cell && pieces->Cell % tiles->Cell == 0 &&
             (pieces->Offset - tiles->Offset) % tiles->Cell == 0) {
             return tiles;
+        }
+        // Pieces set apart only after a margin or up to a cut last cell may be tiles and sprites
+        // that touch here and there, whose edges or gutters fill the picture with whole cells.
+        if (!FromFirstLine(axis, *pieces, *background)) {
+            for (const std::optional<TAxisGrid>& filling :
+                 {DetectFillingRepetition(axis), DetectClearRepetition(axis)}) {
+                if (filling && filling->Offset == 0 && axis.Extent % filling->Cell == 0) {
+                    return filling;
+                }
+            }
         }
         return pieces;
     }

@@ -14,6 +14,8 @@ constexpr int kMinRepetitionCell = 4;
 // How far above chance the edges at the cell boundaries must stand (in standard errors), given the
 // many pitches and offsets tried.
 constexpr double kMinRepetitionSignificance = 6.0;
+// Cells that fill the lines exactly from the first are how sheets are drawn, so less is asked of them.
+constexpr double kMinFillingSignificance = 5.0;
 // Boundary edges at least this many times the mean edge.
 constexpr double kMinRepetitionRatio = 1.3;
 // A divisor of the surest pitch is the tile when it is this sure as that pitch.
@@ -27,7 +29,7 @@ constexpr std::pair<int, int> kMinBackgroundShare{1, 4};
 // mostly background, with at most this share of the content the lines hold on average.
 constexpr double kMinClearSignificance = 2.5;
 constexpr double kMinClearBoundary = 0.8;
-constexpr double kMaxClearContent = 0.4;
+constexpr double kMaxClearContent = 0.5;
 // Pieces drawn against one edge of their cells make the clearest boundary a line or two off the
 // cells' start; sheets start their cells at the first line.
 constexpr int kMaxClearShift = 2;
@@ -47,9 +49,11 @@ struct TOffsetScore {
 
 class TPeakSearch {
 public:
-    TPeakSearch(const std::vector<double>& boundary, TBoundaryKind kind)
+    // filling: only cells that fill the lines exactly from the first.
+    TPeakSearch(const std::vector<double>& boundary, TBoundaryKind kind, bool filling = false)
         : boundary_(boundary),
           kind_(kind),
+          filling_(filling),
           n_(int(boundary.size()) - (kind == TBoundaryKind::Clear ? 1 : 0)) {
         double sum = 0;
         double squares = 0;
@@ -68,7 +72,7 @@ public:
         }
         std::vector<std::pair<int, TOffsetScore>> accepted;
         for (int pitch = kMinRepetitionCell; pitch <= n_ / 2; ++pitch) {
-            if (dividing != 0 && dividing % pitch != 0) {
+            if ((dividing != 0 && dividing % pitch != 0) || (filling_ && n_ % pitch != 0)) {
                 continue;
             }
             if (const std::optional<TOffsetScore> best = BestOffset(pitch)) {
@@ -113,7 +117,7 @@ private:
     std::optional<TOffsetScore> BestOffset(int pitch) const {
         std::optional<TOffsetScore> best;
         std::optional<TOffsetScore> start;
-        for (int offset = 0; offset < pitch; ++offset) {
+        for (int offset = 0; offset < (filling_ ? 1 : pitch); ++offset) {
             const std::optional<TOffsetScore> score = Score(pitch, offset);
             if (!score) {
                 continue;
@@ -163,7 +167,8 @@ private:
         const double significance = (boundaryMean - mean_) / deviation_ * std::sqrt(double(count));
         const bool stands =
             kind_ == TBoundaryKind::Edge
-                ? significance >= kMinRepetitionSignificance && boundaryMean >= kMinRepetitionRatio * mean_
+                ? significance >= (filling_ ? kMinFillingSignificance : kMinRepetitionSignificance) &&
+                      boundaryMean >= kMinRepetitionRatio * mean_
                 : significance >= kMinClearSignificance && boundaryMean >= kMinClearBoundary &&
                       1 - boundaryMean <= kMaxClearContent * (1 - mean_);
         if (!stands) {
@@ -174,6 +179,7 @@ private:
 
     const std::vector<double>& boundary_;
     TBoundaryKind kind_;
+    bool filling_;
     int n_;
     double mean_ = 0;
     double deviation_ = 0;
@@ -183,6 +189,10 @@ private:
 
 std::optional<TAxisGrid> DetectRepetition(const TAxisProfile& axis, int dividing) {
     return TPeakSearch(axis.Edge, TBoundaryKind::Edge).Find(dividing, TAxisEvidence::Repetition);
+}
+
+std::optional<TAxisGrid> DetectFillingRepetition(const TAxisProfile& axis) {
+    return TPeakSearch(axis.Edge, TBoundaryKind::Edge, true).Find(0, TAxisEvidence::Repetition);
 }
 
 std::optional<TAxisGrid> DetectClearRepetition(const TAxisProfile& axis) {
