@@ -62,8 +62,7 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
     if (!tiles) {
-        const std::optional<TAxisGrid> clear = DetectClearRepetition(axis);
-        return clear ? clear : DetectFillingRepetition(axis);
+        return DetectClearRepetition(axis);
     }
     const TAxisGrid lined = HiddenLines(axis, *tiles);
     // Tiles that touch start at the first line; strong edges repeating after a margin are the

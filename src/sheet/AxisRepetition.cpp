@@ -29,12 +29,16 @@ constexpr std::pair<int, int> kMinBackgroundShare{1, 4};
 // mostly background, with at most this share of the content the lines hold on average.
 constexpr double kMinClearSignificance = 2.5;
 constexpr double kMinClearBoundary = 0.8;
+// Where the boundaries stand out less surely than this, they must be nearly all background (lines
+// that are only mostly clear at a weak pitch are the gaps in an icon's drawing).
+constexpr double kSureClearSignificance = 4.5;
+constexpr double kMinNearlyClearBoundary = 0.91;
 constexpr double kMaxClearContent = 0.5;
 // Pieces drawn against one edge of their cells make the clearest boundary a line or two off the
 // cells' start; sheets start their cells at the first line.
 constexpr int kMaxClearShift = 2;
-// Whole cells needed to find cells from the background alone.
-constexpr int kMinClearCells = 3;
+// Whole cells needed to find cells from the background alone or from weaker edges.
+constexpr int kMinWeakCells = 3;
 
 // What the boundaries between cells show: strong edges, or the share of background in the two lines
 // either side (then boundary[0] and boundary[n] hold the picture's own ends, which count as cell
@@ -145,12 +149,12 @@ private:
             sum += boundary_[size_t(i)];
             ++count;
         }
+        // One clear line or edge across the middle is often just the space between the parts of
+        // one piece, or the piece's own middle.
+        if ((kind_ == TBoundaryKind::Clear || filling_) && (n_ - offset) / pitch < kMinWeakCells) {
+            return std::nullopt;
+        }
         if (kind_ == TBoundaryKind::Clear) {
-            // One clear line across the middle is often just the space between the parts of one
-            // piece.
-            if ((n_ - offset) / pitch < kMinClearCells) {
-                return std::nullopt;
-            }
             if (offset == 0) {
                 sum += boundary_[0];
                 ++count;
@@ -169,7 +173,9 @@ private:
             kind_ == TBoundaryKind::Edge
                 ? significance >= (filling_ ? kMinFillingSignificance : kMinRepetitionSignificance) &&
                       boundaryMean >= kMinRepetitionRatio * mean_
-                : significance >= kMinClearSignificance && boundaryMean >= kMinClearBoundary &&
+                : significance >= kMinClearSignificance &&
+                      boundaryMean >= (significance >= kSureClearSignificance ? kMinClearBoundary
+                                                                              : kMinNearlyClearBoundary) &&
                       1 - boundaryMean <= kMaxClearContent * (1 - mean_);
         if (!stands) {
             return std::nullopt;
