@@ -39,6 +39,8 @@ constexpr double kMaxClearContent = 0.5;
 constexpr int kMaxClearShift = 2;
 // Whole cells needed to find cells from the background alone or from weaker edges.
 constexpr int kMinWeakCells = 3;
+// The fewest lines of a cell found so: icons drawn on a pixel grid repeat their strokes at a few lines.
+constexpr int kMinWeakCell = 8;
 
 // What the boundaries between cells show: strong edges, or the share of background in the two lines
 // either side (then boundary[0] and boundary[n] hold the picture's own ends, which count as cell
@@ -151,7 +153,8 @@ private:
         }
         // One clear line or edge across the middle is often just the space between the parts of
         // one piece, or the piece's own middle.
-        if ((kind_ == TBoundaryKind::Clear || filling_) && (n_ - offset) / pitch < kMinWeakCells) {
+        if ((kind_ == TBoundaryKind::Clear || filling_) &&
+            ((n_ - offset) / pitch < kMinWeakCells || pitch < kMinWeakCell)) {
             return std::nullopt;
         }
         if (kind_ == TBoundaryKind::Clear) {
