@@ -11,17 +11,15 @@ namespace {
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
 
-// Cells from the first line, the lines after the last whole one (if any) all background.
-bool FromFirstLine(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t background) {
-    if (pieces.Offset != 0) {
-        return false;
-    }
-    for (int i = axis.Extent / pieces.Cell * pieces.Cell; i < axis.Extent; ++i) {
+// Lines after the last whole cell that are not all background: a cut piece.
+bool CutsAPiece(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t background) {
+    const int pitch = pieces.Cell + pieces.Spacing;
+    for (int i = pieces.Offset + (axis.Extent - pieces.Offset) / pitch * pitch; i < axis.Extent; ++i) {
         if (!IsLineOf(axis, i, background)) {
-            return false;
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -48,9 +46,9 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
             (pieces->Offset - tiles->Offset) % tiles->Cell == 0) {
             return tiles;
         }
-        // Pieces set apart only after a margin or up to a cut last cell may be tiles and sprites
-        // that touch here and there, whose edges or gutters fill the picture with whole cells.
-        if (!FromFirstLine(axis, *pieces, *background)) {
+        // Pieces set apart only up to a cut last piece may be tiles and sprites that touch here and
+        // there, whose edges or gutters fill the picture with whole cells.
+        if (CutsAPiece(axis, *pieces, *background)) {
             for (const std::optional<TAxisGrid>& filling :
                  {DetectFillingRepetition(axis), DetectClearRepetition(axis)}) {
                 if (filling && filling->Offset == 0 && axis.Extent % filling->Cell == 0) {
@@ -67,6 +65,9 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     const TAxisGrid lined = HiddenLines(axis, *tiles);
     // Tiles that touch start at the first line; strong edges repeating after a margin are the
     // blocks of a page or a screenshot, or the outlines of pieces on a background.
-    return lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0 ? std::optional<TAxisGrid>(lined)
-                                                                       : DetectClearRepetition(axis);
+    if (lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0) {
+        return lined;
+    }
+    const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);
+    return pieces && pieces->Offset == 0 ? pieces : std::nullopt;
 }

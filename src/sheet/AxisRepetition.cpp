@@ -20,7 +20,8 @@ constexpr double kMinFillingSignificance = 5.0;
 constexpr double kMinRepetitionRatio = 1.3;
 // A divisor of the surest pitch is the tile when it is this sure as that pitch.
 constexpr double kDivisorSureness = 0.75;
-// A pitch that fills the lines exactly wins over a surer one when it is this sure.
+// Gutters of a pitch that fills the lines exactly win over surer ones this close (the sureness of
+// gutters changes little from one pitch to the next).
 constexpr double kFillingSureness = 0.9;
 // Share of the picture (numerator, denominator) in the corner's colour for it to be a background.
 constexpr std::pair<int, int> kMinBackgroundShare{1, 4};
@@ -29,8 +30,9 @@ constexpr std::pair<int, int> kMinBackgroundShare{1, 4};
 // mostly background, with at most this share of the content the lines hold on average.
 constexpr double kMinClearSignificance = 2.5;
 constexpr double kMinClearBoundary = 0.8;
-// Where the boundaries stand out less surely than this, they must be nearly all background (lines
-// that are only mostly clear at a weak pitch are the gaps in an icon's drawing).
+// Where the boundaries stand out less surely than this, they must be nearly all background and the
+// cells start at the first line (lines that are only mostly clear at a weak pitch, or after a
+// margin, are the gaps in an icon's drawing).
 constexpr double kSureClearSignificance = 4.5;
 constexpr double kMinNearlyClearBoundary = 0.91;
 constexpr double kMaxClearContent = 0.5;
@@ -40,7 +42,7 @@ constexpr int kMaxClearShift = 2;
 // Whole cells needed to find cells from the background alone or from weaker edges.
 constexpr int kMinWeakCells = 3;
 // The fewest lines of a cell found so: icons drawn on a pixel grid repeat their strokes at a few lines.
-constexpr int kMinWeakCell = 8;
+constexpr int kMinWeakCell = 16;
 
 // What the boundaries between cells show: strong edges, or the share of background in the two lines
 // either side (then boundary[0] and boundary[n] hold the picture's own ends, which count as cell
@@ -102,7 +104,7 @@ public:
         std::vector<std::pair<int, TOffsetScore>> filling;
         std::copy_if(accepted.begin(), accepted.end(), std::back_inserter(filling),
                      [this](const auto& a) { return a.second.Offset == 0 && n_ % a.first == 0; });
-        if (!filling.empty()) {
+        if (kind_ == TBoundaryKind::Clear && !filling.empty()) {
             const auto surestFilling = std::max_element(filling.begin(), filling.end(), bySignificance);
             if (surestFilling->second.Significance >= kFillingSureness * surestOf->second.Significance) {
                 surestOf = std::find_if(accepted.begin(), accepted.end(),
@@ -113,13 +115,19 @@ public:
         for (const auto& [pitch, score] : accepted) {
             if (surestPitch % pitch == 0 && surest.Offset % pitch == score.Offset &&
                 score.Significance >= kDivisorSureness * surest.Significance) {
-                return TAxisGrid{pitch, score.Offset, 0, evidence};
+                return TAxisGrid{pitch, score.Offset, 0, EvidenceOf(score, evidence)};
             }
         }
-        return TAxisGrid{surestPitch, surest.Offset, 0, evidence};
+        return TAxisGrid{surestPitch, surest.Offset, 0, EvidenceOf(surest, evidence)};
     }
 
 private:
+    TAxisEvidence EvidenceOf(const TOffsetScore& score, TAxisEvidence evidence) const {
+        return kind_ == TBoundaryKind::Clear && score.Significance < kSureClearSignificance
+                   ? TAxisEvidence::FaintBackground
+                   : evidence;
+    }
+
     std::optional<TOffsetScore> BestOffset(int pitch) const {
         std::optional<TOffsetScore> best;
         std::optional<TOffsetScore> start;
@@ -177,8 +185,9 @@ private:
                 ? significance >= (filling_ ? kMinFillingSignificance : kMinRepetitionSignificance) &&
                       boundaryMean >= kMinRepetitionRatio * mean_
                 : significance >= kMinClearSignificance &&
-                      boundaryMean >= (significance >= kSureClearSignificance ? kMinClearBoundary
-                                                                              : kMinNearlyClearBoundary) &&
+                      (significance >= kSureClearSignificance
+                           ? boundaryMean >= kMinClearBoundary
+                           : boundaryMean >= kMinNearlyClearBoundary && offset == 0) &&
                       1 - boundaryMean <= kMaxClearContent * (1 - mean_);
         if (!stands) {
             return std::nullopt;

@@ -42,6 +42,10 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
     }
 }
 
+bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
+    return faint && faint->Evidence == TAxisEvidence::FaintBackground && !other;
+}
+
 }  // namespace
 
 std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
@@ -51,6 +55,15 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     const TPictureProfile profile = ProfilePicture(picture);
     std::optional<TAxisGrid> across = DetectAxisGrid(profile.Across);
     std::optional<TAxisGrid> down = DetectAxisGrid(profile.Down);
+    // Faint gutters along one axis only are as likely the gaps in one drawing (an icon).
+    const bool faintAcross = IsUnconfirmed(across, down);
+    const bool faintDown = IsUnconfirmed(down, across);
+    if (faintAcross) {
+        across.reset();
+    }
+    if (faintDown) {
+        down.reset();
+    }
     if (!across && !down) {
         return std::nullopt;
     }

@@ -260,6 +260,16 @@ TEST(GridDetectTest, FindsNoGridWithoutRepetition) {
         }
         EXPECT_EQ(Describe(DetectSheetGrid(icon.Picture())), "none") << (ring ? "ring" : "badge");
     }
+    // An icon of a list: bars joined by a stroke down their left ends, the rows between them clear
+    // but for that stroke.
+    {
+        TSheetPainter list(96, 96, 1);
+        list.Fill({8, 8, 14, 88}, kLineColor, true);
+        for (const int top : {8, 40, 72}) {
+            list.Fill({8, top, 88, top + 16}, kLineColor, true);
+        }
+        EXPECT_EQ(Describe(DetectSheetGrid(list.Picture())), "none") << "list icon";
+    }
     {
         TSheetPainter diamond(64, 32, 1);
         diamond.Diamond({0, 0, 64, 32});
