@@ -1,5 +1,6 @@
 #include "AxisGrid.h"
 
+#include <utility>
 #include <vector>
 
 #include "AxisBackground.h"
@@ -10,6 +11,22 @@ namespace {
 
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
+
+// Pieces the background sets apart that bear out faint edges or gutters: two may be the parts of
+// one drawing.
+constexpr int kMinPiecesSetApart = 3;
+
+// Runs of lines that are not all background.
+int PieceCount(const TAxisProfile& axis, uint32_t background) {
+    int pieces = 0;
+    bool inPiece = false;
+    for (int i = 0; i < axis.Extent; ++i) {
+        const bool content = !IsLineOf(axis, i, background);
+        pieces += content && !inPiece ? 1 : 0;
+        inPiece = content;
+    }
+    return pieces;
+}
 
 // Lines after the last whole cell that are not all background: a cut piece.
 bool CutsAPiece(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t background) {
@@ -48,11 +65,13 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         }
         // Pieces set apart only up to a cut last piece may be tiles and sprites that touch here and
         // there, whose edges or gutters fill the picture with whole cells.
-        if (CutsAPiece(axis, *pieces, *background)) {
-            for (const std::optional<TAxisGrid>& filling :
-                 {DetectFillingRepetition(axis), DetectClearRepetition(axis)}) {
+        // The pieces the background sets apart bear out faint edges or gutters.
+        if (CutsAPiece(axis, *pieces, *background) && PieceCount(axis, *background) >= kMinPiecesSetApart) {
+            for (const auto& [filling, evidence] :
+                 {std::pair(DetectFillingRepetition(axis), TAxisEvidence::Repetition),
+                  std::pair(DetectClearRepetition(axis), TAxisEvidence::Background)}) {
                 if (filling && filling->Offset == 0 && axis.Extent % filling->Cell == 0) {
-                    return filling;
+                    return TAxisGrid{filling->Cell, 0, 0, evidence};
                 }
             }
         }
@@ -60,7 +79,8 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
     if (!tiles) {
-        return DetectClearRepetition(axis);
+        const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);
+        return pieces ? pieces : DetectFillingRepetition(axis);
     }
     const TAxisGrid lined = HiddenLines(axis, *tiles);
     // Tiles that touch start at the first line; strong edges repeating after a margin are the

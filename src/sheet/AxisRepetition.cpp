@@ -42,7 +42,7 @@ constexpr int kMaxClearShift = 2;
 // Whole cells needed to find cells from the background alone or from weaker edges.
 constexpr int kMinWeakCells = 3;
 // The fewest lines of a cell found so: icons drawn on a pixel grid repeat their strokes at a few lines.
-constexpr int kMinWeakCell = 16;
+constexpr int kMinWeakCell = 12;
 
 // What the boundaries between cells show: strong edges, or the share of background in the two lines
 // either side (then boundary[0] and boundary[n] hold the picture's own ends, which count as cell
@@ -123,9 +123,9 @@ public:
 
 private:
     TAxisEvidence EvidenceOf(const TOffsetScore& score, TAxisEvidence evidence) const {
-        return kind_ == TBoundaryKind::Clear && score.Significance < kSureClearSignificance
-                   ? TAxisEvidence::FaintBackground
-                   : evidence;
+        const bool faint = kind_ == TBoundaryKind::Clear ? score.Significance < kSureClearSignificance
+                                                         : score.Significance < kMinRepetitionSignificance;
+        return faint ? TAxisEvidence::Faint : evidence;
     }
 
     std::optional<TOffsetScore> BestOffset(int pitch) const {

@@ -43,7 +43,7 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
 }
 
 bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
-    return faint && faint->Evidence == TAxisEvidence::FaintBackground && !other;
+    return faint && faint->Evidence == TAxisEvidence::Faint && !other;
 }
 
 }  // namespace
