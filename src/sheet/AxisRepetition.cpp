@@ -14,7 +14,8 @@ constexpr int kMinRepetitionCell = 4;
 // How far above chance the edges at the cell boundaries must stand (in standard errors), given the
 // many pitches and offsets tried.
 constexpr double kMinRepetitionSignificance = 6.0;
-// Cells that fill the lines exactly from the first are how sheets are drawn, so less is asked of them.
+// Cells that fill the lines exactly from the first are how sheets are drawn, so less is asked of them
+// where asked for (edges less sure than kMinRepetitionSignificance are faint).
 constexpr double kMinFillingSignificance = 5.0;
 // Boundary edges at least this many times the mean edge.
 constexpr double kMinRepetitionRatio = 1.3;
@@ -30,12 +31,12 @@ constexpr std::pair<int, int> kMinBackgroundShare{1, 4};
 // mostly background, with at most this share of the content the lines hold on average.
 constexpr double kMinClearSignificance = 2.5;
 constexpr double kMinClearBoundary = 0.8;
-// Where the boundaries stand out less surely than this, they must be nearly all background and the
-// cells start at the first line (lines that are only mostly clear at a weak pitch, or after a
-// margin, are the gaps in an icon's drawing).
+constexpr double kMaxClearContent = 0.5;
+// Where the boundaries stand out less surely than this, they are faint, must be nearly all background
+// and the cells start at the first line (lines that are only mostly clear at a weak pitch, or after
+// a margin, are the gaps in an icon's drawing).
 constexpr double kSureClearSignificance = 4.5;
 constexpr double kMinNearlyClearBoundary = 0.91;
-constexpr double kMaxClearContent = 0.5;
 // Pieces drawn against one edge of their cells make the clearest boundary a line or two off the
 // cells' start; sheets start their cells at the first line.
 constexpr int kMaxClearShift = 2;
@@ -153,17 +154,17 @@ private:
 
     // The boundaries at offset + k * pitch, when they stand out.
     std::optional<TOffsetScore> Score(int pitch, int offset) const {
-        double sum = 0;
-        int count = 0;
-        for (int i = offset == 0 ? pitch : offset; i < n_; i += pitch) {
-            sum += boundary_[size_t(i)];
-            ++count;
-        }
         // One clear line or edge across the middle is often just the space between the parts of
         // one piece, or the piece's own middle.
         if ((kind_ == TBoundaryKind::Clear || filling_) &&
             ((n_ - offset) / pitch < kMinWeakCells || pitch < kMinWeakCell)) {
             return std::nullopt;
+        }
+        double sum = 0;
+        int count = 0;
+        for (int i = offset == 0 ? pitch : offset; i < n_; i += pitch) {
+            sum += boundary_[size_t(i)];
+            ++count;
         }
         if (kind_ == TBoundaryKind::Clear) {
             if (offset == 0) {

@@ -55,7 +55,8 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     const TPictureProfile profile = ProfilePicture(picture);
     std::optional<TAxisGrid> across = DetectAxisGrid(profile.Across);
     std::optional<TAxisGrid> down = DetectAxisGrid(profile.Down);
-    // Faint gutters along one axis only are as likely the gaps in one drawing (an icon).
+    // Faint edges or gutters along one axis only are as likely the strokes and gaps of one drawing
+    // (an icon drawn on a pixel grid).
     const bool faintAcross = IsUnconfirmed(across, down);
     const bool faintDown = IsUnconfirmed(down, across);
     if (faintAcross) {
