@@ -270,6 +270,22 @@ TEST(GridDetectTest, FindsNoGridWithoutRepetition) {
         }
         EXPECT_EQ(Describe(DetectSheetGrid(list.Picture())), "none") << "list icon";
     }
+    // An icon of three dots joined by a line: the lines between the dots are nearly clear, but
+    // nothing down the picture says it holds cells.
+    {
+        TSheetPainter steps(96, 32, 1);
+        steps.Fill({4, 15, 92, 17}, kLineColor, true);
+        for (const int centre : {16, 48, 80}) {
+            for (int y = 4; y < 28; ++y) {
+                for (int x = centre - 12; x < centre + 12; ++x) {
+                    if ((x - centre + 0.5) * (x - centre + 0.5) + (y - 15.5) * (y - 15.5) <= 144) {
+                        steps.Fill({x, y, x + 1, y + 1}, kLineColor, true);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(Describe(DetectSheetGrid(steps.Picture())), "none") << "joined dots";
+    }
     {
         TSheetPainter diamond(64, 32, 1);
         diamond.Diamond({0, 0, 64, 32});
