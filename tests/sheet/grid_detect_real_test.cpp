@@ -119,7 +119,7 @@ std::vector<TDeclaredSheet> InstalledSheets() {
 }
 
 // The share of exact grids measured when the test was written; falling below it is a regression.
-constexpr int kMinExactPercent = 95;
+constexpr int kMinExactPercent = 96;
 
 TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
     std::vector<TDeclaredSheet> sheets = InstalledSheets();
