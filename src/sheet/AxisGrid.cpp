@@ -52,7 +52,8 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     // Pieces on a background: some lines wholly background. A few such lines among tiles are chance.
     const std::optional<uint32_t> background = BackgroundKey(runs);
     if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
-        // Pieces that fit no grid (one sprite) have outlines, not tile edges.
+        // Pieces that fit no grid (one sprite) have outlines, not tile edges; sprites that touch here
+        // and there still leave gutters.
         const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
         if (!pieces) {
             return DetectClearRepetition(axis);
@@ -64,8 +65,8 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
             return tiles;
         }
         // Pieces set apart only up to a cut last piece may be tiles and sprites that touch here and
-        // there, whose edges or gutters fill the picture with whole cells.
-        // The pieces the background sets apart bear out faint edges or gutters.
+        // there, whose edges or gutters fill the picture with whole cells; the pieces the background
+        // sets apart bear out such edges or gutters even where they are faint.
         if (CutsAPiece(axis, *pieces, *background) && PieceCount(axis, *background) >= kMinPiecesSetApart) {
             for (const auto& [filling, evidence] :
                  {std::pair(DetectFillingRepetition(axis), TAxisEvidence::Repetition),
@@ -79,6 +80,7 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
     if (!tiles) {
+        // Pieces that touch here and there, or tiles whose edges stand out only faintly.
         const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);
         return pieces ? pieces : DetectFillingRepetition(axis);
     }

@@ -42,6 +42,7 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
     }
 }
 
+// A faint grid along one axis that the other axis does not bear out.
 bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
     return faint && faint->Evidence == TAxisEvidence::Faint && !other;
 }
