@@ -84,6 +84,13 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);
         return pieces ? pieces : DetectFillingRepetition(axis);
     }
+    // Diamond tiles meeting at their tips show steps in their outlines that repeat at a fraction
+    // of the tile; the gutters between the diamonds give the tile.
+    if (const std::optional<TAxisGrid> gutters = DetectClearRepetition(axis);
+        gutters && gutters->Evidence == TAxisEvidence::Background && gutters->Cell > tiles->Cell &&
+        gutters->Cell % tiles->Cell == 0) {
+        return gutters;
+    }
     const TAxisGrid lined = HiddenLines(axis, *tiles);
     // Tiles that touch start at the first line; strong edges repeating after a margin are the
     // blocks of a page or a screenshot, or the outlines of pieces on a background.
