@@ -12,8 +12,12 @@ constexpr std::pair<int, int> kMaxEmptyBetween{1, 4};
 
 struct TBackgroundFit {
     TAxisGrid Grid;
-    int Tier = 0;  // 0: offset 0 and whole cells; 1: whole cells after a margin; 2: a cut last cell
+    // 0: offset 0 and whole cells; 1: from the first line, with nothing but background after the
+    // whole cells; 2: whole cells after a margin; 3: a cut last cell
+    int Tier = 0;
 };
+
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 class TBackgroundSearch {
 public:
@@ -89,6 +93,7 @@ private:
 
     std::optional<TBackgroundFit> Fit(int pitch, int offset) const {
         int filled = 0;
+        bool emptyTail = true;     // the cut last cell, if any, holds nothing
         int emptyBetween = 0;      // empty cells between full ones
         int emptySince = 0;        // empty cells since the last full one
         std::vector<int> centres;  // twice each whole cell's content centre, from the cell's start
@@ -99,6 +104,7 @@ private:
                 emptySince += filled > 0 ? 1 : 0;
                 continue;
             }
+            emptyTail = end - start == pitch;
             emptyBetween += emptySince;
             emptySince = 0;
             ++filled;
@@ -111,7 +117,8 @@ private:
         if (emptyBetween * kMaxEmptyBetween.second > (filled + emptyBetween) * kMaxEmptyBetween.first) {
             return std::nullopt;
         }
-        const int tier = (axis_.Extent - offset) % pitch != 0 ? 2 : offset != 0 ? 1 : 0;
+        const bool whole = (axis_.Extent - offset) % pitch == 0;
+        const int tier = whole && offset == 0 ? 0 : offset == 0 && emptyTail ? 1 : whole ? 2 : 3;
         // Whole cells from the first line are how sheets are drawn, even of frames that grow.
         if (filled < 2 || (tier != 0 && Wanders(centres))) {
             return std::nullopt;
@@ -147,11 +154,17 @@ private:
     }
 
     // The smallest cell, as every multiple of the real cell fits too; but of cells of about one
-    // size, whole cells from the first line, then after a margin, as sheets are drawn.
+    // size, whole cells from the first line, then ones padded with background, then after a
+    // margin, as sheets are drawn.
     static bool Better(const TBackgroundFit& a, const TBackgroundFit& b) {
         const int smaller = std::min(a.Grid.Cell, b.Grid.Cell);
         const int larger = std::max(a.Grid.Cell, b.Grid.Cell);
         if (a.Tier != b.Tier && smaller * 5 >= larger * 4) {
+            // Sheets of power-of-two tiles pad the picture with background as often as they fill
+            // it: between such cells and whole ones a line wider, the power of two.
+            if (std::max(a.Tier, b.Tier) <= 1 && IsPowerOfTwo(a.Grid.Cell) != IsPowerOfTwo(b.Grid.Cell)) {
+                return IsPowerOfTwo(a.Grid.Cell);
+            }
             return a.Tier < b.Tier;
         }
         return a.Grid.Cell < b.Grid.Cell || (a.Grid.Cell == b.Grid.Cell && a.Tier < b.Tier);

@@ -1,5 +1,6 @@
 #include "AxisGrid.h"
 
+#include <utility>
 #include <vector>
 
 #include "AxisBackground.h"
@@ -10,6 +11,33 @@ namespace {
 
 // An axis with at least one line in this many of the background is a sheet of pieces, not of tiles.
 constexpr int kMostlyBackground = 10;
+
+// Pieces the background sets apart that bear out faint edges or gutters: two may be the parts of
+// one drawing.
+constexpr int kMinPiecesSetApart = 3;
+
+// Runs of lines that are not all background.
+int PieceCount(const TAxisProfile& axis, uint32_t background) {
+    int pieces = 0;
+    bool inPiece = false;
+    for (int i = 0; i < axis.Extent; ++i) {
+        const bool content = !IsLineOf(axis, i, background);
+        pieces += content && !inPiece ? 1 : 0;
+        inPiece = content;
+    }
+    return pieces;
+}
+
+// Lines after the last whole cell that are not all background: a cut piece.
+bool CutsAPiece(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t background) {
+    const int pitch = pieces.Cell + pieces.Spacing;
+    for (int i = pieces.Offset + (axis.Extent - pieces.Offset) / pitch * pitch; i < axis.Extent; ++i) {
+        if (!IsLineOf(axis, i, background)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -24,10 +52,11 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     // Pieces on a background: some lines wholly background. A few such lines among tiles are chance.
     const std::optional<uint32_t> background = BackgroundKey(runs);
     if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
-        // Pieces that fit no grid (one sprite) have outlines, not tile edges.
+        // Pieces that fit no grid (one sprite) have outlines, not tile edges; sprites that touch here
+        // and there still leave gutters.
         const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
         if (!pieces) {
-            return std::nullopt;
+            return DetectClearRepetition(axis);
         }
         // Tiles with clear parts touch within the larger blocks that the background sets apart.
         const std::optional<TAxisGrid> tiles = DetectRepetition(axis, pieces->Cell);
@@ -35,15 +64,39 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
             (pieces->Offset - tiles->Offset) % tiles->Cell == 0) {
             return tiles;
         }
+        // Pieces set apart only up to a cut last piece may be tiles and sprites that touch here and
+        // there, whose edges or gutters fill the picture with whole cells; the pieces the background
+        // sets apart bear out such edges or gutters even where they are faint.
+        if (CutsAPiece(axis, *pieces, *background) && PieceCount(axis, *background) >= kMinPiecesSetApart) {
+            for (const auto& [filling, evidence] :
+                 {std::pair(DetectFillingRepetition(axis), TAxisEvidence::Repetition),
+                  std::pair(DetectClearRepetition(axis), TAxisEvidence::Background)}) {
+                if (filling && filling->Offset == 0 && axis.Extent % filling->Cell == 0) {
+                    return TAxisGrid{filling->Cell, 0, 0, evidence};
+                }
+            }
+        }
         return pieces;
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
     if (!tiles) {
-        return std::nullopt;
+        // Pieces that touch here and there, or tiles whose edges stand out only faintly.
+        const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);
+        return pieces ? pieces : DetectFillingRepetition(axis);
+    }
+    // Diamond tiles meeting at their tips show steps in their outlines that repeat at a fraction
+    // of the tile; the gutters between the diamonds give the tile.
+    if (const std::optional<TAxisGrid> gutters = DetectClearRepetition(axis);
+        gutters && gutters->Evidence == TAxisEvidence::Background && gutters->Cell > tiles->Cell &&
+        gutters->Cell % tiles->Cell == 0) {
+        return gutters;
     }
     const TAxisGrid lined = HiddenLines(axis, *tiles);
     // Tiles that touch start at the first line; strong edges repeating after a margin are the
-    // blocks of a page or a screenshot.
-    return lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0 ? std::optional<TAxisGrid>(lined)
-                                                                       : std::nullopt;
+    // blocks of a page or a screenshot, or the outlines of pieces on a background.
+    if (lined.Evidence == TAxisEvidence::Lines || lined.Offset == 0) {
+        return lined;
+    }
+    const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);
+    return pieces && pieces->Offset == 0 ? pieces : std::nullopt;
 }

@@ -9,6 +9,9 @@ enum class TAxisEvidence {
     Lines,       // lines of one colour and width between the cells
     Background,  // pieces on a plain background, every cell edge in the background
     Repetition,  // edges between the cells stronger than the pixels inside them
+    // Cell edges that stand out only faintly (gutters a little clearer than the rest, or edges a
+    // little stronger): believed where the other axis finds cells too.
+    Faint,
 };
 
 // The grid along one axis: cells of Cell lines starting at Offset, Spacing lines between them.

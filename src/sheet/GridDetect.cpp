@@ -42,6 +42,11 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
     }
 }
 
+// A faint grid along one axis that the other axis does not bear out.
+bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
+    return faint && faint->Evidence == TAxisEvidence::Faint && !other;
+}
+
 }  // namespace
 
 std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
@@ -51,6 +56,16 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     const TPictureProfile profile = ProfilePicture(picture);
     std::optional<TAxisGrid> across = DetectAxisGrid(profile.Across);
     std::optional<TAxisGrid> down = DetectAxisGrid(profile.Down);
+    // Faint edges or gutters along one axis only are as likely the strokes and gaps of one drawing
+    // (an icon drawn on a pixel grid).
+    const bool faintAcross = IsUnconfirmed(across, down);
+    const bool faintDown = IsUnconfirmed(down, across);
+    if (faintAcross) {
+        across.reset();
+    }
+    if (faintDown) {
+        down.reset();
+    }
     if (!across && !down) {
         return std::nullopt;
     }

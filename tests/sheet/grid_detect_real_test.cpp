@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AlphaPlane.h"
 #include "GridDetect.h"
 #include "GridText.h"
 #include "PictureFiles.h"
@@ -119,7 +120,7 @@ std::vector<TDeclaredSheet> InstalledSheets() {
 }
 
 // The share of exact grids measured when the test was written; falling below it is a regression.
-constexpr int kMinExactPercent = 83;
+constexpr int kMinExactPercent = 96;
 
 TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
     std::vector<TDeclaredSheet> sheets = InstalledSheets();
@@ -155,6 +156,30 @@ TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
     }
     std::cout << exact << " of " << measured << " sheets exact\n";
     EXPECT_GE(exact * 100, measured * kMinExactPercent);
+}
+
+// Freeciv's ocean tiles repeated into a large isometric sheet: the steps in the outlines of pixel-art
+// diamonds repeat at a fraction of the tile all over it.
+TEST(GridDetectRealSheetsTest, FindsTheTilesOfALargeIsometricSheet) {
+    const fs::path ocean = "/usr/share/games/freeciv/amplio2/ocean.png";
+    if (!fs::exists(ocean)) {
+        GTEST_SKIP() << "freeciv-data is not installed";
+    }
+    const TPicture tiles = ReadPngPicture(ocean.string());
+    ASSERT_TRUE(tiles.HasAlpha());
+    constexpr int kRepeat = 6;
+    const int width = tiles.Width();
+    const int height = tiles.Height();
+    TBitmap pixels(width * kRepeat, height * kRepeat, pf32bit);
+    TBitmap alpha = NewAlphaPlane(width * kRepeat, height * kRepeat, kAlphaTransparent);
+    for (int y = 0; y < height * kRepeat; ++y) {
+        for (int x = 0; x < width * kRepeat; ++x) {
+            pixels.SetPixel(x, y, tiles.Pixels().Pixel(x % width, y % height));
+            alpha.ScanLine(y)[x] = tiles.Alpha().ScanLine(y % height)[x % width];
+        }
+    }
+    EXPECT_EQ(Describe(DetectSheetGrid(TPicture(std::move(pixels), std::move(alpha)))),
+              "cell 96x48 offset 0,0 spacing 0,0");
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ enum class TSheetKind {
     LinedTiles,        // opaque tiles between lines of a colour of their own
     SpritesOnClear,    // sprites inside their cells on a transparent background
     SpritesOnPlain,    // sprites inside their cells on a one-colour background
+    TouchingSprites,   // sprites on a transparent background, some standing on a ground that spans
+                       // their cell, so no line between cells is wholly clear
+    Diamonds,          // isometric tiles: diamonds on a transparent background meeting at their tips
 };
 
 struct TSheetSpec {
@@ -64,6 +67,23 @@ public:
             const int x = r.Left + Uniform(0, r.Width() - w);
             const int y = r.Top + Uniform(0, r.Height() - h);
             Fill({x, y, x + w, y + h}, AnyColor(), !(withHoles && i % 2 == 0));
+        }
+    }
+
+    // A diamond filling r, its tips on the middles of r's edges.
+    void Diamond(const TRect& r) {
+        const TColor ground = AnyColor();
+        const TColor speck = AnyColor();
+        const int halfWidth = r.Width() / 2;
+        const int halfHeight = r.Height() / 2;
+        for (int y = 0; y < r.Height(); ++y) {
+            // Rows from the top and bottom tips towards the middle widen by two columns per row.
+            const int fromTip = y < halfHeight ? y : r.Height() - 1 - y;
+            const int reach = (fromTip + 1) * halfWidth / halfHeight;
+            for (int x = halfWidth - reach; x < halfWidth + reach; ++x) {
+                Fill({r.Left + x, r.Top + y, r.Left + x + 1, r.Top + y + 1},
+                     Uniform(0, 7) == 0 ? speck : ground, true);
+            }
         }
     }
 
@@ -124,6 +144,16 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
             case TSheetKind::SpritesOnPlain:
                 painter.Sprite(cell);
                 break;
+            case TSheetKind::TouchingSprites:
+                painter.Sprite(cell);
+                if (index % 3 == 1) {
+                    painter.Fill({cell.Left, cell.Bottom - 2, cell.Right, cell.Bottom}, painter.AnyColor(),
+                                 true);
+                }
+                break;
+            case TSheetKind::Diamonds:
+                painter.Diamond(cell);
+                break;
         }
         if (spec.overhang && index % 3 == 0) {
             const int reach = g.SpacingX + 2;
@@ -164,6 +194,18 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"sprites on plain, strip", K::SpritesOnPlain, 6, 1, {64, 64, 0, 0, 0, 0}},
         {"sprites on plain, sheet", K::SpritesOnPlain, 4, 4, {32, 40, 0, 0, 0, 0}},
         {"sprites on plain, margin", K::SpritesOnPlain, 8, 6, {32, 32, 8, 8, 0, 0}},
+        {"sprites on clear, padded after power-of-two cells",
+         K::SpritesOnClear,
+         8,
+         1,
+         {64, 48, 0, 0, 0, 0},
+         0,
+         8},
+        {"touching sprites", K::TouchingSprites, 10, 6, {32, 32, 0, 0, 0, 0}},
+        {"touching sprites, four rows", K::TouchingSprites, 20, 4, {30, 30, 0, 0, 0, 0}},
+        {"diamonds 64x32", K::Diamonds, 9, 9, {64, 32, 0, 0, 0, 0}},
+        {"diamonds 96x48", K::Diamonds, 6, 4, {96, 48, 0, 0, 0, 0}},
+        {"diamonds, last row partial", K::Diamonds, 8, 5, {64, 32, 0, 0, 0, 0}, 5},
     };
     for (const TSheetSpec& spec : specs) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -201,6 +243,53 @@ TEST(GridDetectTest, FindsNoGridWithoutRepetition) {
             EXPECT_EQ(Describe(DetectSheetGrid(painter.Picture())), "none")
                 << (plain ? "plain" : "clear") << " single sprite, seed " << seed;
         }
+    }
+    // An icon on a transparent background: a round badge, and a ring whose middle lines are mostly
+    // clear; and one diamond tile.
+    for (const bool ring : {false, true}) {
+        TSheetPainter icon(96, 64, 1);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                const double dx = (x - 47.5) / 44;
+                const double dy = (y - 31.5) / 28;
+                const double r = dx * dx + dy * dy;
+                if (ring ? r <= 1 && r >= 0.8 : r <= 1) {
+                    icon.Fill({x, y, x + 1, y + 1}, TColor(0x2080C0 + (x ^ y) % 4), true);
+                }
+            }
+        }
+        EXPECT_EQ(Describe(DetectSheetGrid(icon.Picture())), "none") << (ring ? "ring" : "badge");
+    }
+    // An icon of a list: bars joined by a stroke down their left ends, the rows between them clear
+    // but for that stroke.
+    {
+        TSheetPainter list(96, 96, 1);
+        list.Fill({8, 8, 14, 88}, kLineColor, true);
+        for (const int top : {8, 40, 72}) {
+            list.Fill({8, top, 88, top + 16}, kLineColor, true);
+        }
+        EXPECT_EQ(Describe(DetectSheetGrid(list.Picture())), "none") << "list icon";
+    }
+    // An icon of three dots joined by a line: the lines between the dots are nearly clear, but
+    // nothing down the picture says it holds cells.
+    {
+        TSheetPainter steps(96, 32, 1);
+        steps.Fill({4, 15, 92, 17}, kLineColor, true);
+        for (const int centre : {16, 48, 80}) {
+            for (int y = 4; y < 28; ++y) {
+                for (int x = centre - 12; x < centre + 12; ++x) {
+                    if ((x - centre + 0.5) * (x - centre + 0.5) + (y - 15.5) * (y - 15.5) <= 144) {
+                        steps.Fill({x, y, x + 1, y + 1}, kLineColor, true);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(Describe(DetectSheetGrid(steps.Picture())), "none") << "joined dots";
+    }
+    {
+        TSheetPainter diamond(64, 32, 1);
+        diamond.Diamond({0, 0, 64, 32});
+        EXPECT_EQ(Describe(DetectSheetGrid(diamond.Picture())), "none") << "one diamond";
     }
     // One tile framed by a line.
     {
