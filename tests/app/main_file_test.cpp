@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(window->Document().Bmp().Width(), 420);
             QCOMPARE(window->Document().Bmp().Pixel(5, 5), clWhite);
             QVERIFY(DocumentName(*window).isEmpty());
-            QCOMPARE(ShownTitle(*window), QString("Tessard"));
+            QCOMPARE(ShownTitle(*window), QString("Tessard*"));
             QCOMPARE(window->Document().Modified(), true);
         }
     }
