@@ -298,6 +298,8 @@ private:
     // The pointer's place in the scroll box's viewport while it is over the picture: it stays there
     // while the view scrolls or zooms under it.
     std::optional<QPoint> pointerAt_;
+    // While a zoom keeps the point under the pointer, the window is fitted without leaving its place.
+    bool zoomingAroundPointer_ = false;
     // Wheel turns toward the next zoom step (a notch is 120; touch pads send parts of one).
     int wheelZoomTurn_ = 0;
 };

@@ -70,7 +70,15 @@ void TfmMain::FitWindow(const TDisplaySize& display) {
     int clientWidth = narrow ? fittedOuterWidth - frame.width() : display.Width;
     int clientHeight = display.Height + bvButtons->height();
     // Larger than the screen the window could not be seen whole; the scroll box shows the rest.
-    const QSize screenRoom = screen()->availableGeometry().size() - frame;
+    QSize screenRoom = screen()->availableGeometry().size() - frame;
+    if (zoomingAroundPointer_) {
+        // A window that grew past the screen's edge would be moved back by the window manager, and the
+        // picture with it, away from under the pointer: it grows only as far as the screen's edge.
+        const QRect screenArea = screen()->availableGeometry();
+        screenRoom = screenRoom.boundedTo(QSize(screenArea.right() + 1 - frameGeometry().left(),
+                                                screenArea.bottom() + 1 - frameGeometry().top()) -
+                                          frame);
+    }
     clientWidth = std::min(clientWidth, screenRoom.width());
     int menuHeight = menuBar()->heightForWidth(clientWidth);
     if (menuHeight < 0) {
@@ -122,6 +130,8 @@ void TfmMain::ZoomTo(float zoomExp, std::optional<QPoint> anchor) {
     const QSize display = Graph->size();
     const QPoint scroll(across->value(), down->value());
     const double oldScale = DisplayScale(document_.ZoomExp());
+    zoomingAroundPointer_ = anchor.has_value();
+    const auto fitted = qScopeGuard([this] { zoomingAroundPointer_ = false; });
     document_.SetZoomExp(zoomExp);
     const double newScale = DisplayScale(document_.ZoomExp());
     const QSize newView = ScrollBox1->viewport()->size();
