@@ -239,11 +239,15 @@ private:
     void FitWindow(const TDisplaySize& display);
     // Zooms keeping the picture point at anchor (in the viewport) in place, or the one in the view's
     // middle without an anchor.
-    void ZoomTo(float zoomExp, std::optional<QPoint> anchor = std::nullopt);
+    void ZoomTo(float zoomExp, std::optional<QPoint> anchor = std::nullopt, bool inPlace = false);
+    // The room of the screen from the window's top-left corner to the screen's far edges, less the
+    // window's frame.
+    QSize ScreenRoom(bool inPlace) const;
     // The pointer's place in the viewport while it is over the picture.
     std::optional<QPoint> PointerInViewport() const;
     // The largest view the picture can have: the viewport of a window as large as the screen lets it
-    // be (the window follows the picture's size), of the window as it is when maximised.
+    // be where it stands (the window follows the picture's size), of the window as it is when
+    // maximised.
     QSize ViewRoom() const;
     void CreateStatusBar();
     void PasteFromClipboard(bool actualSize);
@@ -298,8 +302,9 @@ private:
     // The pointer's place in the scroll box's viewport while it is over the picture: it stays there
     // while the view scrolls or zooms under it.
     std::optional<QPoint> pointerAt_;
-    // While a zoom keeps the point under the pointer, the window is fitted without leaving its place.
-    bool zoomingAroundPointer_ = false;
+    // While a zoom keeps the point under the pointer or fits the whole picture, the window is fitted
+    // without leaving its place.
+    bool fitInPlace_ = false;
     // Wheel turns toward the next zoom step (a notch is 120; touch pads send parts of one).
     int wheelZoomTurn_ = 0;
 };

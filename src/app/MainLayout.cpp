@@ -324,6 +324,10 @@ void TfmMain::CreateClientArea() {
     }
     ScrollBox1->viewport()->installEventFilter(this);
     ViewPan = new TViewPan(ScrollBox1, Graph);
+    ViewPan->OnPointer = [this](QPoint global) {
+        pointerAt_ = ScrollBox1->viewport()->mapFromGlobal(global);
+        RunCommand([this] { UpdateStatus(); });
+    };
     Graph->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
         bool used = false;
         RunCommand([&] { used = GraphKey(key, modifiers); });

@@ -62,6 +62,20 @@ void TfmMain::UpdateView(bool fit) {
     UpdateZoomCommands(*this);
 }
 
+QSize TfmMain::ScreenRoom(bool inPlace) const {
+    const QSize frame = frameGeometry().size() - size();
+    const QRect screenArea = screen()->availableGeometry();
+    QSize room = screenArea.size() - frame;
+    if (inPlace) {
+        // A window that grew past the screen's edge would be moved back by the window manager, and
+        // the picture with it (away from under the pointer): it grows only as far as the screen's edge.
+        room = room.boundedTo(QSize(screenArea.right() + 1 - frameGeometry().left(),
+                                    screenArea.bottom() + 1 - frameGeometry().top()) -
+                              frame);
+    }
+    return room;
+}
+
 void TfmMain::FitWindow(const TDisplaySize& display) {
     const QSize frame = frameGeometry().size() - size();
     // Wider than kFittedOuterWidth where the tool bar's controls need it, so none of them is cut off.
@@ -70,15 +84,7 @@ void TfmMain::FitWindow(const TDisplaySize& display) {
     int clientWidth = narrow ? fittedOuterWidth - frame.width() : display.Width;
     int clientHeight = display.Height + bvButtons->height();
     // Larger than the screen the window could not be seen whole; the scroll box shows the rest.
-    QSize screenRoom = screen()->availableGeometry().size() - frame;
-    if (zoomingAroundPointer_) {
-        // A window that grew past the screen's edge would be moved back by the window manager, and the
-        // picture with it, away from under the pointer: it grows only as far as the screen's edge.
-        const QRect screenArea = screen()->availableGeometry();
-        screenRoom = screenRoom.boundedTo(QSize(screenArea.right() + 1 - frameGeometry().left(),
-                                                screenArea.bottom() + 1 - frameGeometry().top()) -
-                                          frame);
-    }
+    const QSize screenRoom = ScreenRoom(fitInPlace_);
     clientWidth = std::min(clientWidth, screenRoom.width());
     int menuHeight = menuBar()->heightForWidth(clientWidth);
     if (menuHeight < 0) {
@@ -118,7 +124,7 @@ void TfmMain::DrawSelection() {
     shownSelection_ = wanted;
 }
 
-void TfmMain::ZoomTo(float zoomExp, std::optional<QPoint> anchor) {
+void TfmMain::ZoomTo(float zoomExp, std::optional<QPoint> anchor, bool inPlace) {
     const TBitmap& Bmp = document_.Bmp();
     // Zooming past what the view can show is ignored.
     if (!DisplaySizeAt(Bmp.Width(), Bmp.Height(), DisplayScale(zoomExp))) {
@@ -130,8 +136,8 @@ void TfmMain::ZoomTo(float zoomExp, std::optional<QPoint> anchor) {
     const QSize display = Graph->size();
     const QPoint scroll(across->value(), down->value());
     const double oldScale = DisplayScale(document_.ZoomExp());
-    zoomingAroundPointer_ = anchor.has_value();
-    const auto fitted = qScopeGuard([this] { zoomingAroundPointer_ = false; });
+    fitInPlace_ = inPlace || anchor.has_value();
+    const auto fitted = qScopeGuard([this] { fitInPlace_ = false; });
     document_.SetZoomExp(zoomExp);
     const double newScale = DisplayScale(document_.ZoomExp());
     const QSize newView = ScrollBox1->viewport()->size();

@@ -26,9 +26,8 @@ QSize TfmMain::ViewRoom() const {
         return ScrollBox1->viewport()->size();
     }
     // In the normal state the window is fitted to the picture after the zoom, at most as large as
-    // the screen lets it be.
-    const QSize frame = frameGeometry().size() - size();
-    const QSize screenRoom = screen()->availableGeometry().size() - frame;
+    // the screen lets it be where it stands.
+    const QSize screenRoom = ScreenRoom(true);
     int menuHeight = menuBar()->heightForWidth(screenRoom.width());
     if (menuHeight < 0) {
         menuHeight = menuBar()->sizeHint().height();
@@ -40,7 +39,8 @@ QSize TfmMain::ViewRoom() const {
 void TfmMain::mnFitWholeClick() {
     const QSize room = ViewRoom();
     ZoomTo(FitZoomExp(document_.ZoomExp(), document_.Bmp().Width(), document_.Bmp().Height(), room.width(),
-                      room.height()));
+                      room.height()),
+           std::nullopt, true);
 }
 
 void TfmMain::ViewportWheel(Qt::KeyboardModifiers modifiers, QPoint angleDelta, QPoint position) {

@@ -73,6 +73,9 @@ bool TViewPan::eventFilter(QObject* watched, QEvent* event) {
             QScrollBar* down = scrollArea_->verticalScrollBar();
             across->setValue(across->value() - moved.x());
             down->setValue(down->value() - moved.y());
+            if (OnPointer) {
+                OnPointer(at);
+            }
             return true;
         }
         case QEvent::MouseButtonRelease: {

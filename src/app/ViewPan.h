@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <functional>
 
 class QScrollArea;
 class QWidget;
@@ -17,6 +18,10 @@ public:
     TViewPan(QScrollArea* scrollArea, QWidget* view);
 
     bool Panning() const { return panButton_ != Qt::NoButton; }
+
+    // The pointer moved to a global position while it dragged the picture, which the view does not
+    // hear of.
+    std::function<void(QPoint globalPosition)> OnPointer;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

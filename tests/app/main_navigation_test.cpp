@@ -289,6 +289,8 @@ private slots:
         QTest::mouseRelease(window->Graph, Qt::MiddleButton, {}, QPoint(550, 420));
         QCOMPARE(across->value(), 450);
         QCOMPARE(down->value(), 380);
+        // The picture point grabbed stays under the pointer.
+        QVERIFY2(window->sbPointer->text().startsWith("600, 500 "), qPrintable(window->sbPointer->text()));
         QCOMPARE(SelectionOf(*window), selected);
         QVERIFY(!window->Document().Dragging());
 
