@@ -19,7 +19,6 @@
 
 class QAction;
 class QFrame;
-class QWheelEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;

@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 
-#include "GraphView.h"
 #include "Main.h"
 #include "ViewGeometry.h"
 
