@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPixmap>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -167,6 +168,29 @@ void PreviewStep(TPreviewSubject& subject, QElapsedTimer& timer) {
     subject.FrameMs = std::min(subject.FrameMs, Milliseconds(timer));
 }
 
+// The fastest paint of the whole view of a side x side picture fitted to it by Fit Whole Picture:
+// far below the lowest zoom-out step for a sheet larger than the screen.
+double FittedPaintMs(int side, QSize& view) {
+    TSilentPrompt prompt;
+    TfmMain window(prompt, QStringList());
+    window.show();
+    QApplication::processEvents();
+    TBitmap pixels(side, side, pf24bit);
+    FillPattern(pixels);
+    window.Document().Open(TPicture(std::move(pixels)), "");
+    window.mnFitWholeClick();
+    QApplication::processEvents();
+    view = window.Graph->size();
+    double fastest = kNoTimeYet;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds / 10; ++round) {
+        timer.start();
+        const QPixmap painted = window.Graph->grab();
+        fastest = std::min(fastest, Milliseconds(timer));
+    }
+    return fastest;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -253,5 +277,14 @@ int main(int argc, char* argv[]) {
     }
     // A frame touches its cell only, never the whole picture.
     std::printf("ratio preview-frame 8192-vs-512 %.3f\n", largePreview.FrameMs / smallPreview.FrameMs);
+    // Painting a sheet fitted whole reads one picture pixel of each display pixel, whatever the sheet
+    // holds; far apart in memory on the large sheet, so that read costs more than a near one.
+    QSize smallFitted;
+    QSize largeFitted;
+    const double smallFitMs = FittedPaintMs(kSmallSide, smallFitted);
+    const double largeFitMs = FittedPaintMs(kLargeSide, largeFitted);
+    std::printf("fitted whole: %d x %d as %d x %d painted in %.3f ms, %d x %d as %d x %d in %.3f ms\n",
+                kSmallSide, kSmallSide, smallFitted.width(), smallFitted.height(), smallFitMs, kLargeSide,
+                kLargeSide, largeFitted.width(), largeFitted.height(), largeFitMs);
     return 0;
 }

@@ -653,6 +653,50 @@ Replace them?
         <source>アニメーションのプレビュー(&amp;P)</source>
         <translation>Animation &amp;Preview</translation>
     </message>
+    <message>
+        <source>画像をグリッドで区切ってスプライトやタイルを切り出し、貼り戻すツールです。</source>
+        <translation>Cuts sprites and tiles out of a picture on a grid and puts them back.</translation>
+    </message>
+    <message>
+        <source>設定ファイル: %1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>等倍で貼り付け(&amp;1)</source>
+        <translation>Paste at &amp;Actual Size</translation>
+    </message>
+    <message>
+        <source>全体を表示(&amp;W)</source>
+        <translation>Fit &amp;Whole Picture</translation>
+    </message>
+    <message>
+        <source>セル %1, %2 (#%3)</source>
+        <translation>Cell %1, %2 (#%3)</translation>
+    </message>
+    <message>
+        <source>選択 %1, %2, %3 × %4 (%5 × %6 セル)</source>
+        <translation>Selection %1, %2, %3 × %4 (%5 × %6 cells)</translation>
+    </message>
+    <message>
+        <source>選択なし</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>セル %1 × %2</source>
+        <translation>Cell size %1 × %2</translation>
+    </message>
+    <message>
+        <source>%1 ビット パレット</source>
+        <translation>%1-bit palette</translation>
+    </message>
+    <message>
+        <source>%1 ビット RGB</source>
+        <translation>%1-bit RGB</translation>
+    </message>
+    <message>
+        <source>%1, 透過あり</source>
+        <translation>%1, with transparency</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -25,6 +25,8 @@ TGraphView::TGraphView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The selection is moved from the keyboard.
     setFocusPolicy(Qt::StrongFocus);
+    // The status bar follows the pointer also while no button is down.
+    setMouseTracking(true);
     resize(0, 0);
 }
 
@@ -96,10 +98,20 @@ void TGraphView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TGraphView::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) {
-        const QPoint at = PixelAt(event);
+    const QPoint at = PixelAt(event);
+    if (OnMouseMove && event->buttons() != Qt::NoButton) {
         OnMouseMove(event->modifiers(), at.x(), at.y());
     }
+    if (OnPointer) {
+        OnPointer(rect().contains(at) ? std::optional<QPoint>(at) : std::nullopt);
+    }
+}
+
+void TGraphView::leaveEvent(QEvent* event) {
+    if (OnPointer) {
+        OnPointer(std::nullopt);
+    }
+    QWidget::leaveEvent(event);
 }
 
 void TGraphView::mouseReleaseEvent(QMouseEvent* event) {

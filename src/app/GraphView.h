@@ -32,6 +32,8 @@ public:
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)> OnMouseUp;
     // A key pressed while the view has the focus; returns whether it was used.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKey;
+    // The display pixel under the pointer as it moves over the view; nothing once it left.
+    std::function<void(std::optional<QPoint> at)> OnPointer;
     // Asks for the pop-up menu at a global position.
     std::function<void(const QPoint& globalPosition)> OnPopup;
 
@@ -42,6 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void UpdateOutline(const TOutline& outline);

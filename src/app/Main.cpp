@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char* kAppTitle = "Tessard";
+// Where the window title shows that the picture has unsaved changes.
+constexpr const char* kModifiedMark = "[*]";
 // Where the image plug-ins' host keeps its folder, and the value's name.
 constexpr const char* kSusieKey = "Software\\Quillimo\\Susie\\Plug-in";
 constexpr const char* kSusieFolderValue = "Path";
@@ -36,7 +38,8 @@ constexpr const char* kQuitAfterStartVariable = "TESSARD_QUIT_AFTER_START";
 
 TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), prompt_(prompt), arguments_(arguments) {
-    setWindowTitle(kAppTitle);
+    // "[*]" shows an asterisk while the picture has unsaved changes.
+    setWindowTitle(QString(kAppTitle) + kModifiedMark);
     outerWidthFit_ = new TOuterWidthFit(this);
     CreateToolBar();
     CreateMenus();
@@ -124,8 +127,11 @@ void TfmMain::FormDestroy() {
 void TfmMain::mnEndClick() { close(); }
 
 void TfmMain::mnAboutClick() {
-    prompt_.Message(this, tr("バージョン情報"), QStringLiteral("%1 %2").arg(kAppTitle, TESSARD_VERSION),
-                    TMessageButtons::Ok, TMessageIcon::Information);
+    const QString settingsFile = QString::fromStdString(SettingsPlaceFor(exeDir_.toStdString()).File);
+    const QString text = QStringLiteral("%1 %2").arg(kAppTitle, TESSARD_VERSION) + "\n\n" +
+                         tr("画像をグリッドで区切ってスプライトやタイルを切り出し、貼り戻すツールです。") +
+                         "\n\n" + tr("設定ファイル: %1").arg(settingsFile);
+    prompt_.Message(this, tr("バージョン情報"), text, TMessageButtons::Ok, TMessageIcon::Information);
 }
 
 void TfmMain::RunCommand(const std::function<void()>& command) {
@@ -140,4 +146,6 @@ void TfmMain::ShowFailure(const QString& text) {
     prompt_.Message(this, kAppTitle, text, TMessageButtons::Ok, TMessageIcon::Stop);
 }
 
-void TfmMain::SetCaption(const QString& fileName) { setWindowTitle(ExtractFileName(fileName)); }
+void TfmMain::SetCaption(const QString& fileName) {
+    setWindowTitle(ExtractFileName(fileName) + kModifiedMark);
+}

@@ -30,6 +30,7 @@ class TDropPanel;
 class TGraphView;
 class TOuterWidthFit;
 class TfmAnimationPreview;
+class TViewPan;
 class TfmExportCells;
 class TfmOption;
 class TfmResize;
@@ -113,6 +114,26 @@ public:
     QAction* mnAbout = nullptr;
     QMenu* PopMenu = nullptr;
     std::array<QAction*, kExternalProgramSlots> mnpSoft{};  // mnpSoft0 ... mnpSoft4
+
+    // Where am I, zoom by hand and paste at actual size.
+    QAction* mnPasteActualSize = nullptr;
+    QAction* mnFitWhole = nullptr;
+    // The status bar: the pixel and the cell under the pointer, the selection, the cell size, the
+    // zoom and the picture's size and kind.
+    QLabel* sbPointer = nullptr;
+    QLabel* sbSelection = nullptr;
+    QLabel* sbCellSize = nullptr;
+    QLabel* sbZoom = nullptr;
+    QLabel* sbPicture = nullptr;
+    // The pan of the view by middle-button drag and Space + left drag.
+    TViewPan* ViewPan = nullptr;
+    void mnPasteActualSizeClick();
+    // Zooms to the largest step at which the whole picture fits the view.
+    void mnFitWholeClick();
+    // Ctrl + wheel zooms keeping the point under the pointer, the wheel scrolls down, Shift + wheel
+    // across; position in the scroll box's viewport.
+    void ViewportWheel(Qt::KeyboardModifiers modifiers, QPoint angleDelta, QPoint position);
+    void UpdateStatus();
 
     TFileDialog dlgOpen;
     TFileDialog dlgOpenSpi;
@@ -231,7 +252,20 @@ private:
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          const std::function<void()>& handler);
     void FitWindow(const TDisplaySize& display);
-    void ZoomTo(float zoomExp);
+    // Zooms keeping the picture point at anchor (in the viewport) in place, or the one in the view's
+    // middle without an anchor.
+    void ZoomTo(float zoomExp, std::optional<QPoint> anchor = std::nullopt, bool inPlace = false);
+    // The room of the screen from the window's top-left corner to the screen's far edges, less the
+    // window's frame.
+    QSize ScreenRoom(bool inPlace) const;
+    // The pointer's place in the viewport while it is over the picture.
+    std::optional<QPoint> PointerInViewport() const;
+    // The largest view the picture can have: the viewport of a window as large as the screen lets it
+    // be where it stands (the window follows the picture's size), of the window as it is when
+    // maximised.
+    QSize ViewRoom() const;
+    void CreateStatusBar();
+    void PasteFromClipboard(bool actualSize);
     bool FixedSize() const;
     void FinishCellSizeChange();
     // The cell size edit's text asks for, or nothing when it cannot be used: the edit then shows a red
@@ -245,8 +279,9 @@ private:
     void ShowWriteFailure(const QString& fileName, const std::exception& error);
     // Sets the open dialog's filter from the plug-ins of the folder in force.
     void UpdateOpenFilter();
-    // Reads the file and pastes it as paste from file does after its dialog.
-    void PasteImageFile(const QString& fileName);
+    // Reads the file and pastes it as paste from file does after its dialog (at its own size when
+    // actualSize).
+    void PasteImageFile(const QString& fileName, bool actualSize = false);
     // The undo and redo items enabled exactly when there is something to undo or redo.
     void UpdateHistoryItems();
     void ShowFailure(const QString& text);
@@ -288,4 +323,12 @@ private:
     QWidget* toolStrip_ = nullptr;
     bool formShown_ = false;
     TRemembered remembered_;
+    // The pointer's place in the scroll box's viewport while it is over the picture: it stays there
+    // while the view scrolls or zooms under it.
+    std::optional<QPoint> pointerAt_;
+    // While a zoom keeps the point under the pointer or fits the whole picture, the window is fitted
+    // without leaving its place.
+    bool fitInPlace_ = false;
+    // Wheel turns toward the next zoom step (a notch is 120; touch pads send parts of one).
+    int wheelZoomTurn_ = 0;
 };

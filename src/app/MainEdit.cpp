@@ -27,6 +27,7 @@ void TfmMain::mnEditClick() {
     UpdateHistoryItems();
     const bool canPaste = ClipboardHoldsPicture();
     mnPaste->setEnabled(canPaste);
+    mnPasteActualSize->setEnabled(canPaste);
     const bool selected = document_.Selected();
     mnCut->setEnabled(selected);
     mnClearSelect->setEnabled(selected);
@@ -43,7 +44,11 @@ void TfmMain::mnCutCopyClick(QAction* Sender) {
     }
 }
 
-void TfmMain::mnPasteClick() {
+void TfmMain::mnPasteClick() { PasteFromClipboard(false); }
+
+void TfmMain::mnPasteActualSizeClick() { PasteFromClipboard(true); }
+
+void TfmMain::PasteFromClipboard(bool actualSize) {
     TClipboardPicture content;
     if (ClipboardHoldsPicture()) {
         try {
@@ -55,10 +60,14 @@ void TfmMain::mnPasteClick() {
         }
     }
     if (!content.FileName.isEmpty()) {
-        PasteImageFile(content.FileName);
+        PasteImageFile(content.FileName, actualSize);
         return;
     }
-    PasteBitmap(content.Picture);
+    if (actualSize) {
+        document_.PasteActualSize(content.Picture);
+    } else {
+        PasteBitmap(content.Picture);
+    }
 }
 
 void TfmMain::mnCopyToFileClick() {
@@ -108,7 +117,11 @@ void TfmMain::mnPasteFromFileClick() {
 
 // The file's picture goes into the current one, so no save question is asked; a file that cannot be
 // read leaves the pixels as they are after the loader's message.
-void TfmMain::PasteImageFile(const QString& fileName) {
+void TfmMain::PasteImageFile(const QString& fileName, bool actualSize) {
     const std::optional<TPicture> picture = ReadPictureFile(fileName);
-    PasteBitmap(picture ? *picture : TPicture());
+    if (actualSize) {
+        document_.PasteActualSize(picture ? *picture : TPicture());
+    } else {
+        PasteBitmap(picture ? *picture : TPicture());
+    }
 }

@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "DPanel.h"
 #include "GraphView.h"
@@ -20,6 +22,7 @@
 #include "SpinEdit.h"
 #include "ToolGlyphs.h"
 #include "ViewGeometry.h"
+#include "ViewPan.h"
 
 namespace {
 
@@ -151,6 +154,12 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == btnSetCurrSize && event->type() == QEvent::MouseMove) {
         btnSetCurrSizeMouseMove();
     }
+    if (event->type() == QEvent::Wheel && ScrollBox1 != nullptr && watched == ScrollBox1->viewport()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        RunCommand(
+            [&] { ViewportWheel(wheel->modifiers(), wheel->angleDelta(), wheel->position().toPoint()); });
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -188,6 +197,8 @@ void TfmMain::CreateMenus() {
     mnCut = AddMenuItem(mnEdit, "mnCut", tr("切り取り(&T)"), [this] { mnCutCopyClick(mnCut); });
     mnCopy = AddMenuItem(mnEdit, "mnCopy", tr("ｺﾋﾟｰ(&C)"), [this] { mnCutCopyClick(mnCopy); });
     mnPaste = AddMenuItem(mnEdit, "mnPaste", tr("貼り付け(&P)"), [this] { mnPasteClick(); });
+    mnPasteActualSize = AddMenuItem(mnEdit, "mnPasteActualSize", tr("等倍で貼り付け(&1)"),
+                                    [this] { mnPasteActualSizeClick(); });
     mnClearSelect =
         AddMenuItem(mnEdit, "mnClearSelect", tr("選択の解除(&S)"), [this] { mnClearSelectClick(); });
     mnClearSelect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -209,6 +220,7 @@ void TfmMain::CreateMenus() {
     mnBig = AddMenuItem(mnView, "mnBig", tr("拡大(&B)"), [this] { mnBigClick(); });
     mnSmall = AddMenuItem(mnView, "mnSmall", tr("縮小(&S)"), [this] { mnSmallClick(); });
     mnZoomNormal = AddMenuItem(mnView, "mnZoomNormal", tr("標準に戻す(&N)"), [this] { mnZoomNormalClick(); });
+    mnFitWhole = AddMenuItem(mnView, "mnFitWhole", tr("全体を表示(&W)"), [this] { mnFitWholeClick(); });
     mnShowGrid = AddMenuItem(mnView, "mnShowGrid", tr("グリッド表示(&G)"), [this] { mnShowGridClick(); });
     mnShowGrid->setCheckable(true);
     mnShowGrid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -223,7 +235,7 @@ void TfmMain::CreateMenus() {
     // The pop-up menu shows the edit menu's own items: one action, one state, one shortcut each.
     PopMenu->addActions({mnUndo, mnRedo});
     PopMenu->addSeparator();
-    PopMenu->addActions({mnCut, mnCopy, mnPaste});
+    PopMenu->addActions({mnCut, mnCopy, mnPaste, mnPasteActualSize});
     PopMenu->addSeparator();
     PopMenu->addActions({mnCopyToFile, mnPasteFromFile});
     PopMenu->addSeparator();
@@ -233,6 +245,17 @@ void TfmMain::CreateMenus() {
     mnCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     mnCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    // Shortcuts beyond the classic ones, as desktop programs have them.
+    mnPasteActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    mnOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    mnEnd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Ctrl+= is Ctrl++ without Shift on most keyboards.
+    mnBig->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    mnSmall->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    mnZoomNormal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    mnFitWhole->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
 
     for (int slot = 0; slot < kExternalProgramSlots; ++slot) {
         const QString suffix = QString::number(slot);
@@ -291,6 +314,23 @@ void TfmMain::CreateClientArea() {
         RunCommand([&] { GraphMouseUp(button, shift, x, y); });
     };
     Graph->OnPopup = [this](const QPoint& at) { PopMenu->popup(at); };
+    Graph->OnPointer = [this](std::optional<QPoint> at) {
+        pointerAt_.reset();
+        if (at) {
+            pointerAt_ = Graph->mapTo(ScrollBox1->viewport(), *at);
+        }
+        RunCommand([this] { UpdateStatus(); });
+    };
+    // The picture under the pointer changes as the view scrolls.
+    for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] { RunCommand([this] { UpdateStatus(); }); });
+    }
+    ScrollBox1->viewport()->installEventFilter(this);
+    ViewPan = new TViewPan(ScrollBox1, Graph);
+    ViewPan->OnPointer = [this](QPoint global) {
+        pointerAt_ = ScrollBox1->viewport()->mapFromGlobal(global);
+        RunCommand([this] { UpdateStatus(); });
+    };
     Graph->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) {
         bool used = false;
         RunCommand([&] { used = GraphKey(key, modifiers); });
@@ -303,6 +343,7 @@ void TfmMain::CreateClientArea() {
     };
 
     setCentralWidget(client);
+    CreateStatusBar();
     resize(kOuterWidth, kOuterHeight);
 }
 

@@ -1,9 +1,11 @@
 #include <QAction>
 #include <QFrame>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
 #include <utility>
@@ -60,6 +62,20 @@ void TfmMain::UpdateView(bool fit) {
     UpdateZoomCommands(*this);
 }
 
+QSize TfmMain::ScreenRoom(bool inPlace) const {
+    const QSize frame = frameGeometry().size() - size();
+    const QRect screenArea = screen()->availableGeometry();
+    QSize room = screenArea.size() - frame;
+    if (inPlace) {
+        // A window that grew past the screen's edge would be moved back by the window manager, and
+        // the picture with it (away from under the pointer): it grows only as far as the screen's edge.
+        room = room.boundedTo(QSize(screenArea.right() + 1 - frameGeometry().left(),
+                                    screenArea.bottom() + 1 - frameGeometry().top()) -
+                              frame);
+    }
+    return room;
+}
+
 void TfmMain::FitWindow(const TDisplaySize& display) {
     const QSize frame = frameGeometry().size() - size();
     // Wider than kFittedOuterWidth where the tool bar's controls need it, so none of them is cut off.
@@ -68,19 +84,21 @@ void TfmMain::FitWindow(const TDisplaySize& display) {
     int clientWidth = narrow ? fittedOuterWidth - frame.width() : display.Width;
     int clientHeight = display.Height + bvButtons->height();
     // Larger than the screen the window could not be seen whole; the scroll box shows the rest.
-    const QSize screenRoom = screen()->availableGeometry().size() - frame;
+    const QSize screenRoom = ScreenRoom(fitInPlace_);
     clientWidth = std::min(clientWidth, screenRoom.width());
     int menuHeight = menuBar()->heightForWidth(clientWidth);
     if (menuHeight < 0) {
         menuHeight = menuBar()->sizeHint().height();
     }
-    clientHeight = std::min(clientHeight, screenRoom.height() - menuHeight);
+    // The menu bar lies above the client area, the status bar below it.
+    const int barsHeight = menuHeight + (statusBar()->isHidden() ? 0 : statusBar()->sizeHint().height());
+    clientHeight = std::min(clientHeight, screenRoom.height() - barsHeight);
     if (narrow) {
         // The outer width holds also once the window manager's frame is known.
-        outerWidthFit_->Fit(fittedOuterWidth, clientHeight + menuHeight);
+        outerWidthFit_->Fit(fittedOuterWidth, clientHeight + barsHeight);
     } else {
         outerWidthFit_->Forget();
-        resize(clientWidth, clientHeight + menuHeight);
+        resize(clientWidth, clientHeight + barsHeight);
     }
 }
 
@@ -106,7 +124,7 @@ void TfmMain::DrawSelection() {
     shownSelection_ = wanted;
 }
 
-void TfmMain::ZoomTo(float zoomExp) {
+void TfmMain::ZoomTo(float zoomExp, std::optional<QPoint> anchor, bool inPlace) {
     const TBitmap& Bmp = document_.Bmp();
     // Zooming past what the view can show is ignored.
     if (!DisplaySizeAt(Bmp.Width(), Bmp.Height(), DisplayScale(zoomExp))) {
@@ -118,23 +136,39 @@ void TfmMain::ZoomTo(float zoomExp) {
     const QSize display = Graph->size();
     const QPoint scroll(across->value(), down->value());
     const double oldScale = DisplayScale(document_.ZoomExp());
+    fitInPlace_ = inPlace || anchor.has_value();
+    const auto fitted = qScopeGuard([this] { fitInPlace_ = false; });
     document_.SetZoomExp(zoomExp);
-    // The picture point at the middle of the view stays there.
     const double newScale = DisplayScale(document_.ZoomExp());
     const QSize newView = ScrollBox1->viewport()->size();
+    if (anchor) {
+        // The picture point under the pointer stays under it.
+        across->setValue(int(ScrollKeepingPoint(scroll.x(), anchor->x(), oldScale, newScale, Graph->width(),
+                                                newView.width())));
+        down->setValue(int(ScrollKeepingPoint(scroll.y(), anchor->y(), oldScale, newScale, Graph->height(),
+                                              newView.height())));
+        return;
+    }
+    // The picture point at the middle of the view stays there.
     across->setValue(int(ScrollKeepingCentre(scroll.x(), view.width(), display.width(), oldScale, newScale,
                                              Graph->width(), newView.width())));
     down->setValue(int(ScrollKeepingCentre(scroll.y(), view.height(), display.height(), oldScale, newScale,
                                            Graph->height(), newView.height())));
 }
 
-void TfmMain::mnZoomNormalClick() { ZoomTo(0); }
+// From the keyboard or the menu the point under the pointer stays where it is when the pointer is
+// over the view, as with the wheel.
+void TfmMain::mnZoomNormalClick() { ZoomTo(0, PointerInViewport()); }
 
-void TfmMain::mnBigClick() { ZoomTo(document_.ZoomExp() + kZoomStep); }
+void TfmMain::mnBigClick() { ZoomTo(document_.ZoomExp() + kZoomStep, PointerInViewport()); }
 
-void TfmMain::mnSmallClick() { ZoomTo(document_.ZoomExp() - kZoomStep); }
+void TfmMain::mnSmallClick() { ZoomTo(document_.ZoomExp() - kZoomStep, PointerInViewport()); }
 
 void TfmMain::DocumentChanged(TDocumentChange change) {
+    const auto status = qScopeGuard([this] {
+        setWindowModified(document_.Modified());
+        UpdateStatus();
+    });
     FollowDocument(change);
     switch (change) {
         case TDocumentChange::Picture:

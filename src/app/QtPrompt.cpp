@@ -1,7 +1,10 @@
 #include "QtPrompt.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "FileNames.h"
 #include "WaitNote.h"
@@ -9,6 +12,9 @@
 namespace {
 
 const QChar kFilterSeparator = u'|';
+// What a window manager's title bar holds beside the title: the window's icon, its buttons and
+// margins, in pixels.
+constexpr int kTitleBarRoom = 160;
 const QChar kPatternSeparator = u';';
 
 QMessageBox::Icon QtIcon(TMessageIcon icon) {
@@ -90,9 +96,22 @@ QStringList QtNameFilters(const QString& filter) {
     return filters;
 }
 
+int TitleWidth(const QWidget& window) {
+    // Title bars mostly show their text in a bold face.
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+}
+
 TMessageAnswer TQtPrompt::Message(QWidget* parent, const QString& caption, const QString& text,
                                   TMessageButtons buttons, TMessageIcon icon) {
     QMessageBox box(QtIcon(icon), caption, text, QtButtons(buttons), parent);
+    // A box sized to a short text would have its title cut off by the window manager ("Ab… rd"); a
+    // row as wide as the title needs keeps it whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(TitleWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return AnswerOf(box.exec());
 }
 

@@ -15,6 +15,9 @@ public:
     bool Progress(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll) override;
 };
 
+// The width a window needs for its title bar to show its whole title.
+int TitleWidth(const QWidget& window);
+
 // Qt name filters for a dialog filter "description|patterns|...": each description is followed by
 // its patterns in parentheses, separated by spaces.
 QStringList QtNameFilters(const QString& filter);

@@ -66,6 +66,14 @@ void TDocument::Paste(const TPicture& piece) {
     EditPicture([&] { picture_.StretchDraw(target, piece); });
 }
 
+void TDocument::PasteActualSize(const TPicture& piece) {
+    const int x = Selected() ? selX_ : 0;
+    const int y = Selected() ? selY_ : 0;
+    // Picture coordinates stay far inside int, so the far corner cannot overflow.
+    const TRect target = Rect(x, y, x + piece.Width(), y + piece.Height());
+    EditPicture([&] { picture_.StretchDraw(target, piece); });
+}
+
 void TDocument::PutBack(TPicture piece) {
     if (Selected()) {
         Paste(piece);

@@ -78,6 +78,9 @@ public:
     // Stretches piece into the selection, or over the whole picture without one, one undoable step;
     // an empty piece changes nothing.
     void Paste(const TPicture& piece);
+    // Draws piece at its own size with its top-left at the selection's (the picture's without one),
+    // clipped to the picture, with its transparency, one undoable step; an empty piece changes nothing.
+    void PasteActualSize(const TPicture& piece);
     // A piece coming back from an external program: pasted into the selection, or, without one,
     // replacing the whole picture, whose size it takes (the selection's size follows).
     void PutBack(TPicture piece);

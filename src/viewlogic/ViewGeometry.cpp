@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -75,4 +76,45 @@ float ShowableZoomExp(float zoomExp, int width, int height) {
         zoomExp += DisplayScale(zoomExp) < kMinDisplayScale ? kZoomStep : -kZoomStep;
     }
     return zoomExp;
+}
+
+int64_t ScrollKeepingPoint(int64_t scroll, int pointInView, double oldScale, double newScale,
+                           int64_t newDisplayExtent, int newViewExtent) {
+    const long double picturePoint =
+        (static_cast<long double>(scroll) + pointInView) / static_cast<long double>(oldScale);
+    const int64_t wanted =
+        int64_t(std::llround(picturePoint * static_cast<long double>(newScale) - pointInView));
+    return std::clamp<int64_t>(wanted, 0, std::max<int64_t>(0, newDisplayExtent - newViewExtent));
+}
+
+float FitZoomExp(float zoomExp, int width, int height, int viewWidth, int viewHeight) {
+    if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0) {
+        return zoomExp;
+    }
+    const auto fits = [&](float exp) {
+        const auto display = DisplaySizeAt(width, height, DisplayScale(exp));
+        return display && display->Width <= viewWidth && display->Height <= viewHeight;
+    };
+    // Start from the exponent the scale would have if it fitted exactly, then step to the largest
+    // exponent that fits.
+    const double exact = std::log2(std::min(double(viewWidth) / width, double(viewHeight) / height));
+    float exp = float(std::floor(exact / kZoomStep) * kZoomStep);
+    while (!fits(exp) && DisplayScale(exp) >= kMinDisplayScale) {
+        exp -= kZoomStep;
+    }
+    while (fits(exp + kZoomStep)) {
+        exp += kZoomStep;
+    }
+    return ShowableZoomExp(exp, width, height);
+}
+
+std::string ZoomPercentText(float zoomExp) {
+    const double percent = DisplayScale(zoomExp) * 100;
+    char text[32];
+    if (percent >= 10) {
+        std::snprintf(text, sizeof text, "%.0f%%", percent);
+    } else {
+        std::snprintf(text, sizeof text, "%.2g%%", percent);
+    }
+    return text;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Mapping between display pixels (the zoomed view) and picture pixels.
 
@@ -64,3 +65,18 @@ int64_t ScrollKeepingCentre(int64_t scroll, int viewExtent, int64_t displayExten
 // zoomExp, or the nearest exponent in steps of kZoomStep at which a width x height picture can be
 // shown (toward smaller scales when the picture is too large).
 float ShowableZoomExp(float zoomExp, int width, int height);
+
+// The scroll position along one axis that keeps the picture point under the pointer (at
+// pointInView of a view scrolled to scroll) under it when the scale changes, clamped to the scroll
+// range of the new display and view extents.
+int64_t ScrollKeepingPoint(int64_t scroll, int pointInView, double oldScale, double newScale,
+                           int64_t newDisplayExtent, int newViewExtent);
+
+// The largest exponent in steps of kZoomStep at which the whole of a width x height picture fits a
+// view of viewWidth x viewHeight, however far below scale 1 that is; at most the largest exponent
+// at which it can be shown. An empty picture or view leaves zoomExp as it is.
+float FitZoomExp(float zoomExp, int width, int height, int viewWidth, int viewHeight);
+
+// The zoom as a percentage for the user: whole percents from 10 % up ("141%", "100%"), two
+// significant digits below ("8.8%", "0.39%").
+std::string ZoomPercentText(float zoomExp);

@@ -32,6 +32,12 @@ inline void InstallTestLanguage() {
 Q_COREAPP_STARTUP_FUNCTION(InstallTestLanguage)
 #endif
 
+// The window's title as the window system shows it: "[*]" becomes "*" while the window is modified.
+inline QString ShownTitle(const QWidget& window) {
+    QString title = window.windowTitle();
+    return title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+}
+
 struct TShownMessage {
     QString Caption;
     QString Text;

@@ -545,7 +545,7 @@ private slots:
             }
         }
         QCOMPARE(DocumentName(*window_), QString("/pictures/sheet.png"));
-        QCOMPARE(window_->windowTitle(), QString("sheet.png"));
+        QCOMPARE(ShownTitle(*window_), QString("sheet.png*"));
         QCOMPARE(prompt_.Messages.size(), size_t(0));
         window_->mnUndoClick();
         QCOMPARE(SeenAt(window_->Document().Current(), 20, 20).Opacity, 255);
@@ -748,7 +748,7 @@ private slots:
             }
             QCOMPARE(window_->Document().Bmp().Width(), 128);
             QCOMPARE(DocumentName(*window_), QString("/pictures/sheet.png"));
-            QCOMPARE(window_->windowTitle(), QString("sheet.png"));
+            QCOMPARE(ShownTitle(*window_), QString("sheet.png*"));
             QCOMPARE(window_->Document().Modified(), true);
             QCOMPARE(prompt_.Messages.size(), size_t(0));
 

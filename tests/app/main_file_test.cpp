@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(prompt.Dialogs.size(), size_t(1));
         QVERIFY(SamePixels(window->Document().Bmp(), picture_));
         QCOMPARE(DocumentName(*window), picturePath_);
-        QCOMPARE(window->windowTitle(), QString("picture.bmp"));
+        QCOMPARE(ShownTitle(*window), QString("picture.bmp"));
         QCOMPARE(window->Document().Modified(), false);
         // A selection kept from the old picture would reach past the new one's edges.
         QCOMPARE(window->Document().SelX(), -1);
@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(window->Document().Bmp().Width(), 420);
             QCOMPARE(window->Document().Bmp().Pixel(5, 5), clWhite);
             QVERIFY(DocumentName(*window).isEmpty());
-            QCOMPARE(window->windowTitle(), QString("Tessard"));
+            QCOMPARE(ShownTitle(*window), QString("Tessard*"));
             QCOMPARE(window->Document().Modified(), true);
         }
     }
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(!QFile::exists(gif));
         QVERIFY(SamePixels(ReadBack(bmp), window->Document().Bmp()));
         QCOMPARE(DocumentName(*window), bmp);
-        QCOMPARE(window->windowTitle(), QString("picture-out.bmp"));
+        QCOMPARE(ShownTitle(*window), QString("picture-out.bmp"));
         QCOMPARE(window->Document().Modified(), false);
 
         // Save writes to the picture's own name without asking.
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(window->mnSaveAsClick());
         QCOMPARE(prompt.Dialogs.back().FileName, bmp);
         QVERIFY(SamePixels(ReadBackWithQt(png), window->Document().Bmp()));
-        QCOMPARE(window->windowTitle(), QString("picture-out.png"));
+        QCOMPARE(ShownTitle(*window), QString("picture-out.png"));
 
         // Save as starts in the picture's folder, with the name it showed last.
         const QString elsewhere = folder_.filePath("elsewhere");
@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(failing.Messages[0].Caption, QString("エラー"));
         QVERIFY(failing.Messages[0].OverShownWindow);
         QVERIFY(empty->Document().Bmp().Empty());
-        QCOMPARE(empty->windowTitle(), QString("Tessard"));
+        QCOMPARE(ShownTitle(*empty), QString("Tessard"));
     }
 
     void aPictureAsLargeAsTheScreenMaximisesTheWindow() {

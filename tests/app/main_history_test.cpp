@@ -76,7 +76,7 @@ private slots:
         PressKey(*window, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SamePixels(window->Document().Bmp(), opened));
         QCOMPARE(window->Document().Modified(), false);
-        QCOMPARE(window->windowTitle(), QString("picture.bmp"));
+        QCOMPARE(ShownTitle(*window), QString("picture.bmp"));
         // Nothing more to undo: the key changes nothing.
         PressKey(*window, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(SamePixels(window->Document().Bmp(), opened));

@@ -50,7 +50,7 @@ private slots:
             QVERIFY2(difference >= 0 && difference <= c.tolerance,
                      qPrintable(QStringLiteral("%1: %2").arg(c.file).arg(difference)));
             QCOMPARE(DocumentName(*window), path);
-            QCOMPARE(window->windowTitle(), QString(c.file));
+            QCOMPARE(ShownTitle(*window), QString(c.file));
             QCOMPARE(window->Document().Modified(), false);
             QCOMPARE(window->Document().SelWd(), 37);
             QCOMPARE(window->Document().SelHt(), 29);
@@ -136,7 +136,7 @@ private slots:
             QVERIFY(prompt.Messages[0].Icon == TMessageIcon::Stop);
             QCOMPARE(window->Document().Bmp().Width(), before.Width());
             QCOMPARE(window->Document().Bmp().Pixel(0, 0), before.Pixel(0, 0));
-            QCOMPARE(window->windowTitle(), QString("Tessard"));
+            QCOMPARE(ShownTitle(*window), QString("Tessard"));
         }
     }
 

@@ -94,14 +94,14 @@ private slots:
         QVERIFY(SamePixels(window_->Document().Bmp(), expected));
         QCOMPARE(window_->Document().SelX(), -1);
         QCOMPARE(DocumentName(*window_), QString("/pictures/sheet.png"));
-        QCOMPARE(window_->windowTitle(), QString("sheet.png"));
+        QCOMPARE(ShownTitle(*window_), QString("sheet.png*"));
         QVERIFY(window_->Document().Modified());
     }
 
     void anUntitledPictureKeepsItsCaption() {
         Register(0, Tool("flip", "flip"));
         window_->mnSoft[0]->trigger();
-        QCOMPARE(window_->windowTitle(), QString("Tessard"));
+        QCOMPARE(ShownTitle(*window_), QString("Tessard*"));
         QVERIFY(DocumentName(*window_).isEmpty());
         QVERIFY(window_->Document().Modified());
     }

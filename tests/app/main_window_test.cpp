@@ -141,7 +141,7 @@ private slots:
         QVERIFY(!window->Document().Dragging());
         QCOMPARE(window->Document().CellWd(), 32);
         QCOMPARE(window->Document().CellHt(), 32);
-        QCOMPARE(window->windowTitle(), QString("Tessard"));
+        QCOMPARE(ShownTitle(*window), QString("Tessard"));
         QCOMPARE(window->Document().Modified(), false);
         QVERIFY(DocumentName(*window).isEmpty());
         QVERIFY(window->ExeDir().endsWith('/'));
@@ -191,17 +191,17 @@ private slots:
         QCOMPARE(ItemNames(window.mnFile), QStringList({"mnOpen", "mnRecent", "mnSusie", "-", "mnSave",
                                                         "mnSaveAs", "mnExportCells", "-", "mnEnd"}));
         QCOMPARE(ItemNames(window.mnEdit),
-                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnClearSelect",
-                              "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
+                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnPasteActualSize",
+                              "mnClearSelect", "mnResize", "-", "mnCopyToFile", "mnPasteFromFile"}));
         QCOMPARE(ItemNames(window.mnOtherSoft),
                  QStringList({"mnSoftRegist", "-", "mnSoft0", "mnSoft1", "mnSoft2", "mnSoft3", "mnSoft4"}));
         QCOMPARE(ItemNames(window.mnView),
-                 QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnShowGrid", "mnDetectGrid",
+                 QStringList({"mnBig", "mnSmall", "mnZoomNormal", "mnFitWhole", "mnShowGrid", "mnDetectGrid",
                               "mnAnimationPreview", "-", "mnAbout"}));
         QCOMPARE(ItemNames(window.PopMenu),
-                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "-", "mnCopyToFile",
-                              "mnPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2", "mnpSoft3",
-                              "mnpSoft4"}));
+                 QStringList({"mnUndo", "mnRedo", "-", "mnCut", "mnCopy", "mnPaste", "mnPasteActualSize", "-",
+                              "mnCopyToFile", "mnPasteFromFile", "-", "mnpSoft0", "mnpSoft1", "mnpSoft2",
+                              "mnpSoft3", "mnpSoft4"}));
         // Its edit items are the edit menu's own actions, so the two never disagree.
         for (QAction* item : window.PopMenu->actions()) {
             if (!item->isSeparator() && !item->objectName().startsWith("mnpSoft")) {
@@ -216,17 +216,18 @@ private slots:
             int tag;
         };
         const Item items[] = {
-            {"mnOpen", "開く(&O)...", "", 0},
+            {"mnOpen", "開く(&O)...", "Ctrl+O", 0},
             {"mnSusie", "Plug-in 設定(&S)...", "", 0},
-            {"mnSave", "上書き保存(&S)", "", 0},
-            {"mnSaveAs", "名前をつけて保存(&A)...", "", 0},
+            {"mnSave", "上書き保存(&S)", "Ctrl+S", 0},
+            {"mnSaveAs", "名前をつけて保存(&A)...", "Ctrl+Shift+S", 0},
             {"mnExportCells", "すべてのセルを書き出す(&E)...", "", 0},
-            {"mnEnd", "終了(&X)", "", 0},
+            {"mnEnd", "終了(&X)", "Ctrl+Q", 0},
             {"mnUndo", "元に戻す(&U)", "Ctrl+Z", 0},
             {"mnRedo", "やり直し(&R)", "Ctrl+Y", 0},
             {"mnCut", "切り取り(&T)", "Ctrl+X", 1},
             {"mnCopy", "ｺﾋﾟｰ(&C)", "Ctrl+C", 0},
             {"mnPaste", "貼り付け(&P)", "Ctrl+V", 0},
+            {"mnPasteActualSize", "等倍で貼り付け(&1)", "Ctrl+Shift+V", 0},
             {"mnClearSelect", "選択の解除(&S)", "Ctrl+L", 0},
             {"mnResize", "ｷｬﾝﾊﾞｽのｻｲｽﾞ(&A)...", "Ctrl+E", 0},
             {"mnCopyToFile", "ﾌｧｲﾙへｺﾋﾟｰ(&O)...", "", 0},
@@ -236,9 +237,10 @@ private slots:
             {"mnpSoft0", "&1 未登録", "", 0},
             {"mnSoft4", "&5 未登録", "", 4},
             {"mnpSoft4", "&5 未登録", "", 4},
-            {"mnBig", "拡大(&B)", "", 0},
-            {"mnSmall", "縮小(&S)", "", 0},
-            {"mnZoomNormal", "標準に戻す(&N)", "", 0},
+            {"mnBig", "拡大(&B)", "Ctrl++", 0},
+            {"mnSmall", "縮小(&S)", "Ctrl+-", 0},
+            {"mnZoomNormal", "標準に戻す(&N)", "Ctrl+0", 0},
+            {"mnFitWhole", "全体を表示(&W)", "Ctrl+9", 0},
             {"mnShowGrid", "グリッド表示(&G)", "Ctrl+G", 0},
             {"mnDetectGrid", "グリッドを検出(&D)", "Ctrl+D", 0},
             {"mnAbout", "バージョン情報(&A)", "", 0},
@@ -646,7 +648,7 @@ private slots:
         window.mnAbout->trigger();
         QCOMPARE(prompt.Messages.size(), size_t(1));
         QCOMPARE(prompt.Messages[0].Caption, QString("バージョン情報"));
-        QCOMPARE(prompt.Messages[0].Text, QString("Tessard " TESSARD_VERSION));
+        QVERIFY(prompt.Messages[0].Text.startsWith(QString("Tessard " TESSARD_VERSION "\n")));
     }
 
     void closingAsksOnlyWhenModified() {

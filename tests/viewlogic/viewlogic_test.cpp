@@ -256,3 +256,71 @@ TEST(CellSizeTextTest, FollowsTheSlashFormAndRejectsUnusableSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewGeometryTest, ZoomKeepsThePointUnderThePointer) {
+    struct Case {
+        const char* name;
+        int64_t scroll;
+        int point;
+        double oldScale, newScale;
+        int64_t newDisplay;
+        int newView;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        // Pointer at view 30 of a view scrolled to 100: picture 130; at scale 2 it lies at 260.
+        {"in", 100, 30, 1, 2, 2000, 300, 230},
+        {"out", 230, 30, 2, 1, 1000, 300, 100},
+        {"by a step of sqrt 2", 0, 100, 1, std::sqrt(2.0), 1414, 300, 41},
+        {"out to less than the view: no scrolling", 100, 30, 1, 0.25, 250, 300, 0},
+        {"near the start: held at 0", 0, 10, 2, 1, 1000, 300, 0},
+        {"near the end: held by the scroll range", 900, 50, 1, 2, 2000, 300, 1700},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScrollKeepingPoint(c.scroll, c.point, c.oldScale, c.newScale, c.newDisplay, c.newView),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(ViewGeometryTest, FitTakesTheLargestStepAtWhichTheWholePictureFits) {
+    struct Case {
+        const char* name;
+        int width, height, viewWidth, viewHeight;
+        float expected;
+    };
+    const Case cases[] = {
+        {"exactly the view", 400, 300, 400, 300, 0},
+        {"one pixel too large", 401, 300, 400, 300, -0.5f},
+        {"small: zoomed in", 100, 50, 400, 300, 2},
+        {"a step of sqrt 2", 100, 100, 150, 150, 0.5f},
+        {"the height decides", 100, 400, 1000, 300, -0.5f},
+        {"8192 x 8192 on a 1280 x 1024 screen", 8192, 8192, 1260, 900, -3.5f},
+        {"a very long strip", 1 << 20, 1, 1000, 1000, -10.5f},
+        {"1 x 1 in a large view", 1, 1, 1000, 1000, 9.5f},
+    };
+    for (const Case& c : cases) {
+        const float exp = FitZoomExp(0, c.width, c.height, c.viewWidth, c.viewHeight);
+        EXPECT_EQ(exp, c.expected) << c.name;
+        const auto fitted = DisplaySizeAt(c.width, c.height, DisplayScale(exp));
+        ASSERT_TRUE(fitted) << c.name;
+        EXPECT_LE(fitted->Width, c.viewWidth) << c.name;
+        EXPECT_LE(fitted->Height, c.viewHeight) << c.name;
+    }
+    EXPECT_EQ(FitZoomExp(1.5f, 0, 0, 400, 300), 1.5f) << "an empty picture keeps its zoom";
+    EXPECT_EQ(FitZoomExp(1.5f, 40, 30, 0, 300), 1.5f) << "so does an empty view";
+}
+
+TEST(ViewGeometryTest, ZoomPercentText) {
+    const std::pair<float, const char*> cases[] = {
+        {0, "100%"}, {0.5f, "141%"},  {-0.5f, "71%"}, {1, "200%"},
+        {-3, "12%"}, {-3.5f, "8.8%"}, {-8, "0.39%"},  {4, "1600%"},
+    };
+    for (const auto& [exp, text] : cases) {
+        EXPECT_EQ(ZoomPercentText(exp), text) << exp;
+    }
+}
+
+}  // namespace
