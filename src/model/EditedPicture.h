@@ -53,6 +53,8 @@ public:
     // picture clean again. It is lost when the steps that lead back to it are.
     bool IsClean() const { return clean_ == done_; }
     void MarkClean() { clean_ = done_; }
+    // No state of the history is clean: the picture differs from its file until it is saved.
+    void MarkUnsaved() { clean_.reset(); }
 
     // Memory the history holds: every step's record, pixels, alpha and palettes of its own (a
     // palette that did not change is shared with the picture).
