@@ -22,3 +22,7 @@ bool TRecoverySchedule::IsDue(TTime now) const {
     const auto due = Due();
     return due && *due <= now;
 }
+
+bool TRecoverySchedule::IsLate(TTime now) const {
+    return first_ && now >= *first_ + kLongestDelay + kQuietDelay;
+}

@@ -21,6 +21,9 @@ public:
     // When the copy is due; nothing while it holds every change.
     std::optional<TTime> Due() const;
     bool IsDue(TTime now) const;
+    // The copy is overdue by more than the quiet delay: changes keep coming faster than a copy is
+    // made, so the next one should not wait for a pause.
+    bool IsLate(TTime now) const;
 
 private:
     // The first and the last change the copy does not hold.

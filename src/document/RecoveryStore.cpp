@@ -285,7 +285,9 @@ TRecoveryCopy TRecoveryStore::Read(const std::string& sessionPath) const {
     session.SelY = selection[1];
     session.SelWd = selection[2];
     session.SelHt = selection[3];
-    if (session.SelWd < 0 || session.SelHt < 0) {
+    const auto outOfRange = [](int value) { return value < -kMaxSheetSpacing || value > kMaxSheetSpacing; };
+    if (session.SelWd < 0 || session.SelHt < 0 ||
+        std::any_of(selection.begin(), selection.end(), outOfRange)) {
         reader.Bad("selection");
     }
     const int fixed = reader.Numbers<int>("fixed", 1)[0];

@@ -229,6 +229,7 @@ TEST(RecoveryStore, RefusesDamagedOrForeignCopiesWithAReason) {
         {"too_few_selection_numbers", "selection -1 -1 32 32", "selection -1 -1 32",
          "\"selection\" is damaged"},
         {"negative_selection_width", "selection -1 -1 32", "selection -1 -1 -32", "\"selection\" is damaged"},
+        {"selection_past_every_picture", "selection -1", "selection 2147483647", "\"selection\" is damaged"},
         {"picture_outside_the_folder", "picture " + stem, "picture ../" + stem, "\"picture\" is damaged"},
         {"picture_of_another_copy", "picture " + stem, "picture 9-9", "\"picture\" is damaged"},
         {"broken_escape", "file x.png", "file x%4", "\"file\" is damaged"},
@@ -297,6 +298,8 @@ TEST(RecoverySchedule, DueShortlyAfterTheChangesStopAndNeverLaterThanTheLongestD
         schedule.Changed(t0 + std::chrono::seconds(s));
     }
     EXPECT_EQ(*schedule.Due(), t0 + 30s);
+    EXPECT_FALSE(schedule.IsLate(t0 + 31s));
+    EXPECT_TRUE(schedule.IsLate(t0 + 32s));
     schedule.Copied();
     EXPECT_FALSE(schedule.Due());
     schedule.Changed(t0 + 41s);
