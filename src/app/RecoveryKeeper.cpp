@@ -8,7 +8,7 @@
 namespace {
 
 // Pixels copied in one slice: a few milliseconds of copying, also into memory not touched before.
-constexpr int64_t kCopySliceBytes = int64_t(8) << 20;
+constexpr int64_t kCopySliceBytes = int64_t(4) << 20;
 
 }  // namespace
 
