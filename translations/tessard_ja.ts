@@ -116,6 +116,10 @@
         <source>it holds no picture</source>
         <translation>画像がありません</translation>
     </message>
+    <message>
+        <source>it is not a plain file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
 </context>
 <context>
     <name>SheetAtlas</name>

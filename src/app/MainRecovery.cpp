@@ -24,9 +24,8 @@ void TfmMain::KeepRecoveryCopies(const std::string& folder) {
 TRecoverySession TfmMain::RecoverySession() const {
     TRecoverySession session;
     session.FileName = document_.FileName();
-    if (openedPngFile_.toStdString() == session.FileName) {
-        session.PngExtras = openedPngExtras_;
-    }
+    session.PngExtras = openedPngExtras_;
+    session.PngFile = openedPngFile_.toStdString();
     session.Grid = document_.Grid();
     session.SelX = document_.SelX();
     session.SelY = document_.SelY();
@@ -80,7 +79,7 @@ void TfmMain::RestoreRecoveryCopy(const TRecoveryCopy& copy, TPicture picture) {
     const TRecoverySession& session = copy.Session;
     const QString fileName = QString::fromStdString(session.FileName);
     openedPngExtras_ = session.PngExtras;
-    openedPngFile_ = fileName;
+    openedPngFile_ = QString::fromStdString(session.PngFile);
     pngLossAccepted_ = false;
     document_.OpenUnsaved(std::move(picture), session.FileName);
     {

@@ -157,6 +157,17 @@ std::string StemOfSession(const std::string& name) {
                                              : name;
 }
 
+// The entries of folder; none when it cannot be read, and as many as could be read when reading fails.
+std::vector<std::filesystem::directory_entry> FolderEntries(const std::string& folder) {
+    std::vector<std::filesystem::directory_entry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        entries.push_back(*it);
+    }
+    return entries;
+}
+
 // The owner's id and start time from a session file's name "PID-START.session".
 std::optional<std::pair<int, uint64_t>> OwnerOfName(const std::string& name) {
     if (!EndsWith(name, kSessionExtension)) {
@@ -224,7 +235,8 @@ void TRecoveryStore::WriteSessionFile(const TProcessIdentity& owner, const std::
          << "fixed " << (session.FixedSize ? 1 : 0) << '\n'
          << "zoom " << NumberText(session.ZoomExp) << '\n';
     if (const auto& extras = session.PngExtras) {
-        text << "png-comment " << Escaped(extras->Comment) << '\n'
+        text << "png-file " << Escaped(session.PngFile) << '\n'
+             << "png-comment " << Escaped(extras->Comment) << '\n'
              << "png-gamma " << NumberText(extras->Gamma) << '\n'
              << "png-physical " << int(extras->Unit) << ' ' << extras->PixelsPerUnitX << ' '
              << extras->PixelsPerUnitY << '\n'
@@ -301,6 +313,7 @@ TRecoveryCopy TRecoveryStore::Read(const std::string& sessionPath) const {
     }
     if (reader.Has("png-comment")) {
         TPngFileExtras extras;
+        session.PngFile = reader.EscapedText("png-file");
         extras.Comment = reader.EscapedText("png-comment");
         extras.Gamma = reader.Numbers<double>("png-gamma", 1)[0];
         const auto physical = reader.Numbers<int>("png-physical", 3);
@@ -322,6 +335,11 @@ TRecoveryCopy TRecoveryStore::Read(const std::string& sessionPath) const {
 }
 
 TPicture TRecoveryStore::ReadPicture(const TRecoveryCopy& copy) const {
+    // A pipe would never end, a link could lead anywhere.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(copy.PicturePath, error))) {
+        Refuse(copy.PicturePath, USER_TEXT("Recovery", "it is not a plain file"));
+    }
     TPicture picture = ReadPngPicture(copy.PicturePath);
     if (picture.Empty()) {
         Refuse(copy.PicturePath, USER_TEXT("Recovery", "it holds no picture"));
@@ -331,8 +349,8 @@ TPicture TRecoveryStore::ReadPicture(const TRecoveryCopy& copy) const {
 
 std::vector<TAbandonedCopy> TRecoveryStore::Abandoned() const {
     std::vector<TAbandonedCopy> copies;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    for (const auto& entry : FolderEntries(folder_)) {
+        std::error_code error;
         const std::string name = entry.path().filename().string();
         const auto owner = OwnerOfName(name);
         if (!owner || !entry.is_regular_file(error)) {
@@ -377,9 +395,7 @@ void TRecoveryStore::Remove(const std::string& sessionPath) {
     // The session first: a copy without it is no copy, whatever pictures remain.
     DeleteFile(sessionPath);
     const std::string stem = StemOfSession(name);
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(sessionPath).parent_path(), error)) {
+    for (const auto& entry : FolderEntries(std::filesystem::path(sessionPath).parent_path().string())) {
         const std::string other = entry.path().filename().string();
         if (other.rfind(stem + "-", 0) == 0 && EndsWith(other, kPictureExtension)) {
             DeleteFile(entry.path().string());
@@ -388,8 +404,7 @@ void TRecoveryStore::Remove(const std::string& sessionPath) {
 }
 
 void TRecoveryStore::RemovePicturesExcept(const std::string& stem, const std::string& keep) const {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    for (const auto& entry : FolderEntries(folder_)) {
         const std::string other = entry.path().filename().string();
         if (other != keep && other.rfind(stem + "-", 0) == 0 && EndsWith(other, kPictureExtension)) {
             DeleteFile(entry.path().string());

@@ -16,8 +16,10 @@
 struct TRecoverySession {
     // The picture's file, as UTF-8; empty for an untitled picture.
     std::string FileName;
-    // What the PNG file the picture came from held besides it, written again when it is saved there.
+    // What the PNG file the picture came from held besides it, written again when the picture is saved
+    // as PNG, and that file, before saving over which the user is asked once about what would be lost.
     std::optional<TPngFileExtras> PngExtras;
+    std::string PngFile;
     TSheetGrid Grid;
     int SelX = -1;
     int SelY = -1;

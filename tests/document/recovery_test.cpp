@@ -74,6 +74,7 @@ TRecoverySession SampleSession() {
     extras.BitDepth = 16;
     extras.Exif = true;
     session.PngExtras = extras;
+    session.PngFile = "/home/ユーザー/sheets/original.png";
     return session;
 }
 
@@ -146,6 +147,7 @@ TEST(RecoveryStore, GivesBackPictureAndSessionAsWritten) {
         EXPECT_EQ(copy.Time, 1765000000);
         const TRecoverySession expected = SampleSession();
         EXPECT_EQ(copy.Session.FileName, expected.FileName);
+        EXPECT_EQ(copy.Session.PngFile, expected.PngFile);
         EXPECT_EQ(copy.Session.Grid, expected.Grid);
         EXPECT_EQ(copy.Session.SelX, expected.SelX);
         EXPECT_EQ(copy.Session.SelY, expected.SelY);
@@ -264,6 +266,10 @@ TEST(RecoveryStore, RefusesDamagedOrForeignCopiesWithAReason) {
     EXPECT_THROW(store.ReadPicture(copy), std::exception);
     TTestFolder::WriteText(copy.PicturePath, "\x89PNG\r\n\x1a\nnot really");
     EXPECT_THROW(store.ReadPicture(copy), std::exception);
+    // A pipe in the picture's place is refused before it is opened, which would wait for ever.
+    std::filesystem::remove(copy.PicturePath);
+    ASSERT_EQ(mkfifo(copy.PicturePath.c_str(), 0600), 0);
+    EXPECT_THROW(store.ReadPicture(copy), ERecoveryCopyError);
     store.Remove(copy.SessionPath);
     EXPECT_TRUE(FilesIn(folder.Path()).empty());
 }
