@@ -43,11 +43,15 @@ void TRecoveryKeeper::DocumentChanged(TDocumentChange change) {
         }
         return;
     }
-    if (change == TDocumentChange::Picture || !pictureWritten_) {
-        pictureChanged_ = true;
+    if (change == TDocumentChange::Picture) {
         // A copy begun before the change would mix the old picture with the new.
         stepTimer_.stop();
         copy_.reset();
+    }
+    // The session is taken when the copy is whole, so a change of the selection, the grid or the zoom
+    // leaves a copy under way as it is.
+    if (change == TDocumentChange::Picture || !pictureWritten_) {
+        pictureChanged_ = true;
     }
     schedule_.Changed(start);
     ArmDueTimer();

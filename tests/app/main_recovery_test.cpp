@@ -265,13 +265,27 @@ private slots:
             store.Read(QDir(folder).filePath(SessionFiles(folder).constFirst()).toStdString());
         ExpectSamePicture(window->Document().Current(), store.ReadPicture(copy));
 
+        // A new selection while the picture is being copied leaves the copy under way, which takes it.
+        CutRect(*window, Rect(0, 30, 10, 40));
+        now += 2s;
+        keeper.MakeDueCopy();
+        QVERIFY(keeper.Copying());
+        window->Document().Select(Rect(8, 6, 24, 22));
+        QVERIFY(keeper.Copying());
+        MakeDueCopy(keeper);
+        QCOMPARE(
+            store.Read(QDir(folder).filePath(SessionFiles(folder).constFirst()).toStdString()).Session.SelX,
+            8);
+
         // A new selection alone rewrites only the session.
+        const std::string picture =
+            store.Read(QDir(folder).filePath(SessionFiles(folder).constFirst()).toStdString()).PicturePath;
         window->Document().Select(Rect(1, 2, 3, 4));
         now += 2s;
         MakeDueCopy(keeper);
         const TRecoveryCopy selected =
             store.Read(QDir(folder).filePath(SessionFiles(folder).constFirst()).toStdString());
-        QCOMPARE(selected.PicturePath, copy.PicturePath);
+        QCOMPARE(selected.PicturePath, picture);
         QCOMPARE(selected.Session.SelX, 1);
         QVERIFY(keeper.LongestPause() < 1s);
         QCOMPARE(prompt.Unexpected, 0);
