@@ -616,6 +616,10 @@ Replace them?
         <source>この画像は復元できなくなります。削除しますか？</source>
         <translation>This picture can no longer be restored. Delete it?</translation>
     </message>
+    <message>
+        <source>前回保存されなかった画像の復元用のコピーが読めません。削除しますか？</source>
+        <translation>The recovery copy of a picture that was not saved last time cannot be read. Delete it?</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -44,6 +44,7 @@ bool TfmMain::OfferRecoveryCopies() {
     }
     for (const TAbandonedCopy& abandoned : recovery_->Store().Abandoned()) {
         QString what;
+        QString dropQuestion = tr("この画像は復元できなくなります。削除しますか？");
         if (abandoned.Copy) {
             const QString name = abandoned.Copy->Session.FileName.empty()
                                      ? tr("無題")
@@ -51,24 +52,24 @@ bool TfmMain::OfferRecoveryCopies() {
             const QString time =
                 QDateTime::fromSecsSinceEpoch(abandoned.Copy->Time).toString("yyyy-MM-dd HH:mm:ss");
             what = tr("%1（%2）").arg(name, time);
-        } else {
-            what = Translated(abandoned.Error);
-        }
-        if (prompt_.Message(this, kRecoveryCaption,
-                            tr("前回保存されなかった画像があります。復元しますか？") + "\n\n" + what,
-                            TMessageButtons::YesNo, TMessageIcon::Question) == TMessageAnswer::Yes &&
-            abandoned.Copy) {
-            try {
-                RestoreRecoveryCopy(*abandoned.Copy, recovery_->Store().ReadPicture(*abandoned.Copy));
-                recovery_->TakeOver(abandoned.SessionPath);
-                return true;
-            } catch (const std::exception& error) {
-                ShowFailure(ErrorText(error));
+            if (prompt_.Message(this, kRecoveryCaption,
+                                tr("前回保存されなかった画像があります。復元しますか？") + "\n\n" + what,
+                                TMessageButtons::YesNo, TMessageIcon::Question) == TMessageAnswer::Yes) {
+                try {
+                    RestoreRecoveryCopy(*abandoned.Copy, recovery_->Store().ReadPicture(*abandoned.Copy));
+                    recovery_->TakeOver(abandoned.SessionPath);
+                    return true;
+                } catch (const std::exception& error) {
+                    ShowFailure(ErrorText(error));
+                }
             }
+        } else {
+            // A copy that cannot be read cannot be offered; the user still says whether it goes.
+            what = Translated(abandoned.Error);
+            dropQuestion = tr("前回保存されなかった画像の復元用のコピーが読めません。削除しますか？");
         }
-        if (prompt_.Message(this, kRecoveryCaption,
-                            tr("この画像は復元できなくなります。削除しますか？") + "\n\n" + what,
-                            TMessageButtons::YesNo, TMessageIcon::Question) == TMessageAnswer::Yes) {
+        if (prompt_.Message(this, kRecoveryCaption, dropQuestion + "\n\n" + what, TMessageButtons::YesNo,
+                            TMessageIcon::Question) == TMessageAnswer::Yes) {
             TRecoveryStore(recovery_->Store()).Remove(abandoned.SessionPath);
         }
     }

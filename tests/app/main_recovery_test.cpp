@@ -17,6 +17,7 @@
 #include "PictureSeen.h"
 #include "RecoveryKeeper.h"
 #include "RecoveryStore.h"
+#include "TestFolder.h"
 
 namespace {
 
@@ -205,14 +206,25 @@ private slots:
         session.FileName.clear();
         TRecoveryStore(folder.toStdString()).Write(older, Plain(7, 7, RGBColor(0, 0, 255)), session, 50);
 
-        // No to both, then keep the newer, delete the older.
+        // And one that cannot be read, of a process that does not run.
+        TProcessIdentity damaged = CurrentProcess();
+        damaged.StartTicks += 3;
+        const QString damagedSession =
+            QDir(folder).filePath(QString("%1-%2.session").arg(damaged.Pid).arg(damaged.StartTicks));
+        TTestFolder::WriteText(LocalPath(damagedSession), "not a session");
+
+        // No to both, then keep the newer, delete the older; delete the damaged one.
         TScriptedPrompt prompt;
-        prompt.Answers = {TMessageAnswer::No, TMessageAnswer::No, TMessageAnswer::No, TMessageAnswer::Yes};
+        prompt.Answers = {TMessageAnswer::No, TMessageAnswer::No, TMessageAnswer::No, TMessageAnswer::Yes,
+                          TMessageAnswer::Yes};
         auto window = StartWindow(prompt, folder);
         QVERIFY(window);
-        QCOMPARE(prompt.Messages.size(), size_t(4));
+        QCOMPARE(prompt.Messages.size(), size_t(5));
         QVERIFY(prompt.Messages[0].Text.contains("/pictures/kept.png"));
+        QVERIFY(prompt.Messages[1].Text.startsWith("この画像は復元できなくなります。削除しますか？"));
         QVERIFY(prompt.Messages[2].Text.contains("無題"));
+        QVERIFY(prompt.Messages[4].Text.startsWith("前回保存されなかった画像の復元用のコピーが読めません。"));
+        QVERIFY(prompt.Messages[4].Text.contains(damagedSession));
         QCOMPARE(window->Document().Current().Width(), 420);
         QVERIFY(!window->Document().Modified());
         QCOMPARE(SessionFiles(folder).size(), 2);
