@@ -37,9 +37,9 @@ void TRecoveryKeeper::DocumentChanged(TDocumentChange change) {
         copy_.reset();
         schedule_.Copied();
         pictureChanged_ = false;
-        if (pictureWritten_) {
+        pictureWritten_ = false;
+        if (std::exchange(copiesToRemove_, false)) {
             writer_.Remove();
-            pictureWritten_ = false;
         }
         return;
     }
@@ -103,6 +103,7 @@ void TRecoveryKeeper::CopyStep() {
         copy_.reset();
         pictureChanged_ = false;
         pictureWritten_ = true;
+        copiesToRemove_ = true;
         schedule_.Copied();
     }
     Measured(start);
@@ -120,10 +121,14 @@ void TRecoveryKeeper::Discard() {
     schedule_.Copied();
     pictureChanged_ = false;
     pictureWritten_ = false;
+    copiesToRemove_ = false;
     writer_.Remove();
 }
 
-void TRecoveryKeeper::TakeOver(const std::string& sessionPath) { writer_.TakeOver(sessionPath); }
+void TRecoveryKeeper::TakeOver(const std::string& sessionPath) {
+    writer_.TakeOver(sessionPath);
+    copiesToRemove_ = true;
+}
 
 void TRecoveryKeeper::ReportFailure() {
     if (auto failure = writer_.TakeFailure(); failure && !failureShown_ && OnFailure) {

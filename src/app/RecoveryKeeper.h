@@ -66,9 +66,11 @@ private:
     QTimer dueTimer_;
     QTimer stepTimer_;
     std::optional<TSlicedPictureCopy> copy_;
-    // Whether the copy's picture is out of date, and whether there is a copy to remove.
+    // Whether the copy's picture is out of date, whether one was written, and whether there is a copy
+    // to remove once the picture is clean (this window's own, or one it took over).
     bool pictureChanged_ = false;
     bool pictureWritten_ = false;
+    bool copiesToRemove_ = false;
     bool failureShown_ = false;
     std::chrono::nanoseconds longestPause_{0};
 };

@@ -177,11 +177,9 @@ private slots:
         QCOMPARE(window->edWd->text(), QString("16"));
         QCOMPARE(window->seSpacingY->value(), 3);
 
-        // The window's own copy takes the place of the killed window's.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            SessionFiles(folder).size() == 1 && SessionFiles(folder).constFirst() != killedCopy,
-            kCopyTimeoutMs);
-        // Saving goes to the picture's file, and the copy goes.
+        // Saving goes to the picture's file, and the copy taken over goes, also before the window wrote
+        // a copy of its own.
+        QCOMPARE(SessionFiles(folder), QStringList{killedCopy});
         QVERIFY(window->mnSaveClick());
         ExpectSamePicture(expected.Current(), ReadPngPicture(LocalPath(picturePath)));
         window->Recovery()->Writer().Wait();
