@@ -43,8 +43,9 @@ void TRecoveryKeeper::DocumentChanged(TDocumentChange change) {
         }
         return;
     }
-    if (change == TDocumentChange::Picture) {
-        // A copy begun before the change would mix the old picture with the new.
+    // A copy under way copies the changed rows again, unless the change made it worthless.
+    if (change == TDocumentChange::Picture && copy_ &&
+        !copy_->Resume(document_.Current(), document_.Picture().LastChangeTop())) {
         stepTimer_.stop();
         copy_.reset();
     }

@@ -43,4 +43,16 @@ bool TSlicedPictureCopy::CopyMore(const TPicture& source, int64_t maxBytes) {
     return Whole();
 }
 
+bool TSlicedPictureCopy::Resume(const TPicture& source, int firstChangedRow) {
+    const TBitmap& pixels = source.Pixels();
+    const bool same = pixels.Width() == pixels_.Width() && pixels.Height() == pixels_.Height() &&
+                      pixels.PixelFormat() == pixels_.PixelFormat() && source.HasAlpha() == !alpha_.Empty() &&
+                      pixels.TransparentColor() == pixels_.TransparentColor() &&
+                      pixels.Transparent() == pixels_.Transparent() && pixels.Palette() == pixels_.Palette();
+    if (same) {
+        nextRow_ = std::clamp(firstChangedRow, 0, nextRow_);
+    }
+    return same;
+}
+
 TPicture TSlicedPictureCopy::Take() { return TPicture(std::move(pixels_), std::move(alpha_)); }

@@ -262,11 +262,14 @@ private slots:
         }
         QCOMPARE(copiedAt, (std::vector<int>{31, 62}));
 
-        // A change while the picture is being copied: that copy is dropped, the next one has it.
+        // A change while the picture is being copied: the copy goes on and takes it; a new size makes the
+        // copy worthless, and the next one is made when due.
         now += 2s;
         keeper.MakeDueCopy();
         QVERIFY(keeper.Copying());
-        CutRect(*window, Rect(30, 30, 40, 40));
+        CutRect(*window, Rect(30, 0, 40, 40));
+        QVERIFY(keeper.Copying());
+        ResizeCanvas(*window, 41, 30);
         QVERIFY(!keeper.Copying());
         now += 2s;
         MakeDueCopy(keeper);

@@ -290,6 +290,45 @@ TEST(SlicedPictureCopy, CopiedInSlicesEqualsTheWhole) {
     }
 }
 
+TEST(SlicedPictureCopy, ChangesBetweenTheStepsAreCopiedUnlessTheyMakeTheCopyWorthless) {
+    TDocument document;
+    document.Open(Gradient(20, 30, pf32bit, true), "");
+    TSlicedPictureCopy copy(document.Current());
+    copy.CopyMore(document.Current(), int64_t(20) * 4 * 12);
+    // Rows above the copied part and below it change.
+    document.Select(Rect(3, 4, 9, 8));
+    document.Cut();
+    EXPECT_EQ(document.Picture().LastChangeTop(), 4);
+    ASSERT_TRUE(copy.Resume(document.Current(), document.Picture().LastChangeTop()));
+    copy.CopyMore(document.Current(), int64_t(20) * 4 * 6);
+    document.Select(Rect(0, 25, 5, 29));
+    document.Cut();
+    ASSERT_TRUE(copy.Resume(document.Current(), document.Picture().LastChangeTop()));
+    document.Undo();
+    EXPECT_EQ(document.Picture().LastChangeTop(), 25);
+    ASSERT_TRUE(copy.Resume(document.Current(), document.Picture().LastChangeTop()));
+    while (!copy.CopyMore(document.Current(), 1)) {
+    }
+    ExpectSamePicture(document.Current(), copy.Take());
+
+    // A new size, and a picture that gains an alpha plane, make a copy worthless.
+    TSlicedPictureCopy resized(document.Current());
+    TPicture larger = document.Current();
+    larger.ResizeCanvas(21, 30, false);
+    document.Replace(larger);
+    EXPECT_EQ(document.Picture().LastChangeTop(), 0);
+    EXPECT_FALSE(resized.Resume(document.Current(), 0));
+    document.Open(WithTransparentColour(), "");
+    TSlicedPictureCopy opaque(document.Current());
+    document.Select(Rect(0, 2, 3, 3));
+    document.Paste(Gradient(1, 1, pf32bit, true));
+    EXPECT_FALSE(opaque.Resume(document.Current(), document.Picture().LastChangeTop()));
+    // An edit wholly outside the picture changes no row.
+    document.Select(Rect(100, 100, 110, 110));
+    document.Cut();
+    EXPECT_EQ(document.Picture().LastChangeTop(), document.Current().Height());
+}
+
 TEST(RecoverySchedule, DueShortlyAfterTheChangesStopAndNeverLaterThanTheLongestDelayAfterTheFirst) {
     const TRecoverySchedule::TTime t0{};
     TRecoverySchedule schedule;
