@@ -70,7 +70,7 @@ bool TfmMain::OfferRecoveryCopies() {
         }
         if (prompt_.Message(this, kRecoveryCaption, dropQuestion + "\n\n" + what, TMessageButtons::YesNo,
                             TMessageIcon::Question) == TMessageAnswer::Yes) {
-            TRecoveryStore(recovery_->Store()).Remove(abandoned.SessionPath);
+            recovery_->Store().Remove(abandoned.SessionPath);
         }
     }
     return false;

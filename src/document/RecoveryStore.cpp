@@ -387,7 +387,7 @@ void TRecoveryStore::Remove(const TProcessIdentity& owner) {
     writtenPicture_.clear();
 }
 
-void TRecoveryStore::Remove(const std::string& sessionPath) {
+void TRecoveryStore::Remove(const std::string& sessionPath) const {
     const std::string name = FileNameOf(sessionPath);
     if (!EndsWith(name, kSessionExtension)) {
         return;

@@ -75,7 +75,7 @@ public:
     // Removes owner's copy; nothing when it has none.
     void Remove(const TProcessIdentity& owner);
     // Removes the copy of that session file with its pictures.
-    void Remove(const std::string& sessionPath);
+    void Remove(const std::string& sessionPath) const;
 
 private:
     std::string Stem(const TProcessIdentity& owner) const;
