@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -258,6 +259,15 @@ TRecoveryCopy TRecoveryStore::Read(const std::string& sessionPath) const {
         Refuse(sessionPath, USER_TEXT("Recovery", "it is too large"));
     }
     std::ifstream file(sessionPath, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ParseRecoverySession(sessionPath, text);
+}
+
+TRecoveryCopy ParseRecoverySession(const std::string& sessionPath, const std::string& text) {
+    if (text.size() > kMaxSessionFileBytes) {
+        Refuse(sessionPath, USER_TEXT("Recovery", "it is too large"));
+    }
+    std::istringstream file(text);
     std::string line;
     if (!std::getline(file, line) || line != kFormatLine) {
         Refuse(sessionPath, USER_TEXT("Recovery", "it is not a recovery copy of this program"));

@@ -89,6 +89,10 @@ private:
     uint64_t serial_ = 0;
 };
 
+// The copy the text of the session file at sessionPath describes; raises ERecoveryCopyError saying
+// what is wrong with it.
+TRecoveryCopy ParseRecoverySession(const std::string& sessionPath, const std::string& text);
+
 // A recovery copy that is not what this program writes.
 class ERecoveryCopyError : public Exception {
 public:
