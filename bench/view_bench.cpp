@@ -1,12 +1,16 @@
 // Zoom and drag steps of the main window's view on a small and a very large picture, the large one
 // also with alpha, both also with the sheet grid's lines over one-pixel cells, with the process's peak
-// memory; and one frame of the animation preview on both. Runs without a display (offscreen platform).
+// memory; one frame of the animation preview on both; and the longest pause of the window's thread
+// while the recovery copy of the large picture with alpha is made. Runs without a display (offscreen
+// platform).
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,6 +22,7 @@
 #include "Main.h"
 #include "PeakMemory.h"
 #include "Prompt.h"
+#include "RecoveryKeeper.h"
 
 namespace {
 
@@ -191,6 +196,44 @@ double FittedPaintMs(int side, QSize& view) {
     return fastest;
 }
 
+// The recovery copy that an edit of the subject's picture makes due: the longest call on the window's
+// thread (the copy is taken a slice at a time between events), the longest turn of the event loop
+// meanwhile, and the time until the copy is written.
+struct TRecoveryPause {
+    double LongestCallMs = 0;
+    double LongestTurnMs = 0;
+    double TakenMs = 0;
+    double WrittenMs = 0;
+};
+
+TRecoveryPause MeasureRecoveryCopy(TSubject& subject) {
+    const QTemporaryDir folder;
+    TfmMain& window = *subject.Window;
+    window.KeepRecoveryCopies(folder.path().toStdString());
+    TRecoveryKeeper& keeper = *window.Recovery();
+    // The clock a few seconds ahead once the edit is made: the copy is due at once.
+    window.Document().Select(Rect(0, 0, 32, 32));
+    window.Document().Cut();
+    keeper.Now = [] { return TRecoveryKeeper::TClock::now() + std::chrono::seconds(5); };
+    QElapsedTimer whole;
+    whole.start();
+    keeper.MakeDueCopy();
+    TRecoveryPause pause;
+    QElapsedTimer turn;
+    while (keeper.Copying()) {
+        turn.start();
+        QApplication::processEvents();
+        pause.LongestTurnMs = std::max(pause.LongestTurnMs, Milliseconds(turn));
+    }
+    pause.TakenMs = Milliseconds(whole);
+    keeper.Writer().Wait();
+    pause.WrittenMs = Milliseconds(whole);
+    pause.LongestCallMs = double(keeper.LongestPause().count()) / 1e6;
+    keeper.Discard();
+    keeper.Writer().Wait();
+    return pause;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -263,6 +306,15 @@ int main(int argc, char* argv[]) {
             subject->PictureMiB, subject->ZoomMs, subject->DragMs, subject->View.width(),
             subject->View.height(), subject->SetupPeakMiB, subject->PeakMiB);
     }
+    const TRecoveryPause recovery = MeasureRecoveryCopy(largeAlpha);
+    std::printf(
+        "%5d x %-5d alpha  recovery copy: longest pause of the window %7.3f ms (event loop turn %7.3f ms) | "
+        "taken in %7.1f ms | written in %7.1f ms\n",
+        largeAlpha.Side, largeAlpha.Side, recovery.LongestCallMs, recovery.LongestTurnMs, recovery.TakenMs,
+        recovery.WrittenMs);
+    // At most 50 ms, a pause the user does not feel.
+    std::printf("ratio recovery-copy pause 8192-alpha vs 50 ms %.3f\n",
+                std::max(recovery.LongestCallMs, recovery.LongestTurnMs) / 50.0);
     // The cost of a step must not grow with the picture, and transparency must stay cheap.
     std::printf("ratio view drag 8192-vs-512 %.3f\n", large.DragMs / small.DragMs);
     std::printf("ratio view zoom 8192-vs-512 %.3f\n", large.ZoomMs / small.ZoomMs);

@@ -49,7 +49,7 @@ else
 fi
 
 grep -v '^ratio ' "$out/codec.txt"
-echo "View (zoom and drag steps at 16x; the large picture also with alpha)"
+echo "View (zoom and drag steps at 16x; the large picture also with alpha; the pause of a recovery copy)"
 grep -v '^ratio ' "$out/view.txt" || true
 echo "Undo (a 32 x 32 cut recorded and undone)"
 grep -v '^ratio ' "$out/undo.txt"

@@ -46,7 +46,8 @@ screen.crop(screen.convert("L").point(lambda v: 255 if v else 0).getbbox()).save
 PYTHON
 kill "$program"
 '
-env -u WAYLAND_DISPLAY TESSARD_LANG=en HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
+env -u WAYLAND_DISPLAY TESSARD_LANG=en HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
+  XDG_RUNTIME_DIR="$work" \
   QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: \
   xvfb-run -a -s '-screen 0 1024x768x24' bash -c "$drive" drive "$build/tessard" "$work/sprites.png" \
   "$out/screenshot.png" "$python"

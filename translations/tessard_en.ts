@@ -697,6 +697,28 @@ Replace them?
         <source>%1, 透過あり</source>
         <translation>%1, with transparency</translation>
     </message>
+    <message>
+        <source>復元用のコピーを書き込めません。
+%1</source>
+        <translation>The recovery copy cannot be written.
+%1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>前回保存されなかった画像があります。復元しますか？</source>
+        <translation>A picture was not saved last time. Restore it?</translation>
+    </message>
+    <message>
+        <source>この画像は復元できなくなります。削除しますか？</source>
+        <translation>This picture can no longer be restored. Delete it?</translation>
+    </message>
+    <message>
+        <source>前回保存されなかった画像の復元用のコピーが読めません。削除しますか？</source>
+        <translation>The recovery copy of a picture that was not saved last time cannot be read. Delete it?</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -91,6 +91,37 @@
     </message>
 </context>
 <context>
+    <name>Recovery</name>
+    <message>
+        <source>The recovery copy &quot;%1&quot; cannot be read: %2</source>
+        <translation>復元用のコピー「%1」は読めません: %2</translation>
+    </message>
+    <message>
+        <source>the line &quot;%1&quot; is missing</source>
+        <translation>「%1」の行がありません</translation>
+    </message>
+    <message>
+        <source>the line &quot;%1&quot; is damaged</source>
+        <translation>「%1」の行が壊れています</translation>
+    </message>
+    <message>
+        <source>it is too large</source>
+        <translation>大きすぎます</translation>
+    </message>
+    <message>
+        <source>it is not a recovery copy of this program</source>
+        <translation>このプログラムの復元用のコピーではありません</translation>
+    </message>
+    <message>
+        <source>it holds no picture</source>
+        <translation>画像がありません</translation>
+    </message>
+    <message>
+        <source>it is not a plain file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+</context>
+<context>
     <name>SheetAtlas</name>
     <message>
         <source>a JSON atlas holds only UTF-8 text; a cell name or the sheet&apos;s name is not</source>

@@ -11,6 +11,7 @@
 #include "Option.h"
 #include "OuterWidthFit.h"
 #include "PluginPicture.h"
+#include "RecoveryKeeper.h"
 #include "Resize.h"
 #include "SaveQuestion.h"
 #include "SettingsPlace.h"
@@ -45,7 +46,12 @@ TfmMain::TfmMain(TPrompt& prompt, const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateClientArea();
     CreateDialogs();
-    document_.OnChanged = [this](TDocumentChange change) { DocumentChanged(change); };
+    document_.OnChanged = [this](TDocumentChange change) {
+        DocumentChanged(change);
+        if (recovery_) {
+            recovery_->DocumentChanged(change);
+        }
+    };
     fmOption = new TfmOption(prompt_, this);
     fmResize = new TfmResize(*this, prompt_);
 
@@ -86,6 +92,10 @@ void TfmMain::showEvent(QShowEvent* event) {
 void TfmMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     RunCommand([&] { FormCloseQuery(canClose); });
+    // Closing a modified picture is the user's word that it goes.
+    if (canClose && recovery_) {
+        recovery_->Discard();
+    }
     if (canClose) {
         event->accept();
     } else {
@@ -103,6 +113,9 @@ void TfmMain::WaitUntilExposed() {
 
 void TfmMain::FormShow() {
     LoadSettings();
+    if (OfferRecoveryCopies()) {
+        return;
+    }
     if (!arguments_.isEmpty()) {
         RestoreWindowPlace();
         LoadImageFile(arguments_.constFirst());

@@ -28,6 +28,7 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
+class TRecoveryKeeper;
 class TOuterWidthFit;
 class TfmAnimationPreview;
 class TViewPan;
@@ -35,6 +36,8 @@ class TfmExportCells;
 class TfmOption;
 class TfmResize;
 struct TDisplaySize;
+struct TRecoveryCopy;
+struct TRecoverySession;
 struct TSettings;
 
 // The program's one document window: the picture, its zoomed view, the cutting grid and the
@@ -221,6 +224,15 @@ public:
     void LoadSettings();
     void SaveSettings();
 
+    // Recovery of unsaved work: from now on the window keeps a copy of its unsaved picture in folder,
+    // and at start it offers the copies that windows which ended without saving left there.
+    void KeepRecoveryCopies(const std::string& folder);
+    TRecoveryKeeper* Recovery() { return recovery_.get(); }
+    // True when the user took a copy back.
+    bool OfferRecoveryCopies();
+    // The copy's picture as a modified picture of its file, with its grid, selection and zoom.
+    void RestoreRecoveryCopy(const TRecoveryCopy& copy, TPicture picture);
+
     // Runs a command; an exception it raises is shown in a message box, as for any command.
     void RunCommand(const std::function<void()>& command);
 
@@ -331,4 +343,7 @@ private:
     bool fitInPlace_ = false;
     // Wheel turns toward the next zoom step (a notch is 120; touch pads send parts of one).
     int wheelZoomTurn_ = 0;
+    TRecoverySession RecoverySession() const;
+    // Declared after the document, so that it goes first.
+    std::unique_ptr<TRecoveryKeeper> recovery_;
 };

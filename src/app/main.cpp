@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "ProgramPlace.h"
 #include "QtPrompt.h"
+#include "RecoveryStore.h"
 #include "Translation.h"
 
 int main(int argc, char* argv[]) {
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     TQtPrompt prompt;
     try {
         TfmMain fmMain(prompt, QApplication::arguments().mid(1));
+        fmMain.KeepRecoveryCopies(TRecoveryStore::DefaultFolder());
         fmMain.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -32,6 +32,12 @@ void TDocument::Open(TPicture picture, std::string fileName) {
     Changed(TDocumentChange::File);
 }
 
+void TDocument::OpenUnsaved(TPicture picture, std::string fileName) {
+    Open(std::move(picture), std::move(fileName));
+    picture_.MarkUnsaved();
+    Changed(TDocumentChange::File);
+}
+
 void TDocument::New(TPicture picture) {
     picture_.Open(std::move(picture));
     fileName_.clear();

@@ -65,6 +65,9 @@ public:
     // Opening: the picture with a new, clean history, named fileName (empty: untitled); the selection
     // is cleared and its size becomes the picture's.
     void Open(TPicture picture, std::string fileName);
+    // A picture that was not saved when its window ended, opened as Open does but modified: it differs
+    // from its file until it is saved.
+    void OpenUnsaved(TPicture picture, std::string fileName);
     // A new, untitled picture with a clean history; the selection stays as it is.
     void New(TPicture picture);
     // The picture was written to fileName: that is its name now, and it is clean.

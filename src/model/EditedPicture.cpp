@@ -55,16 +55,19 @@ void TEditedPicture::Open(TPicture picture) {
     Clear();
     picture_ = std::move(picture);
     clean_ = 0;
+    lastChangeTop_ = 0;
 }
 
 template <typename Change>
 void TEditedPicture::ChangeRect(const TRect& rect, Change change) {
     const TRect clipped = Clipped(rect, Width(), Height());
     if (clipped.Width() <= 0 || clipped.Height() <= 0) {
+        lastChangeTop_ = Height();
         return;
     }
     TStep step{false, clipped, picture_.CopyRect(clipped), 0};
     change();
+    lastChangeTop_ = clipped.Top;
     // Undone, the step holds the changed part, which shares the picture's palette.
     step.Bytes =
         std::max(StepBytes(step.Other), StepBytes(clipped.Width(), clipped.Height(), picture_.HasAlpha(), 0));
@@ -77,6 +80,7 @@ void TEditedPicture::FillRect(const TRect& rect) {
 
 void TEditedPicture::StretchDraw(const TRect& dest, const TPicture& source) {
     if (source.Empty()) {
+        lastChangeTop_ = Height();
         return;
     }
     ChangeRect(dest, [&] { picture_.StretchDraw(dest, source); });
@@ -95,6 +99,7 @@ bool TEditedPicture::CanUndoResize(int width, int height) const {
 void TEditedPicture::Replace(TPicture picture) {
     TStep step{true, Rect(0, 0, 0, 0), std::move(picture_), 0};
     picture_ = std::move(picture);
+    lastChangeTop_ = 0;
     // Undone, the step holds the new picture, whose palette the old one may not share.
     step.Bytes = std::max(StepBytes(step.Other), ListEntryBytes<TStep>() +
                                                      AllocationBytes(picture_.Pixels().PixelBytes()) +
@@ -122,11 +127,13 @@ void TEditedPicture::Record(TStep step) {
 void TEditedPicture::Swap(TStep& step) {
     if (step.Whole) {
         std::swap(picture_, step.Other);
+        lastChangeTop_ = 0;
         return;
     }
     TPicture now = picture_.CopyRect(step.Rect);
     picture_.PutBack(step.Other, step.Rect.Left, step.Rect.Top);
     step.Other = std::move(now);
+    lastChangeTop_ = step.Rect.Top;
 }
 
 void TEditedPicture::Undo() {

@@ -53,6 +53,12 @@ public:
     // picture clean again. It is lost when the steps that lead back to it are.
     bool IsClean() const { return clean_ == done_; }
     void MarkClean() { clean_ = done_; }
+    // No state of the history is clean: the picture differs from its file until it is saved.
+    void MarkUnsaved() { clean_.reset(); }
+
+    // The first row that the last change of the picture (an edit, undo, redo or opening) may have
+    // touched: the rows above it are as they were. 0 after a change of the whole picture.
+    int LastChangeTop() const { return lastChangeTop_; }
 
     // Memory the history holds: every step's record, pixels, alpha and palettes of its own (a
     // palette that did not change is shared with the picture).
@@ -93,4 +99,5 @@ private:
     std::optional<size_t> clean_ = 0;
     int64_t bytes_ = 0;
     int64_t maxBytes_;
+    int lastChangeTop_ = 0;
 };

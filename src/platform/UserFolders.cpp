@@ -5,6 +5,7 @@
 namespace {
 
 constexpr const char* kDefaultConfigUnderHome = "/.config";
+constexpr const char* kDefaultStateUnderHome = "/.local/state";
 constexpr const char* kDefaultTempFolder = "/tmp";
 
 // The variable's value without trailing '/', or nothing when it is unset or empty.
@@ -22,6 +23,11 @@ std::string Variable(const char* name) {
 std::string UserConfigHome() {
     std::string folder = Variable("XDG_CONFIG_HOME");
     return folder.empty() ? Variable("HOME") + kDefaultConfigUnderHome : folder;
+}
+
+std::string UserStateHome() {
+    std::string folder = Variable("XDG_STATE_HOME");
+    return folder.empty() ? Variable("HOME") + kDefaultStateUnderHome : folder;
 }
 
 std::string SystemTempFolder() {

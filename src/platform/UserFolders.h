@@ -7,5 +7,8 @@
 // $XDG_CONFIG_HOME, or ~/.config when it is not set.
 std::string UserConfigHome();
 
+// $XDG_STATE_HOME, or ~/.local/state when it is not set.
+std::string UserStateHome();
+
 // $TMPDIR, or /tmp when it is not set.
 std::string SystemTempFolder();

@@ -184,8 +184,9 @@ class InstalledProgramChecks:
         for folder in (home, temp):
             os.makedirs(folder, exist_ok=True)
         bin_before = sorted(os.listdir(self.path("bin")))
+        # The state folder of its own, so that no recovery copy of the user's is offered.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=config, TMPDIR=temp,
-                   TESSARD_QUIT_AFTER_START="1")
+                   XDG_STATE_HOME=os.path.join(home, "state"), TESSARD_QUIT_AFTER_START="1")
         picture = os.path.join(ARGS.data, "plugins", "baseline.jpg")
         try:
             started = subprocess.run([self.path("bin", "tessard"), picture], env=env, capture_output=True,
@@ -212,7 +213,7 @@ class InstalledProgramChecks:
         for language, caption in (("en", "Error"), ("ja", "エラー")):
             with self.subTest(language=language):
                 env = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=home, XDG_CONFIG_HOME=home, TMPDIR=home,
-                           DBUS_SESSION_BUS_ADDRESS="disabled:", TESSARD_LANG=language)
+                           XDG_STATE_HOME=home, DBUS_SESSION_BUS_ADDRESS="disabled:", TESSARD_LANG=language)
                 shown = run([ARGS.xvfb_run, "-a", "-s", "-screen 0 1024x768x24", "sh", "-c",
                              FIND_CAPTION.format(timeout=WINDOW_TIMEOUT), "sh", self.path("bin", "tessard"),
                              missing, errors, ARGS.xdotool, caption], env=env)
