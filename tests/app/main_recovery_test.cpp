@@ -170,7 +170,7 @@ private slots:
         ExpectSamePicture(expected.Current(), document.Current());
         QVERIFY(document.Modified());
         QCOMPARE(document.FileName(), picturePath.toStdString());
-        QCOMPARE(window->windowTitle(), QString("sheet.png"));
+        QCOMPARE(ShownTitle(*window), QString("sheet.png*"));
         QVERIFY(document.Grid() == expected.Grid());
         QCOMPARE(document.SelectionRect(), expected.SelectionRect());
         QCOMPARE(document.ZoomExp(), expected.ZoomExp());
