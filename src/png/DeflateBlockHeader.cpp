@@ -35,8 +35,11 @@ public:
         value = uint32_t(buffer_ & ((uint64_t(1) << count) - 1));
         buffer_ >>= count;
         count_ -= count;
+        taken_ += count;
         return true;
     }
+
+    int Taken() const { return taken_; }
 
 private:
     bool Refill() {
@@ -58,6 +61,7 @@ private:
     int count_;
     size_t first_ = 0;
     size_t second_ = 0;
+    int taken_ = 0;
 };
 
 // A canonical Huffman code from its code lengths, decoded a bit at a time.
@@ -244,7 +248,9 @@ TDeflateBlockHeader ReadDeflateBlockHeader(const TDeflateBits& bits) {
             header.Verdict = TDeflateBlockHeader::TVerdict::Accepted;
             break;
         case kDynamicBlock:
+            header.Dynamic = true;
             header.Verdict = ReadDynamicTables(reader);
+            header.Bits = reader.Taken();
             break;
         default:
             header.Verdict = TDeflateBlockHeader::TVerdict::Refused;

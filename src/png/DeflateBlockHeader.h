@@ -17,6 +17,10 @@ struct TDeflateBlockHeader {
     TVerdict Verdict = TVerdict::Incomplete;
     // The block is the stream's last.
     bool Final = false;
+    // Its codes are sent in its header.
+    bool Dynamic = false;
+    // Bits of a dynamic block's header, counted from the first bit given.
+    int Bits = 0;
 };
 
 // The bits of a block header: first the low count bits of a bit buffer, then whole bytes from two

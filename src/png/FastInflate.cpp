@@ -25,6 +25,8 @@ public:
         state_.crc_flag = ISAL_DEFLATE;
         atHeader_ = true;
         lastBlock_ = false;
+        readingHeader_ = false;
+        headerBytes_ = 0;
         pendingSize_ = 0;
     }
 
@@ -40,25 +42,34 @@ public:
                         break;
                 }
             }
-            // Bytes of a header kept from earlier input go first.
+            // Bytes of a header kept from earlier input go first; while ISA-L reads a header, it gets
+            // no more than the header's bytes.
             const bool fromPending = pendingSize_ > 0;
+            const uint32_t given = fromPending      ? pendingSize_
+                                   : readingHeader_ ? std::min(stream.avail_in, headerBytes_)
+                                                    : stream.avail_in;
             state_.next_in = fromPending ? pending_.data() : stream.next_in;
-            state_.avail_in = fromPending ? pendingSize_ : stream.avail_in;
+            state_.avail_in = given;
             state_.next_out = stream.next_out;
             state_.avail_out = stream.avail_out;
             const int result = isal_inflate(&state_);
+            const uint32_t taken = given - state_.avail_in;
             if (fromPending) {
-                const uint32_t left = state_.avail_in;
-                std::memmove(pending_.data(), state_.next_in, left);
-                pendingSize_ = left;
+                std::memmove(pending_.data(), pending_.data() + taken, pendingSize_ - taken);
+                pendingSize_ -= taken;
             } else {
-                stream.next_in = state_.next_in;
-                stream.avail_in = state_.avail_in;
+                stream.next_in += taken;
+                stream.avail_in -= taken;
+                headerBytes_ -= readingHeader_ ? taken : 0;
             }
             const uint32_t produced = stream.avail_out - state_.avail_out;
             stream.next_out = state_.next_out;
             stream.avail_out = state_.avail_out;
             if (result < 0) {
+                return TResult::Failed;
+            }
+            const bool wasReadingHeader = readingHeader_;
+            if (readingHeader_ && !HeaderRead()) {
                 return TResult::Failed;
             }
             if (state_.block_state == ISAL_BLOCK_FINISH) {
@@ -68,7 +79,9 @@ public:
                 ContinueAfterBlock(produced);
                 continue;
             }
-            if (fromPending && pendingSize_ == 0 && stream.avail_in > 0) {
+            // On with the rest of the input once the part given alone is used up.
+            const bool partGiven = fromPending ? pendingSize_ == 0 : wasReadingHeader && !readingHeader_;
+            if (atHeader_ || (partGiven && stream.avail_in > 0 && stream.avail_out > 0)) {
                 continue;
             }
             return TResult::Going;
@@ -83,7 +96,8 @@ private:
     static constexpr int32_t kHistory = ISAL_DEF_HIST_SIZE;
 
     TStart StartBlock(z_stream& stream) {
-        if (state_.read_in_length < 0) {
+        // ISA-L keeps no bytes of its own here but those of its bit buffer.
+        if (state_.read_in_length < 0 || state_.tmp_in_size != 0) {
             return TStart::Refused;
         }
         const TDeflateBits bits{state_.read_in, state_.read_in_length, pending_.data(),
@@ -106,10 +120,42 @@ private:
         }
         atHeader_ = false;
         lastBlock_ = header.Final;
-        if (!lastBlock_) {
-            MarkLast(stream);
+        if (lastBlock_) {
+            return TStart::Started;
         }
+        if (!header.Dynamic) {
+            MarkLast(stream);
+            return TStart::Started;
+        }
+        // ISA-L reads the header as not the last, so that it builds its fastest tables for the data,
+        // and is told after it that the block is the last.
+        constexpr int kByteBits = 8;
+        const int streamBits = std::max(header.Bits - state_.read_in_length, 0);
+        const uint32_t bytes = uint32_t((streamBits + kByteBits - 1) / kByteBits);
+        headerBytes_ = bytes > pendingSize_ ? bytes - pendingSize_ : 0;
+        readingHeader_ = true;
         return TStart::Started;
+    }
+
+    // After a call while ISA-L read a dynamic block's header; false when it did not read the header
+    // from all of its bytes.
+    bool HeaderRead() {
+        if (state_.block_state == ISAL_BLOCK_CODED) {
+            // A fixed block may have started in the header's last byte behind a block that ended
+            // there; it ends the stream when ISA-L read it so.
+            readingHeader_ = false;
+            if (state_.bfinal != 0) {
+                lastBlock_ = true;
+            } else {
+                state_.bfinal = 1;
+            }
+        } else if (pendingSize_ == 0 && headerBytes_ == 0 &&
+                   (state_.block_state == ISAL_BLOCK_NEW_HDR || state_.block_state == ISAL_BLOCK_HDR)) {
+            // The block ended in its header's last byte; ISA-L waits at the next header.
+            readingHeader_ = false;
+            atHeader_ = true;
+        }
+        return !readingHeader_ || pendingSize_ > 0 || headerBytes_ > 0;
     }
 
     // Sets the header's first bit, the one that ends the stream after the block.
@@ -149,6 +195,9 @@ private:
     bool atHeader_ = true;
     // The block being decoded is the stream's last.
     bool lastBlock_ = false;
+    // ISA-L is reading a dynamic block's header, and then headerBytes_ more bytes of the input.
+    bool readingHeader_ = false;
+    uint32_t headerBytes_ = 0;
     std::array<uint8_t, kPendingCapacity> pending_{};
     uint32_t pendingSize_ = 0;
 };
