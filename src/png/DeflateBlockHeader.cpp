@@ -6,12 +6,14 @@ namespace {
 
 constexpr int kMaxCodeBits = 15;
 constexpr int kCodeLengthCodes = 19;
+constexpr int kMaxCodeLengthBits = 7;
 constexpr int kMaxLiteralCodes = 286;
 constexpr int kMaxDistanceCodes = 30;
 constexpr int kEndOfBlock = 256;
 constexpr int kStoredBlock = 0;
 constexpr int kFixedBlock = 1;
 constexpr int kDynamicBlock = 2;
+constexpr int kByteBits = 8;
 // The order in which the code-length code's lengths are sent.
 constexpr std::array<uint8_t, kCodeLengthCodes> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -25,37 +27,45 @@ public:
         }
     }
 
-    // False when the input ends first.
-    bool Take(int count, uint32_t& value) {
-        while (count_ < count) {
-            if (!Refill()) {
-                return false;
+    // Makes up to 56 bits ready; fewer only where the input ends.
+    void Fill() {
+        while (count_ <= 64 - kByteBits) {
+            if (first_ < bits_.FirstSize) {
+                buffer_ |= uint64_t(bits_.First[first_++]) << count_;
+            } else if (second_ < bits_.SecondSize) {
+                buffer_ |= uint64_t(bits_.Second[second_++]) << count_;
+            } else {
+                return;
             }
+            count_ += kByteBits;
         }
-        value = uint32_t(buffer_ & ((uint64_t(1) << count) - 1));
+    }
+
+    int Ready() const { return count_; }
+    // The next count bits (at most 32) of the ready ones, not taken.
+    uint32_t Peek(int count) const { return uint32_t(buffer_ & ((uint64_t(1) << count) - 1)); }
+    void Drop(int count) {
         buffer_ >>= count;
         count_ -= count;
         taken_ += count;
+    }
+
+    // False when the input ends first.
+    bool Take(int count, uint32_t& value) {
+        if (count_ < count) {
+            Fill();
+            if (count_ < count) {
+                return false;
+            }
+        }
+        value = Peek(count);
+        Drop(count);
         return true;
     }
 
     int Taken() const { return taken_; }
 
 private:
-    bool Refill() {
-        uint8_t byte = 0;
-        if (first_ < bits_.FirstSize) {
-            byte = bits_.First[first_++];
-        } else if (second_ < bits_.SecondSize) {
-            byte = bits_.Second[second_++];
-        } else {
-            return false;
-        }
-        buffer_ |= uint64_t(byte) << count_;
-        count_ += 8;
-        return true;
-    }
-
     const TDeflateBits& bits_;
     uint64_t buffer_;
     int count_;
@@ -64,90 +74,86 @@ private:
     int taken_ = 0;
 };
 
-// A canonical Huffman code from its code lengths, decoded a bit at a time.
-class THuffman {
-public:
-    enum class TShape { Empty, Complete, Incomplete, Oversubscribed };
+enum class TShape { Empty, Complete, Incomplete, Oversubscribed };
 
-    THuffman(const uint8_t* lengths, int count) {
-        for (int symbol = 0; symbol < count; ++symbol) {
-            ++counts_[lengths[symbol]];
+// The shape of a code with these counts of codes of each length (index 0 unused), and its longest
+// length.
+TShape ShapeOf(const std::array<int, kMaxCodeBits + 1>& counts, int& longest) {
+    longest = 0;
+    int left = 1;
+    for (int length = 1; length <= kMaxCodeBits; ++length) {
+        left = (left << 1) - counts[size_t(length)];
+        if (left < 0) {
+            return TShape::Oversubscribed;
         }
-        std::array<int, kMaxCodeBits + 2> offsets{};
-        for (int length = 1; length <= kMaxCodeBits; ++length) {
-            offsets[size_t(length) + 1] = offsets[size_t(length)] + counts_[size_t(length)];
-        }
-        for (int symbol = 0; symbol < count; ++symbol) {
-            if (lengths[symbol] != 0) {
-                symbols_[size_t(offsets[lengths[symbol]]++)] = uint16_t(symbol);
-            }
+        if (counts[size_t(length)] != 0) {
+            longest = length;
         }
     }
-
-    TShape Shape() const {
-        if (LongestLength() == 0) {
-            return TShape::Empty;
-        }
-        int left = 1;
-        for (int length = 1; length <= kMaxCodeBits; ++length) {
-            left = (left << 1) - counts_[size_t(length)];
-            if (left < 0) {
-                return TShape::Oversubscribed;
-            }
-        }
-        return left > 0 ? TShape::Incomplete : TShape::Complete;
+    if (longest == 0) {
+        return TShape::Empty;
     }
-
-    int LongestLength() const {
-        for (int length = kMaxCodeBits; length > 0; --length) {
-            if (counts_[size_t(length)] != 0) {
-                return length;
-            }
-        }
-        return 0;
-    }
-
-    // The next symbol; false when the input ends first or the code is missing.
-    bool Decode(TBitReader& reader, int& symbol) const {
-        int code = 0;
-        int first = 0;
-        int index = 0;
-        for (int length = 1; length <= kMaxCodeBits; ++length) {
-            uint32_t bit = 0;
-            if (!reader.Take(1, bit)) {
-                return false;
-            }
-            code |= int(bit);
-            const int count = counts_[size_t(length)];
-            if (code - first < count) {
-                symbol = symbols_[size_t(index + code - first)];
-                return true;
-            }
-            index += count;
-            first = (first + count) << 1;
-            code <<= 1;
-        }
-        return false;
-    }
-
-private:
-    std::array<int, kMaxCodeBits + 1> counts_{};
-    std::array<uint16_t, kMaxLiteralCodes + kMaxDistanceCodes> symbols_{};
-};
+    return left > 0 ? TShape::Incomplete : TShape::Complete;
+}
 
 // zlib takes an incomplete literal/length or distance code only when it is one code of one bit.
-bool ZlibTakesTable(const THuffman& table) {
-    switch (table.Shape()) {
-        case THuffman::TShape::Complete:
-        case THuffman::TShape::Empty:
+bool ZlibTakesCode(const uint8_t* lengths, int count) {
+    std::array<int, kMaxCodeBits + 1> counts{};
+    for (int symbol = 0; symbol < count; ++symbol) {
+        ++counts[lengths[symbol]];
+    }
+    int longest = 0;
+    switch (ShapeOf(counts, longest)) {
+        case TShape::Complete:
+        case TShape::Empty:
             return true;
-        case THuffman::TShape::Incomplete:
-            return table.LongestLength() == 1;
-        case THuffman::TShape::Oversubscribed:
+        case TShape::Incomplete:
+            return longest == 1;
+        case TShape::Oversubscribed:
             return false;
     }
     return false;
 }
+
+// The complete code-length code as a table of every 7-bit input: its symbol and code length.
+struct TCodeLengthTable {
+    std::array<uint8_t, 1 << kMaxCodeLengthBits> Symbols{};
+    std::array<uint8_t, 1 << kMaxCodeLengthBits> Lengths{};
+
+    // False unless the code is complete, as zlib requires of it.
+    bool Build(const std::array<uint8_t, kCodeLengthCodes>& lengths) {
+        std::array<int, kMaxCodeBits + 1> counts{};
+        for (uint8_t length : lengths) {
+            ++counts[length];
+        }
+        int longest = 0;
+        if (ShapeOf(counts, longest) != TShape::Complete) {
+            return false;
+        }
+        // Canonical codes, first bit sent first: a code's table entries are those whose low bits
+        // hold it bit-reversed.
+        std::array<int, kMaxCodeLengthBits + 2> next{};
+        for (int length = 1; length <= kMaxCodeLengthBits; ++length) {
+            next[size_t(length) + 1] = (next[size_t(length)] + counts[size_t(length)]) << 1;
+        }
+        for (int symbol = 0; symbol < kCodeLengthCodes; ++symbol) {
+            const int length = lengths[size_t(symbol)];
+            if (length == 0) {
+                continue;
+            }
+            const int code = next[size_t(length)]++;
+            int reversed = 0;
+            for (int bit = 0; bit < length; ++bit) {
+                reversed |= ((code >> bit) & 1) << (length - 1 - bit);
+            }
+            for (int entry = reversed; entry < (1 << kMaxCodeLengthBits); entry += 1 << length) {
+                Symbols[size_t(entry)] = uint8_t(symbol);
+                Lengths[size_t(entry)] = uint8_t(length);
+            }
+        }
+        return true;
+    }
+};
 
 TDeflateBlockHeader::TVerdict ReadDynamicTables(TBitReader& reader) {
     using TVerdict = TDeflateBlockHeader::TVerdict;
@@ -172,52 +178,49 @@ TDeflateBlockHeader::TVerdict ReadDynamicTables(TBitReader& reader) {
         }
         codeLengthLengths[kCodeLengthOrder[i]] = uint8_t(length);
     }
-    const THuffman codeLengthCode(codeLengthLengths.data(), kCodeLengthCodes);
-    // An empty code-length code is refused later, as a literal/length code without an end of block.
-    const THuffman::TShape shape = codeLengthCode.Shape();
-    if (shape == THuffman::TShape::Incomplete || shape == THuffman::TShape::Oversubscribed ||
-        shape == THuffman::TShape::Empty) {
+    // zlib refuses an incomplete or oversubscribed code-length code; an empty one it refuses later,
+    // as a literal/length code without an end of block.
+    TCodeLengthTable table;
+    if (!table.Build(codeLengthLengths)) {
         return TVerdict::Refused;
     }
 
+    // A length code and the most extra bits after it.
+    constexpr int kLongestStep = kMaxCodeLengthBits + 7;
     std::array<uint8_t, kMaxLiteralCodes + kMaxDistanceCodes> lengths{};
     const uint32_t total = literalCount + distanceCount;
     uint32_t have = 0;
     while (have < total) {
-        int symbol = 0;
-        if (!codeLengthCode.Decode(reader, symbol)) {
+        if (reader.Ready() < kLongestStep) {
+            reader.Fill();
+        }
+        const uint32_t entry = reader.Peek(kMaxCodeLengthBits);
+        const int codeBits = table.Lengths[entry];
+        if (codeBits > reader.Ready()) {
             return TVerdict::Incomplete;
         }
+        const int symbol = table.Symbols[entry];
+        reader.Drop(codeBits);
         if (symbol < 16) {
             lengths[have++] = uint8_t(symbol);
             continue;
         }
-        uint8_t repeated = 0;
-        uint32_t extra = 0;
-        uint32_t copies = 0;
-        if (symbol == 16) {
-            if (have == 0) {
-                return TVerdict::Refused;
-            }
-            repeated = lengths[have - 1];
-            if (!reader.Take(2, extra)) {
-                return TVerdict::Incomplete;
-            }
-            copies = 3 + extra;
-        } else if (symbol == 17) {
-            if (!reader.Take(3, extra)) {
-                return TVerdict::Incomplete;
-            }
-            copies = 3 + extra;
-        } else {
-            if (!reader.Take(7, extra)) {
-                return TVerdict::Incomplete;
-            }
-            copies = 11 + extra;
+        // Repeats: the last length 3 to 6 times (2 extra bits), or zero 3 to 10 times (3) or 11 to
+        // 138 times (7).
+        const int extraBits = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+        const uint32_t base = symbol == 18 ? 11 : 3;
+        if (extraBits > reader.Ready()) {
+            return TVerdict::Incomplete;
+        }
+        const uint32_t copies = base + reader.Peek(extraBits);
+        reader.Drop(extraBits);
+        if (symbol == 16 && have == 0) {
+            return TVerdict::Refused;
         }
         if (have + copies > total) {
             return TVerdict::Refused;
         }
+        const uint8_t repeated = symbol == 16 ? lengths[have - 1] : 0;
         for (uint32_t i = 0; i < copies; ++i) {
             lengths[have++] = repeated;
         }
@@ -225,9 +228,9 @@ TDeflateBlockHeader::TVerdict ReadDynamicTables(TBitReader& reader) {
     if (lengths[kEndOfBlock] == 0) {
         return TVerdict::Refused;
     }
-    const THuffman literals(lengths.data(), int(literalCount));
-    const THuffman distances(lengths.data() + literalCount, int(distanceCount));
-    return ZlibTakesTable(literals) && ZlibTakesTable(distances) ? TVerdict::Accepted : TVerdict::Refused;
+    const bool taken = ZlibTakesCode(lengths.data(), int(literalCount)) &&
+                       ZlibTakesCode(lengths.data() + literalCount, int(distanceCount));
+    return taken ? TVerdict::Accepted : TVerdict::Refused;
 }
 
 }  // namespace
