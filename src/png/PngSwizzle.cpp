@@ -21,6 +21,14 @@ void SwapRedBlue24Scalar(const uint8_t* rgb, uint8_t* bgr, int first, int pixels
     }
 }
 
+void SwapRedBlue24EveryOtherScalar(const uint8_t* rgb, uint8_t* bgr, int first, int pixels) {
+    for (int i = first; i < pixels; ++i) {
+        bgr[2 * kRgbBytes * i] = rgb[kRgbBytes * i + 2];
+        bgr[2 * kRgbBytes * i + 1] = rgb[kRgbBytes * i + 1];
+        bgr[2 * kRgbBytes * i + 2] = rgb[kRgbBytes * i];
+    }
+}
+
 void SplitRedBlueAlpha32Scalar(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int first,
                                int pixels) {
     for (int i = first; i < pixels; ++i) {
@@ -54,6 +62,26 @@ __attribute__((target("ssse3"))) int SwapRedBlue24Ssse3(const uint8_t* rgb, uint
     return i;
 }
 
+// Two pixels per step into bytes 0-2 and 6-8 of 16 target bytes, the others stored back unchanged, so
+// a step runs only while 16 bytes fit in both rows.
+__attribute__((target("ssse3"))) int SwapRedBlue24EveryOtherSsse3(const uint8_t* rgb, uint8_t* bgr,
+                                                                  int pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, -1, -1, 5, 4, 3, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i keep = _mm_setr_epi8(0, 0, 0, -1, -1, -1, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1);
+    // The target ends with the last pixel's three bytes.
+    const int targetBytes = pixels > 0 ? 2 * kRgbBytes * (pixels - 1) + kRgbBytes : 0;
+    int i = 0;
+    for (; kRgbBytes * i + kVectorBytes <= kRgbBytes * pixels &&
+           2 * kRgbBytes * i + kVectorBytes <= targetBytes;
+         i += 2) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + kRgbBytes * i));
+        __m128i* const target = reinterpret_cast<__m128i*>(bgr + 2 * kRgbBytes * i);
+        const __m128i kept = _mm_and_si128(_mm_loadu_si128(target), keep);
+        _mm_storeu_si128(target, _mm_or_si128(kept, _mm_shuffle_epi8(in, order)));
+    }
+    return i;
+}
+
 __attribute__((target("ssse3"))) int SplitRedBlueAlpha32Ssse3(const uint8_t* rgba, uint8_t* bgr,
                                                               uint8_t* transparency, int pixels) {
     // Blue-green-red of the four pixels in bytes 0-11, their alphas in 12-15.
@@ -80,6 +108,16 @@ void SwapRedBlue24(const uint8_t* rgb, uint8_t* bgr, int pixels) {
     }
 #endif
     SwapRedBlue24Scalar(rgb, bgr, done, pixels);
+}
+
+void SwapRedBlue24EveryOther(const uint8_t* rgb, uint8_t* bgr, int pixels) {
+    int done = 0;
+#if defined(TESSARD_SWIZZLE_SSSE3)
+    if (HasSsse3()) {
+        done = SwapRedBlue24EveryOtherSsse3(rgb, bgr, pixels);
+    }
+#endif
+    SwapRedBlue24EveryOtherScalar(rgb, bgr, done, pixels);
 }
 
 void SplitRedBlueAlpha32(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int pixels) {
