@@ -62,23 +62,33 @@ __attribute__((target("ssse3"))) int SwapRedBlue24Ssse3(const uint8_t* rgb, uint
     return i;
 }
 
-// Two pixels per step into bytes 0-2 and 6-8 of 16 target bytes, the others stored back unchanged, so
-// a step runs only while 16 bytes fit in both rows.
+// Four pixels per step into 24 target bytes, stored as 16 and 8 bytes with the bytes between the
+// pixels stored back unchanged; the steps touch separate bytes, so no load waits for the store
+// before it. A step runs only while its 16 source and 24 target bytes fit in the rows.
 __attribute__((target("ssse3"))) int SwapRedBlue24EveryOtherSsse3(const uint8_t* rgb, uint8_t* bgr,
                                                                   int pixels) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, -1, -1, 5, 4, 3, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i keep = _mm_setr_epi8(0, 0, 0, -1, -1, -1, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1);
+    constexpr int kTargetStepBytes = 24;
+    constexpr int kHalfVectorBytes = 8;
+    const __m128i lowOrder = _mm_setr_epi8(2, 1, 0, -1, -1, -1, 5, 4, 3, -1, -1, -1, 8, 7, 6, -1);
+    const __m128i lowKeep = _mm_setr_epi8(0, 0, 0, -1, -1, -1, 0, 0, 0, -1, -1, -1, 0, 0, 0, -1);
+    const __m128i highOrder = _mm_setr_epi8(-1, -1, 11, 10, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i highKeep = _mm_setr_epi8(-1, -1, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0);
     // The target ends with the last pixel's three bytes.
     const int targetBytes = pixels > 0 ? 2 * kRgbBytes * (pixels - 1) + kRgbBytes : 0;
     int i = 0;
     for (; kRgbBytes * i + kVectorBytes <= kRgbBytes * pixels &&
-           2 * kRgbBytes * i + kVectorBytes <= targetBytes;
-         i += 2) {
+           2 * kRgbBytes * i + kTargetStepBytes <= targetBytes;
+         i += kPixelsPerStep) {
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + kRgbBytes * i));
-        __m128i* const target = reinterpret_cast<__m128i*>(bgr + 2 * kRgbBytes * i);
-        const __m128i kept = _mm_and_si128(_mm_loadu_si128(target), keep);
-        _mm_storeu_si128(target, _mm_or_si128(kept, _mm_shuffle_epi8(in, order)));
+        uint8_t* const target = bgr + 2 * kRgbBytes * i;
+        __m128i* const low = reinterpret_cast<__m128i*>(target);
+        __m128i* const high = reinterpret_cast<__m128i*>(target + kVectorBytes);
+        const __m128i lowKept = _mm_and_si128(_mm_loadu_si128(low), lowKeep);
+        const __m128i highKept = _mm_and_si128(_mm_loadl_epi64(high), highKeep);
+        _mm_storeu_si128(low, _mm_or_si128(lowKept, _mm_shuffle_epi8(in, lowOrder)));
+        _mm_storel_epi64(high, _mm_or_si128(highKept, _mm_shuffle_epi8(in, highOrder)));
     }
+    static_assert(kVectorBytes + kHalfVectorBytes == kTargetStepBytes);
     return i;
 }
 
