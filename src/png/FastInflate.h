@@ -7,6 +7,7 @@
 // A faster inflater than zlib's for raw deflate data (the zlib wrapper is read by the caller), run on
 // the input and output of a z_stream. It is ISA-L's when the build found it; without it Create gives
 // nothing and callers inflate through zlib alone. It does not check the Adler-32 behind the data.
+// It fails at every block header that zlib refuses, so that whatever it decodes zlib decodes alike.
 class TFastInflate {
 public:
     enum class TResult { Going, Ended, Failed };
