@@ -123,15 +123,18 @@ private:
         if (lastBlock_) {
             return TStart::Started;
         }
-        if (!header.Dynamic) {
-            MarkLast(stream);
-            return TStart::Started;
-        }
-        // ISA-L reads the header as not the last, so that it builds its fastest tables for the data,
-        // and is told after it that the block is the last.
         constexpr int kByteBits = 8;
         const int streamBits = std::max(header.Bits - state_.read_in_length, 0);
         const uint32_t bytes = uint32_t((streamBits + kByteBits - 1) / kByteBits);
+        // ISA-L builds slower tables for a last block with no more than 4 KiB of input behind its
+        // header; with more, the header may say the block is the last.
+        constexpr uint32_t kSmallLastBlockInput = 4096;
+        const bool plenty = pendingSize_ == 0 && stream.avail_in > bytes + kSmallLastBlockInput;
+        if (!header.Dynamic || plenty) {
+            MarkLast(stream);
+            return TStart::Started;
+        }
+        // Else ISA-L reads the header as not the last, and is told after it that the block is.
         headerBytes_ = bytes > pendingSize_ ? bytes - pendingSize_ : 0;
         readingHeader_ = true;
         return TStart::Started;
