@@ -88,6 +88,8 @@ public:
         }
     }
 
+    bool OutputWaiting() const override { return state_.tmp_out_processed < state_.tmp_out_valid; }
+
 private:
     enum class TStart { Waiting, Refused, Started };
 

@@ -22,4 +22,6 @@ public:
     // Inflates from stream.next_in/avail_in into stream.next_out/avail_out and advances them.
     // Failed: the data is not valid deflate data; Ended: the last block is complete.
     virtual TResult Inflate(z_stream& stream) = 0;
+    // Output already inflated that the next Inflate delivers without more input.
+    virtual bool OutputWaiting() const = 0;
 };

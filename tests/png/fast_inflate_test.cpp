@@ -276,9 +276,16 @@ TEST(FastInflate, BlocksWithTablesZlibRefusesGiveZlibsResult) {
 TEST(FastInflate, StreamsOfManyBlocksDecodeAlike) {
     std::mt19937 random(41);
     Bytes raw;
-    while (raw.size() < 400000) {
+    while (raw.size() < 600000) {
         const size_t back = std::min(raw.size(), size_t(random() % 32768 + 1));
-        if (back > 0 && random() % 3 != 0) {
+        if (back > 0 && random() % 97 == 0) {
+            // A long run: blocks whose output is much longer than the window.
+            const size_t start = raw.size() - std::min(back, size_t(40));
+            const size_t length = random() % 60000 + 40000;
+            for (size_t i = 0; i < length; ++i) {
+                raw.push_back(raw[start + i]);
+            }
+        } else if (back > 0 && random() % 3 != 0) {
             const size_t start = raw.size() - back;
             const size_t length = random() % 300 + 3;
             for (size_t i = 0; i < length; ++i) {
@@ -298,7 +305,10 @@ TEST(FastInflate, StreamsOfManyBlocksDecodeAlike) {
     const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE, Z_FILTERED};
     size_t at = 0;
     for (int step = 0; at < raw.size(); ++step) {
-        const size_t length = std::min(raw.size() - at, size_t(random() % 9000 + 1));
+        // Mostly short blocks, some longer than the window, so that a block ends both inside and
+        // beyond the first 32 KiB that one call of the inflater delivers.
+        const size_t longest = step % 5 == 4 ? 120000 : 9000;
+        const size_t length = std::min(raw.size() - at, size_t(random() % longest + 1));
         stream.next_in = raw.data() + at;
         stream.avail_in = uInt(length);
         const int flush = step % 7 == 0 ? Z_SYNC_FLUSH : Z_BLOCK;
