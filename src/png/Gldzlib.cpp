@@ -78,8 +78,12 @@ int TakeOutput(TGLDZLIBInfo& info) {
 }
 
 // Asks the callback for input until some arrives; a callback that supplies nothing must advance
-// through its source, so that it ends with a non-zero result.
+// through its source, so that it ends with a non-zero result. The fast inflater may hold output of
+// input it has taken already, maybe the stream's last; it delivers that first.
 int FetchInput(TGLDZLIBInfo& info) {
+    if (info.Inflater == TGLDZLIBInfo::TInflater::Fast && info.Fast->OutputWaiting()) {
+        return Z_OK;
+    }
     while (info.Stream.avail_in == 0) {
         const int result = info.CallBack ? info.CallBack(info) : kFailure;
         if (result != 0) {

@@ -86,6 +86,11 @@ void SetPixels_InterRGBtoBGR24(uint8_t* scanLine, const uint8_t* row, const TRow
         SwapRedBlue24(row, target, placement.Pixels);
         return;
     }
+    // The passes of every other column hold three eighths of the pixels.
+    if (placement.Step == 2 * kPixelBytes) {
+        SwapRedBlue24EveryOther(row, target, placement.Pixels);
+        return;
+    }
     for (int k = 0; k < placement.Pixels; ++k) {
         target[0] = row[2];
         target[1] = row[1];

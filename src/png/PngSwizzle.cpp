@@ -21,6 +21,14 @@ void SwapRedBlue24Scalar(const uint8_t* rgb, uint8_t* bgr, int first, int pixels
     }
 }
 
+void SwapRedBlue24EveryOtherScalar(const uint8_t* rgb, uint8_t* bgr, int first, int pixels) {
+    for (int i = first; i < pixels; ++i) {
+        bgr[2 * kRgbBytes * i] = rgb[kRgbBytes * i + 2];
+        bgr[2 * kRgbBytes * i + 1] = rgb[kRgbBytes * i + 1];
+        bgr[2 * kRgbBytes * i + 2] = rgb[kRgbBytes * i];
+    }
+}
+
 void SplitRedBlueAlpha32Scalar(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int first,
                                int pixels) {
     for (int i = first; i < pixels; ++i) {
@@ -54,6 +62,36 @@ __attribute__((target("ssse3"))) int SwapRedBlue24Ssse3(const uint8_t* rgb, uint
     return i;
 }
 
+// Four pixels per step into 24 target bytes, stored as 16 and 8 bytes with the bytes between the
+// pixels stored back unchanged; the steps touch separate bytes, so no load waits for the store
+// before it. A step runs only while its 16 source and 24 target bytes fit in the rows.
+__attribute__((target("ssse3"))) int SwapRedBlue24EveryOtherSsse3(const uint8_t* rgb, uint8_t* bgr,
+                                                                  int pixels) {
+    constexpr int kTargetStepBytes = 24;
+    constexpr int kHalfVectorBytes = 8;
+    const __m128i lowOrder = _mm_setr_epi8(2, 1, 0, -1, -1, -1, 5, 4, 3, -1, -1, -1, 8, 7, 6, -1);
+    const __m128i lowKeep = _mm_setr_epi8(0, 0, 0, -1, -1, -1, 0, 0, 0, -1, -1, -1, 0, 0, 0, -1);
+    const __m128i highOrder = _mm_setr_epi8(-1, -1, 11, 10, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i highKeep = _mm_setr_epi8(-1, -1, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0);
+    // The target ends with the last pixel's three bytes.
+    const int targetBytes = pixels > 0 ? 2 * kRgbBytes * (pixels - 1) + kRgbBytes : 0;
+    int i = 0;
+    for (; kRgbBytes * i + kVectorBytes <= kRgbBytes * pixels &&
+           2 * kRgbBytes * i + kTargetStepBytes <= targetBytes;
+         i += kPixelsPerStep) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + kRgbBytes * i));
+        uint8_t* const target = bgr + 2 * kRgbBytes * i;
+        __m128i* const low = reinterpret_cast<__m128i*>(target);
+        __m128i* const high = reinterpret_cast<__m128i*>(target + kVectorBytes);
+        const __m128i lowKept = _mm_and_si128(_mm_loadu_si128(low), lowKeep);
+        const __m128i highKept = _mm_and_si128(_mm_loadl_epi64(high), highKeep);
+        _mm_storeu_si128(low, _mm_or_si128(lowKept, _mm_shuffle_epi8(in, lowOrder)));
+        _mm_storel_epi64(high, _mm_or_si128(highKept, _mm_shuffle_epi8(in, highOrder)));
+    }
+    static_assert(kVectorBytes + kHalfVectorBytes == kTargetStepBytes);
+    return i;
+}
+
 __attribute__((target("ssse3"))) int SplitRedBlueAlpha32Ssse3(const uint8_t* rgba, uint8_t* bgr,
                                                               uint8_t* transparency, int pixels) {
     // Blue-green-red of the four pixels in bytes 0-11, their alphas in 12-15.
@@ -80,6 +118,16 @@ void SwapRedBlue24(const uint8_t* rgb, uint8_t* bgr, int pixels) {
     }
 #endif
     SwapRedBlue24Scalar(rgb, bgr, done, pixels);
+}
+
+void SwapRedBlue24EveryOther(const uint8_t* rgb, uint8_t* bgr, int pixels) {
+    int done = 0;
+#if defined(TESSARD_SWIZZLE_SSSE3)
+    if (HasSsse3()) {
+        done = SwapRedBlue24EveryOtherSsse3(rgb, bgr, pixels);
+    }
+#endif
+    SwapRedBlue24EveryOtherScalar(rgb, bgr, done, pixels);
 }
 
 void SplitRedBlueAlpha32(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int pixels) {

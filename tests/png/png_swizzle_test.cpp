@@ -86,6 +86,26 @@ TEST(PngSwizzle, SplitRedBlueAlpha32GivesBlueGreenRedAndTheInvertedAlpha) {
     }
 }
 
+TEST(PngSwizzle, SwapRedBlue24EveryOtherLeavesThePixelsBetween) {
+    std::mt19937 random(26);
+    for (int pixels = 0; pixels <= kMaxPixels; ++pixels) {
+        SCOPED_TRACE(pixels);
+        const Bytes rgb = RandomRow(random, size_t(3 * pixels));
+        // The target ends with the last pixel, as a pass's last column may end the line.
+        const size_t targetBytes = pixels > 0 ? size_t(6 * (pixels - 1) + 3) : 0;
+        Bytes expected(targetBytes, kUntouched);
+        for (int i = 0; i < pixels; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                expected[size_t(6 * i + c)] = rgb[size_t(3 * i + 2 - c)];
+            }
+        }
+        const auto exactRgb = ExactCopy(rgb);
+        const auto exactBgr = ExactCopy(Bytes(targetBytes, kUntouched));
+        SwapRedBlue24EveryOther(exactRgb.get(), exactBgr.get(), pixels);
+        EXPECT_TRUE(std::equal(exactBgr.get(), exactBgr.get() + targetBytes, expected.begin()));
+    }
+}
+
 TEST(PngSwizzle, InterlacedColourPlacerSwapsOnlyThePixelsOfItsPass) {
     struct Case {
         const char* Name;
