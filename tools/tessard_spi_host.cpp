@@ -1,0 +1,22 @@
+// tessard-spi-host FOLDER FILE: decodes FILE through the image plug-ins of FOLDER in a process of its
+// own, so that a plug-in that crashes, hangs or scribbles over memory takes only this process down.
+// Started by the window with the report pipe and the pixel file open (SpiHostProtocol.h).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "SpiHostProtocol.h"
+#include "SpiHostServer.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3 || fcntl(spi_host::kReportDescriptor, F_GETFD) < 0 ||
+        fcntl(spi_host::kPixelDescriptor, F_GETFD) < 0) {
+        std::fputs("tessard-spi-host runs the image plug-ins for Tessard and is started by it.\n", stderr);
+        return 2;
+    }
+    // Plug-ins that print must not write into the report: their output goes to the error stream.
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    return ServeSpiHost(argv[1], argv[2], spi_host::kReportDescriptor, spi_host::kPixelDescriptor);
+}
