@@ -598,6 +598,30 @@ Replace them?
         <source>セルが大きすぎます。</source>
         <translation>The cell is too large.</translation>
     </message>
+    <message>
+        <source>%1 をプラグインで読み込んでいます...</source>
+        <translation>Reading %1 through a plug-in...</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>%1 が異常終了しました。</source>
+        <translation>%1 stopped unexpectedly.</translation>
+    </message>
+    <message>
+        <source>%1 が応答しなくなりました。</source>
+        <translation>%1 stopped responding.</translation>
+    </message>
+    <message>
+        <source>%1 が不正なデータを返しました。</source>
+        <translation>%1 returned invalid data.</translation>
+    </message>
+    <message>
+        <source>プラグインを動かすプログラム %1 を起動できません。</source>
+        <translation>Cannot start %1, the program that runs the plug-ins.</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>
