@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SpiHostMemory.h"
 #include "SpiHostProtocol.h"
 #include "SpiHostServer.h"
 
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
     }
     // Plug-ins that print must not write into the report: their output goes to the error stream.
     dup2(STDERR_FILENO, STDOUT_FILENO);
-    return ServeSpiHost(argv[1], argv[2], spi_host::kReportDescriptor, spi_host::kPixelDescriptor);
+    TakeLargeBlocksFrom(spi_host::kPixelDescriptor);
+    return ServeSpiHost(argv[1], argv[2], spi_host::kReportDescriptor, spi_host::kPixelDescriptor,
+                        PlaceInMemoryFile);
 }

@@ -217,20 +217,28 @@ void TSpiHostDecode::TakePicture(const uint8_t* payload, size_t length) {
     // Nobody may write the pixels any more once they are the picture's.
     host_->Kill();
     struct stat file {};
-    if (fstat(pixels_, &file) != 0 || uint64_t(file.st_size) < record.pixelBytes ||
-        record.pixelBytes > SIZE_MAX) {
+    const auto page = uint64_t(sysconf(_SC_PAGESIZE));
+    if (fstat(pixels_, &file) != 0 || record.pixelOffset % page != 0 || record.pixelBytes > SIZE_MAX ||
+        uint64_t(file.st_size) < record.pixelOffset ||
+        uint64_t(file.st_size) - record.pixelOffset < record.pixelBytes) {
         End(TSpiHostOutcome::Malformed);
         return;
     }
     TPixelMemory pixels;
     if (record.pixelBytes > 0) {
-        void* mapping =
-            mmap(nullptr, size_t(record.pixelBytes), PROT_READ | PROT_WRITE, MAP_SHARED, pixels_, 0);
+        void* mapping = mmap(nullptr, size_t(record.pixelBytes), PROT_READ | PROT_WRITE, MAP_SHARED, pixels_,
+                             off_t(record.pixelOffset));
         if (mapping == MAP_FAILED) {
             End(TSpiHostOutcome::NotDecoded);
             return;
         }
         pixels = TPixelMemory::AdoptMapping(mapping, size_t(record.pixelBytes));
+    }
+    // The picture keeps the file alive: whatever else the host left in it goes now.
+    const auto pixelEnd = off_t(record.pixelOffset + record.pixelBytes);
+    fallocate(pixels_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(record.pixelOffset));
+    if (file.st_size > pixelEnd) {
+        fallocate(pixels_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, pixelEnd, file.st_size - pixelEnd);
     }
     bool decoded = false;
     try {

@@ -5,7 +5,7 @@
 // What the plug-in host program (tessard-spi-host) and the program that starts it agree on. The host
 // is started with two arguments, the plug-in folder and the picture file, and two descriptors: it
 // writes records to the report pipe and the picture's pixel rows into the pixel file (a memory file
-// the starter made), from its start. A record is a TSpiHostRecordHead and length bytes of payload.
+// the starter made). A record is a TSpiHostRecordHead and length bytes of payload.
 namespace spi_host {
 
 constexpr int kReportDescriptor = 3;
@@ -35,7 +35,8 @@ struct TCallRecord {
 struct TPictureRecord {
     int32_t width;  // as the plug-in's picture information named it
     int32_t height;
-    uint64_t pixelBytes;  // of the pixel file
+    uint64_t pixelOffset;  // where the pixel rows start in the pixel file, at a page boundary
+    uint64_t pixelBytes;
 };
 
 struct TNoPictureRecord {

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -96,14 +97,14 @@ void ReleasePages(const uint8_t* begin, const uint8_t* end) {
     }
 }
 
-// Writes rows of rowBytes each from pixels into the pixel file, in the order given by sourceRow
-// (the file's row i comes from the block's row sourceRow(i)), one system call per batch of rows.
+// Writes rows of rowBytes each from pixels into the pixel file from offset on, in the order given by
+// sourceRow (the file's row i comes from the block's row sourceRow(i)), one system call per batch of rows.
 template <typename TSourceRow>
-bool WriteRows(int descriptor, uint8_t* pixels, size_t rowBytes, size_t rows, TSourceRow sourceRow) {
+bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, size_t rows,
+               TSourceRow sourceRow) {
     constexpr size_t kBatchRows = IOV_MAX;
     std::vector<iovec> batch;
     batch.reserve(std::min(rows, kBatchRows));
-    off_t offset = 0;
     for (size_t start = 0; start < rows; start += kBatchRows) {
         const size_t count = std::min(kBatchRows, rows - start);
         batch.clear();
@@ -147,7 +148,7 @@ bool WriteRows(int descriptor, uint8_t* pixels, size_t rowBytes, size_t rows, TS
 }  // namespace
 
 int ServeSpiHost(const std::string& folder, const std::string& fileName, int reportDescriptor,
-                 int pixelDescriptor) {
+                 int pixelDescriptor, TPixelFilePlace place) {
     TSpiload loader;
     loader.OnCall = [reportDescriptor](const std::string& pluginPath, TSpiCall call) {
         const spi_host::TCallRecord record{uint32_t(call)};
@@ -176,27 +177,38 @@ int ServeSpiHost(const std::string& folder, const std::string& fileName, int rep
     std::vector<uint8_t> headerBytes(
         header.Data(), header.Data() + std::min<size_t>(header.Size(), spi_host::kMaxPayload -
                                                                            sizeof(spi_host::TPictureRecord)));
-    const size_t rowBytes = BottomUpRowBytes(headerBytes.data(), headerBytes.size());
-    const auto rows = size_t(loader.Bitmap()->Height());
-    bool written = false;
-    uint64_t pixelBytes = 0;
-    if (rowBytes > 0 && int32_t(Read32(headerBytes.data() + 8)) == int32_t(rows) &&
-        pixels.Size() / rowBytes >= rows) {
-        // Top row first, as the receiver's picture holds them.
-        const int32_t topDown = -int32_t(rows);
-        std::memcpy(headerBytes.data() + 8, &topDown, sizeof topDown);
-        pixelBytes = rowBytes * rows;
-        written = WriteRows(pixelDescriptor, pixels.Data(), rowBytes, rows,
-                            [rows](size_t i) { return rows - 1 - i; });
+    uint64_t pixelOffset = 0;
+    uint64_t pixelBytes = pixels.Size();
+    if (const std::optional<uint64_t> there = place(pixels.Data(), pixels.Size())) {
+        pixelOffset = *there;
     } else {
-        pixelBytes = pixels.Size();
-        written = pixelBytes == 0 ||
-                  WriteRows(pixelDescriptor, pixels.Data(), pixelBytes, 1, [](size_t) { return size_t(0); });
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        struct stat file {};
+        if (fstat(pixelDescriptor, &file) != 0) {
+            return 1;
+        }
+        pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
+        const size_t rowBytes = BottomUpRowBytes(headerBytes.data(), headerBytes.size());
+        const auto rows = size_t(loader.Bitmap()->Height());
+        bool written = false;
+        if (rowBytes > 0 && int32_t(Read32(headerBytes.data() + 8)) == int32_t(rows) &&
+            pixels.Size() / rowBytes >= rows) {
+            // Top row first, as the receiver's picture holds them.
+            const int32_t topDown = -int32_t(rows);
+            std::memcpy(headerBytes.data() + 8, &topDown, sizeof topDown);
+            pixelBytes = rowBytes * rows;
+            written = WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
+                                [rows](size_t i) { return rows - 1 - i; });
+        } else {
+            written = pixelBytes == 0 || WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(),
+                                                   pixelBytes, 1, [](size_t) { return size_t(0); });
+        }
+        if (!written) {
+            return 1;
+        }
     }
-    if (!written) {
-        return 1;
-    }
-    const spi_host::TPictureRecord record{loader.Bitmap()->Width(), loader.Bitmap()->Height(), pixelBytes};
+    const spi_host::TPictureRecord record{loader.Bitmap()->Width(), loader.Bitmap()->Height(), pixelOffset,
+                                          pixelBytes};
     return SendRecord(reportDescriptor, spi_host::TRecordKind::Picture, &record, sizeof record,
                       headerBytes.data(), headerBytes.size())
                ? 0
