@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -63,30 +62,10 @@ private:
     std::vector<int> copies_;
 };
 
-// This process's environment with the defaults it does not name.
-std::vector<char*> EnvironmentWith(const std::vector<std::string>& defaults) {
-    std::vector<char*> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        variables.push_back(*variable);
-    }
-    for (const std::string& variable : defaults) {
-        const std::string name = variable.substr(0, variable.find('=') + 1);
-        const bool named = std::any_of(variables.begin(), variables.end(), [&name](const char* other) {
-            return std::strncmp(other, name.c_str(), name.size()) == 0;
-        });
-        if (!named) {
-            variables.push_back(const_cast<char*>(variable.c_str()));
-        }
-    }
-    variables.push_back(nullptr);
-    return variables;
-}
-
 }  // namespace
 
 TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::vector<std::pair<int, int>>& handedDescriptors,
-                             const std::vector<std::string>& defaultEnvironment) {
+                             const std::vector<std::pair<int, int>>& handedDescriptors) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) {
@@ -97,7 +76,6 @@ TChildProcess::TChildProcess(const std::string& program, const std::vector<std::
     posix_spawnattr_init(&attributes);
     ResetSignals(attributes);
     const THandedCopies handed(handedDescriptors);
-    std::vector<char*> environment = EnvironmentWith(defaultEnvironment);
     // posix_spawnp takes a name with a '/' as a path and looks a bare name up in PATH; the
     // system reports a failed exec here, not as the child's exit status.
     const int error = program.empty() ? ENOENT

@@ -23,12 +23,9 @@ public:
     // program: a path, or a bare name looked up in PATH. Raises EProcessStart when the program
     // cannot be run (missing, not executable, not a program).
     // handedDescriptors: descriptors of this process (first) that the program gets open under the
-    // numbers given (second); it gets no other descriptor marked close-on-exec. defaultEnvironment:
-    // variables ("NAME=value") the program gets besides this process's environment, unless that
-    // names them already.
+    // numbers given (second); it gets no other descriptor marked close-on-exec.
     TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<int, int>>& handedDescriptors = {},
-                  const std::vector<std::string>& defaultEnvironment = {});
+                  const std::vector<std::pair<int, int>>& handedDescriptors = {});
     // A process that has not ended yet is left running; the system reaps it once this one ends.
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;

@@ -24,9 +24,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kAnswerTime = 30s;
 constexpr const char* kAnswerTimeVariable = "TESSARD_SPI_HOST_ANSWER_MS";
 constexpr size_t kReadChunk = 4096;
-// The plug-in's large blocks in huge pages where the system offers them: a picture's block then
-// costs a few hundred page faults instead of one per 4 KiB.
-constexpr const char* kHostEnvironment = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
 
 template <typename TRecord>
 bool ReadFixed(const uint8_t* payload, size_t length, TRecord& record) {
@@ -78,8 +75,7 @@ TSpiHostDecode::TSpiHostDecode(const std::string& hostProgram, const std::string
         host_ = std::make_unique<TChildProcess>(
             hostProgram, std::vector<std::string>{folder, fileName},
             std::vector<std::pair<int, int>>{{pipeEnds[1], spi_host::kReportDescriptor},
-                                             {pixels_, spi_host::kPixelDescriptor}},
-            std::vector<std::string>{kHostEnvironment});
+                                             {pixels_, spi_host::kPixelDescriptor}});
     } catch (const EProcessStart&) {
         close(pipeEnds[1]);
         End(TSpiHostOutcome::NotStarted);
