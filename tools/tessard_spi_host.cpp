@@ -2,6 +2,8 @@
 // own, so that a plug-in that crashes, hangs or scribbles over memory takes only this process down.
 // Started by the window with the report pipe and the pixel file open (SpiHostProtocol.h).
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,11 @@ int main(int argc, char** argv) {
         fcntl(spi_host::kPixelDescriptor, F_GETFD) < 0) {
         std::fputs("tessard-spi-host runs the image plug-ins for Tessard and is started by it.\n", stderr);
         return 2;
+    }
+    // A plug-in that never comes back must not outlive the window when that ends without stopping it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) {
+        return 1;
     }
     // Plug-ins that print must not write into the report: their output goes to the error stream.
     dup2(STDERR_FILENO, STDOUT_FILENO);

@@ -1,10 +1,16 @@
 // Decodes through the plug-in host program: the pictures come as in the window's own process, and a
 // plug-in that crashes, ends, hangs or hands over broken blocks ends only its decode, named.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include "Bitmap.h"
 #include "PluginTestSupport.h"
@@ -22,6 +28,20 @@ constexpr std::chrono::milliseconds kTestAnswerTime = 2s;
 constexpr std::chrono::milliseconds kLongestWait = 60s;
 
 TColor Color(uint32_t rgb) { return RGBColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)); }
+
+// Processes whose command line names file: hosts decoding it.
+std::vector<pid_t> HostsDecoding(const std::string& file) {
+    std::vector<pid_t> hosts;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
+        const std::string arguments((std::istreambuf_iterator<char>(commandLine)),
+                                    std::istreambuf_iterator<char>());
+        if (arguments.find(file + '\0') != std::string::npos) {
+            hosts.push_back(pid_t(std::atoi(process.path().filename().c_str())));
+        }
+    }
+    return hosts;
+}
 
 class SpiHostTest : public testing::Test {
 protected:
@@ -143,6 +163,30 @@ TEST_F(SpiHostTest, StopEndsAHangingPluginAtOnce) {
     decode.Stop();
     EXPECT_TRUE(decode.Poll());
     EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::Stopped);
+}
+
+// A host whose starter ends without stopping it (killed, say) ends too, even with a plug-in hanging.
+TEST_F(SpiHostTest, TheHostEndsWithItsStarter) {
+    InstallHostile();
+    const std::string file = Picture("hang.pic", "hang");
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), file, kLongestWait);
+        decode.Wait(200ms);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
+    while (!HostsDecoding(file).empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const std::vector<pid_t> left = HostsDecoding(file);
+    EXPECT_TRUE(left.empty());
+    for (const pid_t host : left) {
+        kill(host, SIGKILL);
+    }
 }
 
 // Names the bitmap reader takes never start the host.
