@@ -105,8 +105,9 @@ bool TSpiload::DecodePicture() {
         if (!DecodeBlocks(header, pixels)) {
             return false;
         }
+        const size_t pixelBytes = pixels.Size();
         return TransferDib(*bitmap_, alpha_, header.Data(), header.Size(),
-                           TPixelMemory::Adopt(pixels.Release(), global_memory::kHeaderBytes, pixels.Size()));
+                           TPixelMemory::Adopt(pixels.Release(), global_memory::kHeaderBytes, pixelBytes));
     } catch (const std::exception&) {
         return false;
     }
