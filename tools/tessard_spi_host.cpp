@@ -1,6 +1,7 @@
 // tessard-spi-host FOLDER FILE: decodes FILE through the image plug-ins of FOLDER in a process of its
 // own, so that a plug-in that crashes, hangs or scribbles over memory takes only this process down.
-// Started by the window with the report pipe and the pixel file open (SpiHostProtocol.h).
+// tessard-spi-host --kinds FOLDER: lists the kinds of file the plug-ins of FOLDER name.
+// Started by the window with the report pipe (and, to decode, the pixel file) open (SpiHostProtocol.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,9 +14,17 @@
 #include "SpiHostProtocol.h"
 #include "SpiHostServer.h"
 
+namespace {
+
+constexpr const char* kKindsOption = "--kinds";
+
+bool Open(int descriptor) { return fcntl(descriptor, F_GETFD) >= 0; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3 || fcntl(spi_host::kReportDescriptor, F_GETFD) < 0 ||
-        fcntl(spi_host::kPixelDescriptor, F_GETFD) < 0) {
+    const bool kinds = argc == 3 && std::string(argv[1]) == kKindsOption;
+    if (argc != 3 || !Open(spi_host::kReportDescriptor) || (!kinds && !Open(spi_host::kPixelDescriptor))) {
         std::fputs("tessard-spi-host runs the image plug-ins for Tessard and is started by it.\n", stderr);
         return 2;
     }
@@ -26,6 +35,9 @@ int main(int argc, char** argv) {
     }
     // Plug-ins that print must not write into the report: their output goes to the error stream.
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (kinds) {
+        return ServeSpiKinds(argv[2], spi_host::kReportDescriptor);
+    }
     TakeLargeBlocksFrom(spi_host::kPixelDescriptor);
     return ServeSpiHost(argv[1], argv[2], spi_host::kReportDescriptor, spi_host::kPixelDescriptor,
                         PlaceInMemoryFile);

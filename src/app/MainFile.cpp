@@ -113,7 +113,9 @@ void TfmMain::LoadImageFile(const QString& fileName) {
     document_.Open(std::move(*picture), fileName.toStdString());
 }
 
-void TfmMain::UpdateOpenFilter() { dlgOpen.Filter = PictureOpenFilter(LocalPath(spiDir_)); }
+void TfmMain::UpdateOpenFilter() {
+    dlgOpen.Filter = PictureOpenFilter(SpiHostProgram(exeDir_), LocalPath(spiDir_));
+}
 
 void TfmMain::mnOpenClick() {
     // The plug-ins of the folder in force name what they read.

@@ -6,10 +6,10 @@
 
 #include "Bitmap.h"
 #include "FileNames.h"
-#include "PluginFilters.h"
 #include "ProgramPlace.h"
 #include "Prompt.h"
 #include "SpiHostDecode.h"
+#include "SpiHostKinds.h"
 
 namespace {
 
@@ -62,11 +62,12 @@ TPluginRead ReadPluginPicture(TPrompt& prompt, QWidget* parent, const std::strin
     return TPluginRead::Failed;
 }
 
-QString PictureOpenFilter(const std::string& pluginFolder) {
+QString PictureOpenFilter(const std::string& hostProgram, const std::string& pluginFolder) {
     QStringList everyPattern = {"*.bmp", "*.png"};
     QString kinds = QCoreApplication::translate("TfmMain", "ビットマップ (*.bmp)") + "|*.bmp|" +
                     QCoreApplication::translate("TfmMain", "PNG 画像 (*.png)") + "|*.png";
-    for (const TPluginFilter& kind : PluginFilters(pluginFolder)) {
+    for (const TPluginFilter& kind :
+         PluginFiltersThroughHost(hostProgram, pluginFolder, SpiHostAnswerTime())) {
         const QString patterns = QString::fromStdString(kind.Patterns);
         everyPattern << patterns.split(';', Qt::SkipEmptyParts);
         kinds += "|" + QString::fromStdString(kind.Description) + " (" + patterns + ")|" + patterns;

@@ -23,9 +23,10 @@ TPluginRead ReadPluginPicture(TPrompt& prompt, QWidget* parent, const std::strin
                               const std::string& folder, const QString& fileName, TBitmap& target,
                               TBitmap& alpha, QString& reason);
 
-// The open dialog's filter: BMP, PNG and the kinds of file the plug-ins of folder name, then all
-// files, as pairs of description and patterns separated by '|'.
-QString PictureOpenFilter(const std::string& pluginFolder);
+// The open dialog's filter: BMP, PNG and the kinds of file the plug-ins of folder name (asked through
+// the plug-in host program hostProgram), then all files, as pairs of description and patterns
+// separated by '|'.
+QString PictureOpenFilter(const std::string& hostProgram, const std::string& pluginFolder);
 
 // The folder of the plug-ins that come with the program (exeDir ends with '/'): plugins/ beside it,
 // or the library folder of an installed program (ProgramPlaceFor). Where the plug-in folder starts

@@ -21,6 +21,11 @@ enum class TRecordKind : uint32_t {
     // Payload: TNoPictureRecord, then the chosen plug-in's path (none when none accepted the file).
     // The last record.
     NoPicture = 3,
+    // Payload: the patterns, a zero byte, the description. One per kind of file the plug-ins name,
+    // when the host was started to list them (SpiHostServer.h).
+    Kind = 4,
+    // No payload. The last record of a listing.
+    KindsEnd = 5,
 };
 
 struct TRecordHead {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PluginFilters.h"
 #include "SpiHostProtocol.h"
 #include "Spiload.h"
 
@@ -56,7 +57,9 @@ bool SendRecord(int descriptor, spi_host::TRecordKind kind, const void* fixed, s
     const spi_host::TRecordHead head{uint32_t(kind), uint32_t(fixedSize + restSize)};
     std::vector<uint8_t> record(sizeof head + head.length);
     std::memcpy(record.data(), &head, sizeof head);
-    std::memcpy(record.data() + sizeof head, fixed, fixedSize);
+    if (fixedSize > 0) {
+        std::memcpy(record.data() + sizeof head, fixed, fixedSize);
+    }
     if (restSize > 0) {
         std::memcpy(record.data() + sizeof head + fixedSize, rest, restSize);
     }
@@ -213,4 +216,15 @@ int ServeSpiHost(const std::string& folder, const std::string& fileName, int rep
                       headerBytes.data(), headerBytes.size())
                ? 0
                : 1;
+}
+
+int ServeSpiKinds(const std::string& folder, int reportDescriptor) {
+    for (const TPluginFilter& kind : PluginFilters(folder)) {
+        const std::string payload = kind.Patterns + '\0' + kind.Description;
+        if (!SendRecord(reportDescriptor, spi_host::TRecordKind::Kind, payload.data(), payload.size(),
+                        nullptr, 0)) {
+            return 1;
+        }
+    }
+    return SendRecord(reportDescriptor, spi_host::TRecordKind::KindsEnd, nullptr, 0, nullptr, 0) ? 0 : 1;
 }

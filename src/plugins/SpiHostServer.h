@@ -18,3 +18,7 @@ using TPixelFilePlace = std::optional<uint64_t> (*)(const void* data, size_t siz
 // picture came or not.
 int ServeSpiHost(const std::string& folder, const std::string& fileName, int reportDescriptor,
                  int pixelDescriptor, TPixelFilePlace place);
+
+// The other work of the host program: lists the kinds of file the plug-ins of folder name
+// (PluginFilters) as Kind records on the report descriptor, then KindsEnd. Returns the exit code.
+int ServeSpiKinds(const std::string& folder, int reportDescriptor);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "PluginFilters.h"
 #include "PluginTestSupport.h"
 #include "SpiHostDecode.h"
+#include "SpiHostKinds.h"
 #include "Spiload.h"
 
 namespace fs = std::filesystem;
@@ -199,4 +201,20 @@ TEST_F(SpiHostTest, BitmapReaderNamesAreReadWithoutTheHost) {
     EXPECT_TRUE(decode.Poll());
     EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::Decoded);
     EXPECT_EQ(decode.Bitmap().Pixel(4, 3), RGBColor(0, 0, 255));
+}
+
+// The open dialog's kinds of file come through the host as the plug-ins name them, and none without it.
+TEST_F(SpiHostTest, KindsOfFileAreListedThroughTheHost) {
+    fs::copy_file(fs::path(TESSARD_TEST_SPI_DIR) / "careless_info.spi",
+                  folder_ / "plugins" / "careless_info.spi");
+    const std::vector<TPluginFilter> expected = PluginFilters(Plugins());
+    const std::vector<TPluginFilter> listed =
+        PluginFiltersThroughHost(TESSARD_SPI_HOST, Plugins(), kTestAnswerTime);
+    ASSERT_EQ(listed.size(), expected.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].Patterns, expected[i].Patterns) << i;
+        EXPECT_EQ(listed[i].Description, expected[i].Description) << i;
+    }
+    EXPECT_TRUE(PluginFiltersThroughHost((folder_ / "no-host").string(), Plugins(), kTestAnswerTime).empty());
+    EXPECT_TRUE(PluginFiltersThroughHost(TESSARD_SPI_HOST, "", kTestAnswerTime).empty());
 }
