@@ -1,15 +1,24 @@
 #include "Timing.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 
 namespace {
 
-double ThreadCpuMilliseconds() {
+double Milliseconds(const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; }
+
+// The measuring thread's CPU time and that of the child processes ended and waited for so far, so
+// that work handed to a helper process is counted.
+double CpuMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6 + Milliseconds(children.ru_utime) +
+           Milliseconds(children.ru_stime);
 }
 
 double Median(std::vector<double> values) {
@@ -26,11 +35,11 @@ std::vector<TimingMedians> MeasureInterleaved(int rounds, const std::vector<Time
     std::vector<std::vector<double>> wall(steps.size());
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < steps.size(); ++i) {
-            const double cpuStart = ThreadCpuMilliseconds();
+            const double cpuStart = CpuMilliseconds();
             const auto wallStart = std::chrono::steady_clock::now();
             steps[i].Action();
             const auto wallStop = std::chrono::steady_clock::now();
-            cpu[i].push_back(ThreadCpuMilliseconds() - cpuStart);
+            cpu[i].push_back(CpuMilliseconds() - cpuStart);
             wall[i].push_back(std::chrono::duration<double, std::milli>(wallStop - wallStart).count());
             steps[i].Between();
         }

@@ -3,8 +3,9 @@
 #include <functional>
 #include <vector>
 
-// Medians in milliseconds. CPU time is the measuring thread's own (user and system), so it stays
-// meaningful on a machine busy with other work; wall-clock time also counts the waits for the processor.
+// Medians in milliseconds. CPU time is the measuring thread's own (user and system) and that of the
+// child processes it ran to their end, so it stays meaningful on a machine busy with other work;
+// wall-clock time also counts the waits for the processor.
 struct TimingMedians {
     double CpuMs = 0;
     double WallMs = 0;

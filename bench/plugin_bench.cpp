@@ -1,6 +1,9 @@
-// Opening a JPEG through the plug-in host (loading the plug-ins, the plug-in's decode, the transfer
-// of its pixels into the picture, unloading) against libjpeg decoding the same file alone, with the
-// peak memory of each.
+// Opening a JPEG through the plug-in host program as the window does (starting the host, which loads
+// the plug-ins, lets ifjpeg.spi decode and hands the pixels over in shared memory; the transfer into
+// the picture) against libjpeg decoding the same file alone, with the peak memory of each. The host's
+// CPU time is counted with this process's; its peak memory is shown beside this process's.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -11,7 +14,7 @@
 
 #include "Bitmap.h"
 #include "PeakMemory.h"
-#include "Spiload.h"
+#include "SpiHostDecode.h"
 #include "TextTable.h"
 #include "Timing.h"
 
@@ -21,6 +24,7 @@ constexpr int kSides[] = {1024, 4096};
 constexpr int kRounds = 7;
 constexpr int kQuality = 90;
 constexpr int kBytesPerPixel = 3;
+constexpr double kBytesPerKiB = 1024;
 
 struct TCloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -78,16 +82,21 @@ std::vector<uint8_t> DecodeWithLibjpeg(const std::string& path) {
     return pixels;
 }
 
-// As the main window opens a picture: one loader per decode, the picture moved out of it.
+// As the main window opens a picture: one host per decode, the picture moved out of it.
 TBitmap OpenThroughHost(const std::string& path) {
-    TSpiload loader;
-    loader.LoadPlugins(TESSARD_BENCH_SPI_DIR);
-    TBitmap picture;
-    if (!loader.SelectPlugin(path) || !loader.DecodePicture()) {
+    TSpiHostDecode decode(TESSARD_BENCH_SPI_HOST, TESSARD_BENCH_SPI_DIR, path, SpiHostAnswerTime());
+    decode.Wait(SpiHostAnswerTime());
+    if (decode.Outcome() != TSpiHostOutcome::Decoded) {
         throw std::runtime_error("the plug-in host did not open " + path);
     }
-    picture = std::move(*loader.Bitmap());
-    return picture;
+    return std::move(decode.Bitmap());
+}
+
+// The largest peak resident memory of any host process so far (the kernel keeps no other).
+double HostPeakMiB() {
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return double(children.ru_maxrss) * kBytesPerKiB / kBytesPerMiB;
 }
 
 double PeakMiB(const std::function<void()>& step) { return double(PeakBytesOf(step)) / kBytesPerMiB; }
@@ -98,7 +107,8 @@ int main() {
     ReturnLargeBlocksToSystem();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessard_plugin_bench";
     std::filesystem::create_directories(folder);
-    TextTable table({"picture", "libjpeg ms", "host ms", "libjpeg peak MiB", "host peak MiB", "picture MiB"});
+    TextTable table({"picture", "libjpeg ms", "host ms", "libjpeg peak MiB", "window peak MiB",
+                     "host peak MiB", "picture MiB"});
     std::vector<std::string> ratios;
     for (const int side : kSides) {
         const std::string name = "JPEG-" + std::to_string(side);
@@ -108,16 +118,20 @@ int main() {
         const std::vector<TimingMedians> times = MeasureInterleaved(
             kRounds, {{[&] { DecodeWithLibjpeg(path); }, [] {}}, {[&] { OpenThroughHost(path); }, [] {}}});
         const double libjpegPeak = PeakMiB([&] { DecodeWithLibjpeg(path); });
-        const double hostPeak = PeakMiB([&] { OpenThroughHost(path); });
+        const double windowPeak = PeakMiB([&] { OpenThroughHost(path); });
+        // The sides grow, so the largest host so far is this side's.
+        const double hostPeak = HostPeakMiB();
         const double pictureMiB = double(side) * side * kBytesPerPixel / kBytesPerMiB;
         table.AddRow({name, Fixed(times[0].CpuMs, 1), Fixed(times[1].CpuMs, 1), Fixed(libjpegPeak, 1),
-                      Fixed(hostPeak, 1), Fixed(pictureMiB, 1)});
+                      Fixed(windowPeak, 1), Fixed(hostPeak, 1), Fixed(pictureMiB, 1)});
         ratios.push_back("ratio " + name + " plugin-open libjpeg " +
                          Fixed(times[1].CpuMs / times[0].CpuMs, 3));
         std::filesystem::remove(path);
     }
-    std::cout << "Plug-in host: opening a JPEG through ifjpeg.spi against libjpeg alone (medians of "
-              << kRounds << ", CPU ms; peak resident memory above the start)\n";
+    std::cout << "Plug-in host: opening a JPEG through ifjpeg.spi in tessard-spi-host against libjpeg alone"
+              << " (medians of " << kRounds
+              << ", CPU ms with the host's; peak resident memory above the start,"
+              << " the host's whole, the pixels it hands over counted in the window's)\n";
     table.Print(std::cout);
     std::cout << '\n';
     for (const std::string& ratio : ratios) {

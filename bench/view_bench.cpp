@@ -44,7 +44,9 @@ public:
         return TMessageAnswer::Cancel;
     }
     bool Execute(QWidget*, TFileDialog&) override { return false; }
-    bool Wait(QWidget*, const QString&, bool, const std::function<bool()>&) override { return false; }
+    bool Wait(QWidget*, const QString&, bool, const std::function<bool()>&, const QString&) override {
+        return false;
+    }
 };
 
 double PeakMemoryMiB() { return double(PeakResidentBytes()) / (1024.0 * 1024.0); }

@@ -104,7 +104,9 @@ int32_t Decode(std::FILE* file, SpiPictureInfo* info, TPluginDib* dib) {
         return kSpiOk;
     }
     // Before any pixel memory is taken: a progressive decode holds the whole picture's coefficients.
-    if (!dib->Create(int(codec.image_width), int(codec.image_height))) {
+    // libjpeg hands out every row, also of a file that ends early (it pads the data), so the rows need
+    // no colour before.
+    if (!dib->Create(int(codec.image_width), int(codec.image_height), false, TDibStart::EveryRowWritten)) {
         jpeg_destroy_decompress(&codec);
         return kSpiOutOfMemory;
     }

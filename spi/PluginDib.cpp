@@ -14,7 +14,8 @@ SpiBitmapInfoHeader ColourHeader(int width, int height, int bytesPerPixel, size_
     SpiBitmapInfoHeader header{};
     header.size = sizeof header;
     header.width = width;
-    header.height = height;
+    // Top row first: the host takes the rows as they stand.
+    header.height = -height;
     header.planes = 1;
     header.bitCount = uint16_t(bytesPerPixel * kBitsPerByte);
     header.imageSize = uint32_t(imageBytes);
@@ -36,7 +37,7 @@ SpiBitmapV4Header AlphaHeader(int width, int height, size_t imageBytes) {
 
 }  // namespace
 
-bool TPluginDib::Create(int width, int height, bool withAlpha) {
+bool TPluginDib::Create(int width, int height, bool withAlpha, TDibStart start) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kSpiMaxPixels) {
         return false;
     }
@@ -56,14 +57,22 @@ bool TPluginDib::Create(int width, int height, bool withAlpha) {
         const SpiBitmapInfoHeader header = ColourHeader(width, height, bytesPerPixel, bits.Size());
         std::memcpy(info.Data(), &header, sizeof header);
     }
-    std::memset(bits.Data(), kWhite, bits.Size());
+    if (start == TDibStart::White) {
+        std::memset(bits.Data(), kWhite, bits.Size());
+    } else {
+        // Only the rows' padding is left for this object to write.
+        const size_t pixelBytes = size_t(width) * size_t(bytesPerPixel);
+        for (size_t offset = pixelBytes; offset < bits.Size(); offset += rowBytes) {
+            std::memset(bits.Data() + offset, 0, rowBytes - pixelBytes);
+        }
+    }
     info_ = std::move(info);
     bits_ = std::move(bits);
     width_ = width;
     height_ = height;
     bytesPerPixel_ = bytesPerPixel;
     rowBytes_ = rowBytes;
-    if (withAlpha) {
+    if (withAlpha && start == TDibStart::White) {
         for (int y = 0; y < height; ++y) {
             uint8_t* row = Row(y);
             for (int x = 0; x < width; ++x) {
@@ -74,7 +83,7 @@ bool TPluginDib::Create(int width, int height, bool withAlpha) {
     return true;
 }
 
-uint8_t* TPluginDib::Row(int y) const { return bits_.Data() + size_t(height_ - 1 - y) * rowBytes_; }
+uint8_t* TPluginDib::Row(int y) const { return bits_.Data() + size_t(y) * rowBytes_; }
 
 void TPluginDib::Release(HGLOBAL* bitmapInfo, HGLOBAL* bits) {
     *bitmapInfo = info_.Release();

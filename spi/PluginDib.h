@@ -5,14 +5,20 @@
 
 #include "SpiInterface.h"
 
-// The picture a plug-in hands over, under construction: a device-independent bitmap of 24-bit
+// The picture a plug-in hands over, under construction: a device-independent bitmap, top row first, of 24-bit
 // pixels (blue, green, red), white until rows are written, or for a picture with transparency of
 // 32-bit pixels (blue, green, red, alpha) with the version-4 header and an alpha mask, white and
 // fully transparent until rows are written.
+// How the pixels of a new picture start.
+enum class TDibStart {
+    White,           // white (and transparent with alpha)
+    EveryRowWritten  // undefined: the plug-in writes every pixel of every row
+};
+
 class TPluginDib {
 public:
     // False when the size is not positive, is past kSpiMaxPixels or the memory is not there.
-    bool Create(int width, int height, bool withAlpha = false);
+    bool Create(int width, int height, bool withAlpha = false, TDibStart start = TDibStart::White);
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool WithAlpha() const { return bytesPerPixel_ == kBytesPerAlphaPixel; }

@@ -719,6 +719,30 @@ Replace them?
         <source>前回保存されなかった画像の復元用のコピーが読めません。削除しますか？</source>
         <translation>The recovery copy of a picture that was not saved last time cannot be read. Delete it?</translation>
     </message>
+    <message>
+        <source>%1 をプラグインで読み込んでいます...</source>
+        <translation>Reading %1 through a plug-in...</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>%1 が異常終了しました。</source>
+        <translation>%1 stopped unexpectedly.</translation>
+    </message>
+    <message>
+        <source>%1 が応答しなくなりました。</source>
+        <translation>%1 stopped responding.</translation>
+    </message>
+    <message>
+        <source>%1 が不正なデータを返しました。</source>
+        <translation>%1 returned invalid data.</translation>
+    </message>
+    <message>
+        <source>プラグインを動かすプログラム %1 を起動できません。</source>
+        <translation>Cannot start %1, the program that runs the plug-ins.</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -71,8 +71,16 @@ std::optional<TPicture> TfmMain::ReadPictureFile(const QString& fileName, TBmpUn
         spiDir_ = ExcludeTrailingSeparator(spiDir_);
         TBitmap decoded;
         TBitmap alpha;
-        if (LoadPluginPicture(LocalPath(spiDir_), LocalPath(fileName), decoded, alpha)) {
-            picture = TPicture(std::move(decoded), std::move(alpha));
+        switch (ReadPluginPicture(prompt_, this, SpiHostProgram(exeDir_), LocalPath(spiDir_), fileName,
+                                  decoded, alpha, reason)) {
+            case TPluginRead::Decoded:
+                picture = TPicture(std::move(decoded), std::move(alpha));
+                break;
+            case TPluginRead::Stopped:
+                // The user ended it: nothing to tell.
+                return std::nullopt;
+            case TPluginRead::Failed:
+                break;
         }
     }
     if (picture && picture->Empty()) {
@@ -112,7 +120,9 @@ void TfmMain::LoadImageFile(const QString& fileName) {
     }
 }
 
-void TfmMain::UpdateOpenFilter() { dlgOpen.Filter = PictureOpenFilter(LocalPath(spiDir_)); }
+void TfmMain::UpdateOpenFilter() {
+    dlgOpen.Filter = PictureOpenFilter(SpiHostProgram(exeDir_), LocalPath(spiDir_));
+}
 
 void TfmMain::mnOpenClick() {
     // The plug-ins of the folder in force name what they read.

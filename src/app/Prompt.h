@@ -50,8 +50,9 @@ public:
     virtual bool Execute(QWidget* parent, TFileDialog& dialog) = 0;
     // Shows note in a modal window while the windows keep painting, until ended() returns true;
     // ended is asked every few milliseconds. stoppable offers the user to stop waiting: false then.
+    // stopCaption names the button that stops (empty: the usual "待つのをやめる").
     virtual bool Wait(QWidget* parent, const QString& note, bool stoppable,
-                      const std::function<bool()>& ended) = 0;
+                      const std::function<bool()>& ended, const QString& stopCaption = QString()) = 0;
     // Shows note with a progress bar of Done out of Total and a Cancel button in a modal window until
     // poll() tells that the work ended; poll is asked every few milliseconds. False when the user
     // cancelled. Without a bar of its own it waits as Wait does.

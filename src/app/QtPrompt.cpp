@@ -163,9 +163,12 @@ bool TQtPrompt::Execute(QWidget* parent, TFileDialog& dialog) {
     return true;
 }
 
-bool TQtPrompt::Wait(QWidget* parent, const QString& note, bool stoppable,
-                     const std::function<bool()>& ended) {
+bool TQtPrompt::Wait(QWidget* parent, const QString& note, bool stoppable, const std::function<bool()>& ended,
+                     const QString& stopCaption) {
     TWaitNote box(parent, note, stoppable, ended);
+    if (!stopCaption.isEmpty()) {
+        box.SetStopCaption(stopCaption);
+    }
     return box.Run();
 }
 

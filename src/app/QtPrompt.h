@@ -10,8 +10,8 @@ public:
     TMessageAnswer Message(QWidget* parent, const QString& caption, const QString& text,
                            TMessageButtons buttons, TMessageIcon icon) override;
     bool Execute(QWidget* parent, TFileDialog& dialog) override;
-    bool Wait(QWidget* parent, const QString& note, bool stoppable,
-              const std::function<bool()>& ended) override;
+    bool Wait(QWidget* parent, const QString& note, bool stoppable, const std::function<bool()>& ended,
+              const QString& stopCaption = QString()) override;
     bool Progress(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll) override;
 };
 

@@ -63,6 +63,12 @@ TWaitNote::TWaitNote(QWidget* parent, const QString& note, const std::function<T
     stop_->setText(tr("キャンセル"));
 }
 
+void TWaitNote::SetStopCaption(const QString& caption) {
+    if (stop_ != nullptr) {
+        stop_->setText(caption);
+    }
+}
+
 bool TWaitNote::Run() {
     if (ended_()) {
         return true;

@@ -23,6 +23,9 @@ public:
     // tells the end.
     TWaitNote(QWidget* parent, const QString& note, const std::function<TProgressState()>& poll);
 
+    // The stop button's caption, for a wait that stops work rather than only the waiting.
+    void SetStopCaption(const QString& caption);
+
     // True when the awaited thing ended, false when the user stopped waiting.
     bool Run();
 

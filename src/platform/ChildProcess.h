@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Exception.h"
@@ -21,7 +22,10 @@ class TChildProcess {
 public:
     // program: a path, or a bare name looked up in PATH. Raises EProcessStart when the program
     // cannot be run (missing, not executable, not a program).
-    TChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    // handedDescriptors: descriptors of this process (first) that the program gets open under the
+    // numbers given (second); it gets no other descriptor marked close-on-exec.
+    TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<int, int>>& handedDescriptors = {});
     // A process that has not ended yet is left running; the system reaps it once this one ends.
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;
@@ -29,8 +33,13 @@ public:
 
     // Whether the process has ended; never blocks.
     bool HasEnded();
+    // Ends the process at once, if it still runs, and waits until it has gone.
+    void Kill();
+    // How it ended, as waitpid tells it (WIFSIGNALED, WEXITSTATUS...); 0 while it runs.
+    int EndStatus() const { return status_; }
 
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
+    int status_ = 0;
 };

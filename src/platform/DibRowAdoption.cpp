@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "Bitmap.h"
 
@@ -16,12 +18,19 @@ uint32_t LittleEndian32(const uint8_t* p) {
     return uint32_t(LittleEndian16(p)) | uint32_t(LittleEndian16(p + 2)) << 16;
 }
 
-}  // namespace
+struct TPlainRows {
+    size_t rowBytes;
+    int64_t rows;
+    bool topDown;
+};
 
-bool AdoptDibRows(TBitmap& bitmap, TGlobalHandle& bits, const uint8_t* info, size_t infoSize) {
-    if (info == nullptr || bits.Get() == nullptr || infoSize < kInfoHeaderSize ||
+// The layout of the rows when info describes a plain 24-bit bitmap of bitmap's size whose rows fit
+// in bitsSize bytes.
+std::optional<TPlainRows> PlainRows(const TBitmap& bitmap, const uint8_t* info, size_t infoSize,
+                                    const void* bits, size_t bitsSize) {
+    if (info == nullptr || bits == nullptr || infoSize < kInfoHeaderSize ||
         LittleEndian32(info) != kInfoHeaderSize) {
-        return false;
+        return std::nullopt;
     }
     const auto width = int32_t(LittleEndian32(info + 4));
     const auto height = int32_t(LittleEndian32(info + 8));
@@ -32,26 +41,50 @@ bool AdoptDibRows(TBitmap& bitmap, TGlobalHandle& bits, const uint8_t* info, siz
     const int64_t rows = topDown ? -int64_t(height) : int64_t(height);
     if (!plain || width <= 0 || width != bitmap.Width() || rows != bitmap.Height() ||
         bitmap.BitCount() != kPlainBitCount) {
-        return false;
+        return std::nullopt;
     }
     // A bitmap's rows are padded like a device-independent bitmap's.
     const auto rowBytes = size_t(DibRowBytes(width, kPlainBitCount));
-    if (bits.Size() / rowBytes < size_t(rows)) {
+    if (bitsSize / rowBytes < size_t(rows)) {
+        return std::nullopt;
+    }
+    return TPlainRows{rowBytes, rows, topDown};
+}
+
+void PutTopRowFirst(uint8_t* data, const TPlainRows& layout) {
+    if (layout.topDown) {
+        return;
+    }
+    const auto spare = std::make_unique_for_overwrite<uint8_t[]>(layout.rowBytes);
+    for (int64_t top = 0, bottom = layout.rows - 1; top < bottom; ++top, --bottom) {
+        uint8_t* upper = data + size_t(top) * layout.rowBytes;
+        uint8_t* lower = data + size_t(bottom) * layout.rowBytes;
+        std::copy_n(upper, layout.rowBytes, spare.get());
+        std::copy_n(lower, layout.rowBytes, upper);
+        std::copy_n(spare.get(), layout.rowBytes, lower);
+    }
+}
+
+}  // namespace
+
+bool AdoptDibRows(TBitmap& bitmap, TGlobalHandle& bits, const uint8_t* info, size_t infoSize) {
+    const std::optional<TPlainRows> layout = PlainRows(bitmap, info, infoSize, bits.Get(), bits.Size());
+    if (!layout) {
         return false;
     }
-    uint8_t* data = bits.Data();
-    if (!topDown) {
-        const auto spare = std::make_unique_for_overwrite<uint8_t[]>(rowBytes);
-        for (int64_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-            uint8_t* upper = data + size_t(top) * rowBytes;
-            uint8_t* lower = data + size_t(bottom) * rowBytes;
-            std::copy_n(upper, rowBytes, spare.get());
-            std::copy_n(lower, rowBytes, upper);
-            std::copy_n(spare.get(), rowBytes, lower);
-        }
+    PutTopRowFirst(bits.Data(), *layout);
+    const size_t size = layout->rowBytes * size_t(layout->rows);
+    bitmap.AdoptPixels(TPixelMemory::Adopt(bits.Release(), global_memory::kHeaderBytes, size), bitmap.Width(),
+                       int(layout->rows));
+    return true;
+}
+
+bool AdoptDibRows(TBitmap& bitmap, TPixelMemory& bits, const uint8_t* info, size_t infoSize) {
+    const std::optional<TPlainRows> layout = PlainRows(bitmap, info, infoSize, bits.Data(), bits.Size());
+    if (!layout) {
+        return false;
     }
-    const size_t size = rowBytes * size_t(rows);
-    bitmap.AdoptPixels(TPixelMemory::Adopt(bits.Release(), global_memory::kHeaderBytes, size), width,
-                       int(rows));
+    PutTopRowFirst(bits.Data(), *layout);
+    bitmap.AdoptPixels(std::move(bits), bitmap.Width(), int(layout->rows));
     return true;
 }

@@ -6,6 +6,7 @@
 #include "GlobalMemory.h"
 
 class TBitmap;
+class TPixelMemory;
 
 // Makes the block of pixel rows of a plain 24-bit device-independent bitmap (a 40-byte info header,
 // no compression, no colour table, rows bottom-up or top-down) the pixel memory of a 24-bit bitmap of the
@@ -13,3 +14,5 @@ class TBitmap;
 // that no second picture is ever held. False, with bits and bitmap untouched, for any other bitmap:
 // SetDIBits takes those.
 bool AdoptDibRows(TBitmap& bitmap, TGlobalHandle& bits, const uint8_t* info, size_t infoSize);
+// The same for rows held in pixel memory of any kind (a shared mapping, say).
+bool AdoptDibRows(TBitmap& bitmap, TPixelMemory& bits, const uint8_t* info, size_t infoSize);

@@ -1,11 +1,19 @@
 #include "PixelMemory.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
-void TPixelMemory::TFree::operator()(uint8_t* memory) const { std::free(memory); }
+void TPixelMemory::TFree::operator()(uint8_t* memory) const {
+    if (mappedLength != 0) {
+        munmap(memory, mappedLength);
+    } else {
+        std::free(memory);
+    }
+}
 
 TPixelMemory::TPixelMemory(size_t size) {
     if (size == 0) {
@@ -53,6 +61,7 @@ TPixelMemory& TPixelMemory::operator=(TPixelMemory&& other) noexcept {
 
 void TPixelMemory::Clear() {
     data_.reset();
+    data_.get_deleter() = TFree{};
     offset_ = 0;
     size_ = 0;
 }
@@ -62,5 +71,12 @@ TPixelMemory TPixelMemory::Adopt(void* block, size_t offset, size_t size) {
     memory.data_.reset(static_cast<uint8_t*>(block));
     memory.offset_ = offset;
     memory.size_ = size;
+    return memory;
+}
+
+TPixelMemory TPixelMemory::AdoptMapping(void* mapping, size_t length) {
+    TPixelMemory memory;
+    memory.data_ = std::unique_ptr<uint8_t, TFree>(static_cast<uint8_t*>(mapping), TFree{length});
+    memory.size_ = length;
     return memory;
 }

@@ -25,10 +25,16 @@ public:
     void Clear();
     // Takes over a block from malloc whose pixels, size bytes, start offset bytes into it.
     static TPixelMemory Adopt(void* block, size_t offset, size_t size);
+    // Takes over a mapping from mmap of length bytes, all of them pixels; unmapped when it goes.
+    static TPixelMemory AdoptMapping(void* mapping, size_t length);
 
 private:
     struct TFree {
+        TFree() noexcept : mappedLength(0) {}
+        explicit TFree(size_t length) noexcept : mappedLength(length) {}
         void operator()(uint8_t* memory) const;
+        // 0 for a block from malloc.
+        size_t mappedLength;
     };
     // The whole block; the pixels start offset_ bytes into it.
     std::unique_ptr<uint8_t, TFree> data_;

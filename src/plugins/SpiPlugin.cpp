@@ -25,6 +25,7 @@ std::unique_ptr<TSpi_plugin> TSpi_plugin::Load(const std::string& path) {
     if (plugin->isSupported == nullptr || plugin->getPicture == nullptr) {
         return nullptr;
     }
+    plugin->path = path;
     plugin->module = std::move(module);
     return plugin;
 }

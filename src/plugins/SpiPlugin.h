@@ -13,6 +13,7 @@ public:
     // "IsSupported" or "GetPicture", in which case it is unloaded again.
     static std::unique_ptr<TSpi_plugin> Load(const std::string& path);
 
+    std::string path;  // the library's file
     TDynamicLibrary module;
     std::unique_ptr<TSpi_plugin> next;  // the next plug-in of the loader's list
 

@@ -1,6 +1,7 @@
 #include "Spiload.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,14 @@ bool IsBitmapReaderName(const std::string& path) {
            kOtherBitmapReaderExtensions.end();
 }
 
+// Whether the block holds the bytes it claims: the count at its start comes from the plug-in, the
+// allocation's size from the allocator.
+bool HoldsWhatItClaims(HGLOBAL block) {
+    const size_t allocated = malloc_usable_size(block);
+    return allocated >= global_memory::kHeaderBytes &&
+           GlobalSize(block) <= allocated - global_memory::kHeaderBytes;
+}
+
 }  // namespace
 
 TSpiload::~TSpiload() {
@@ -49,7 +58,9 @@ void TSpiload::LoadPlugins(const std::string& folder) {
         tail = &(*tail)->next;
     }
     for (const std::string& name : FindFiles(folder_, kPluginPattern)) {
-        if (auto plugin = TSpi_plugin::Load(folder_ + "/" + name)) {
+        const std::string path = folder_ + "/" + name;
+        Tell(path, TSpiCall::Load);
+        if (auto plugin = TSpi_plugin::Load(path)) {
             *tail = std::move(plugin);
             tail = &(*tail)->next;
         }
@@ -69,6 +80,7 @@ bool TSpiload::SelectPlugin(const std::string& fileName) {
         if (handle < 0) {
             return false;
         }
+        Tell(plugin->path, TSpiCall::IsSupported);
         const int32_t answer = plugin->isSupported(fileName_.c_str(), handle);
         close(handle);
         if (answer != 0) {
@@ -88,19 +100,31 @@ bool TSpiload::DecodePicture() {
             bitmap_->LoadFromFile(fileName_);
             return !bitmap_->Empty();
         }
-        return chosen_ != nullptr && DecodeWithPlugin(*chosen_);
+        TGlobalHandle header;
+        TGlobalHandle pixels;
+        if (!DecodeBlocks(header, pixels)) {
+            return false;
+        }
+        const size_t pixelBytes = pixels.Size();
+        return TransferDib(*bitmap_, alpha_, header.Data(), header.Size(),
+                           TPixelMemory::Adopt(pixels.Release(), global_memory::kHeaderBytes, pixelBytes));
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
+bool TSpiload::DecodeBlocks(TGlobalHandle& header, TGlobalHandle& pixels) {
+    refusal_ = TSpiRefusal::None;
+    if (bitmap_ == nullptr) {
+        bitmap_ = std::make_unique<TBitmap>();
+    }
     // Without "GetPictureInfo" the picture's size is unknown.
-    if (plugin.getPictureInfo == nullptr) {
+    if (bitmapReader_ || chosen_ == nullptr || chosen_->getPictureInfo == nullptr) {
         return false;
     }
     SpiPictureInfo info{};
-    if (plugin.getPictureInfo(fileName_.c_str(), 0, kSpiFileInput, &info) != kSpiOk) {
+    Tell(chosen_->path, TSpiCall::GetPictureInfo);
+    if (chosen_->getPictureInfo(fileName_.c_str(), 0, kSpiFileInput, &info) != kSpiOk) {
         return false;
     }
     {
@@ -109,17 +133,47 @@ bool TSpiload::DecodeWithPlugin(const TSpi_plugin& plugin) {
         // transfer replaces or writes every pixel, so no memory is taken yet.
         bitmap_->SetSizeUnfilled(info.width, info.height);
     }
-    HGLOBAL header = nullptr;
-    HGLOBAL pixels = nullptr;
-    if (plugin.getPicture(fileName_.c_str(), 0, kSpiFileInput, &header, &pixels, nullptr, 0) != kSpiOk) {
+    HGLOBAL headerBlock = nullptr;
+    HGLOBAL pixelBlock = nullptr;
+    Tell(chosen_->path, TSpiCall::GetPicture);
+    const int32_t result =
+        chosen_->getPicture(fileName_.c_str(), 0, kSpiFileInput, &headerBlock, &pixelBlock, nullptr, 0);
+    // One block handed over twice is freed once.
+    if (headerBlock == pixelBlock && headerBlock != nullptr) {
+        GlobalFree(headerBlock);
+        refusal_ = TSpiRefusal::SameBlock;
         return false;
     }
-    const TGlobalHandle headerBlock(header);
-    TGlobalHandle pixelBlock(pixels);
+    // Blocks handed over with an error are the host's all the same.
+    TGlobalHandle headerOwner(headerBlock);
+    TGlobalHandle pixelOwner(pixelBlock);
+    if (result != kSpiOk) {
+        return false;
+    }
+    if (headerBlock == nullptr || pixelBlock == nullptr) {
+        return false;
+    }
+    if (!HoldsWhatItClaims(headerBlock) || !HoldsWhatItClaims(pixelBlock)) {
+        refusal_ = TSpiRefusal::LyingSize;
+        return false;
+    }
+    header = std::move(headerOwner);
+    pixels = std::move(pixelOwner);
+    return true;
+}
+
+void TSpiload::Tell(const std::string& pluginPath, TSpiCall call) const {
+    if (OnCall) {
+        OnCall(pluginPath, call);
+    }
+}
+
+bool TransferDib(TBitmap& bitmap, TBitmap& alpha, const uint8_t* header, size_t headerSize,
+                 TPixelMemory pixels) {
     // The common 24-bit result becomes the picture's own memory; any other goes through the reader.
-    if (AdoptDibRows(*bitmap_, pixelBlock, headerBlock.Data(), headerBlock.Size())) {
+    if (AdoptDibRows(bitmap, pixels, header, headerSize)) {
+        alpha = TBitmap();
         return true;
     }
-    return SetDIBits(*bitmap_, pixelBlock.Data(), pixelBlock.Size(), headerBlock.Data(), headerBlock.Size(),
-                     &alpha_) > 0;
+    return SetDIBits(bitmap, pixels.Data(), pixels.Size(), header, headerSize, &alpha) > 0;
 }

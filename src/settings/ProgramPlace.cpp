@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* kPluginsBesideProgram = "plugins";
 constexpr const char* kTranslationsBesideProgram = "translations";
+constexpr const char* kSpiHostName = "tessard-spi-host";
 
 bool IsFolder(const std::string& path) {
     std::error_code ignored;
@@ -29,14 +30,16 @@ const char* const kInstalledTranslationFolder = TESSARD_INSTALLED_TRANSLATION_FO
 
 TProgramPlace ProgramPlaceFor(const std::string& exeDir, const std::string& installedPluginFolder,
                               const std::string& installedTranslationFolder) {
-    const TProgramPlace beside{false, exeDir + kPluginsBesideProgram, exeDir + kTranslationsBesideProgram};
+    const TProgramPlace beside{false, exeDir + kPluginsBesideProgram, exeDir + kTranslationsBesideProgram,
+                               exeDir + kSpiHostName};
     if (IsFolder(beside.PluginFolder)) {
         return beside;
     }
     // An absolute second operand replaces the first.
     const std::string installedPlugins = Tidied(std::filesystem::path(exeDir) / installedPluginFolder);
     if (IsFolder(installedPlugins)) {
-        return {true, installedPlugins, Tidied(std::filesystem::path(exeDir) / installedTranslationFolder)};
+        return {true, installedPlugins, Tidied(std::filesystem::path(exeDir) / installedTranslationFolder),
+                Tidied(std::filesystem::path(installedPlugins).parent_path() / kSpiHostName)};
     }
     return beside;
 }

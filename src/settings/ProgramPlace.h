@@ -14,6 +14,9 @@ struct TProgramPlace {
     std::string PluginFolder;
     // The folder of the program's translations, without a trailing '/'.
     std::string TranslationFolder;
+    // The program that runs the plug-ins (tessard-spi-host): beside the program, or in the library
+    // folder that holds the plug-ins' folder.
+    std::string SpiHost;
 };
 
 // Where this build installs its plug-ins, relative to the installed program's folder

@@ -61,6 +61,8 @@ public:
     std::vector<TFileDialog> Dialogs;
     // The notes of waits, in order.
     std::vector<QString> Notes;
+    // The stop buttons' captions of the waits (empty: the usual one), in order.
+    std::vector<QString> StopCaptions;
     // A wait the user may stop is stopped after this many milliseconds.
     int StopWaitingAfter = 10000;
     // The notes of progress notes, in order; one is cancelled once the work has done this much
@@ -103,8 +105,10 @@ public:
         return true;
     }
 
-    bool Wait(QWidget*, const QString& note, bool stoppable, const std::function<bool()>& ended) override {
+    bool Wait(QWidget*, const QString& note, bool stoppable, const std::function<bool()>& ended,
+              const QString& stopCaption = QString()) override {
         Notes.push_back(note);
+        StopCaptions.push_back(stopCaption);
         QElapsedTimer clock;
         clock.start();
         while (!ended()) {
@@ -261,8 +265,12 @@ inline void WhileExportShown(TfmMain& window, const std::function<void(TfmExport
 }
 
 // A program folder of the test's own, so windows never read or write settings beside the test.
+// The plug-in host program stands in it, as beside the program.
 inline QString PrivateProgramFolder() {
     static const QTemporaryDir folder;
+    static const bool hostThere =
+        QFile::link(QStringLiteral(TESSARD_SPI_HOST), folder.filePath(QStringLiteral("tessard-spi-host")));
+    Q_UNUSED(hostThere);
     return folder.path() + '/';
 }
 

@@ -635,7 +635,8 @@ private slots:
                 }
             }
             QCOMPARE(window_->dlgOpen.Title, QString());
-            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
+            QCOMPARE(window_->dlgOpen.Filter,
+                     PictureOpenFilter(SpiHostProgram(window_->ExeDir()), LocalPath(window_->SpiDir())));
         }
         QVERIFY(!QFile::exists(folder_.filePath("piece.png")));
         QVERIFY(!QFile::exists(folder_.filePath("bare")));
@@ -643,7 +644,8 @@ private slots:
         prompt_.Files.push_back(std::nullopt);
         PopupItem(*window_, "mnCopyToFile")->trigger();
         QCOMPARE(window_->dlgOpen.Title, QString());
-        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
+        QCOMPARE(window_->dlgOpen.Filter,
+                 PictureOpenFilter(SpiHostProgram(window_->ExeDir()), LocalPath(window_->SpiDir())));
 
         // Without a selection the whole picture, in its own pixel format.
         Show(*window_, PalettePicture(20, 10));
@@ -699,7 +701,8 @@ private slots:
             }
             QCOMPARE(contents() != old, c.replaced);
             QCOMPARE(window_->dlgOpen.Title, QString());
-            QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
+            QCOMPARE(window_->dlgOpen.Filter,
+                     PictureOpenFilter(SpiHostProgram(window_->ExeDir()), LocalPath(window_->SpiDir())));
         }
 
         // A file that may not be written stays as it was.
@@ -713,7 +716,8 @@ private slots:
         QVERIFY(prompt_.Messages[0].Icon == TMessageIcon::Stop);
         QCOMPARE(contents(), old);
         QCOMPARE(window_->dlgOpen.Title, QString());
-        QCOMPARE(window_->dlgOpen.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
+        QCOMPARE(window_->dlgOpen.Filter,
+                 PictureOpenFilter(SpiHostProgram(window_->ExeDir()), LocalPath(window_->SpiDir())));
         QCOMPARE(window_->Document().Modified(), false);
     }
 
@@ -737,7 +741,8 @@ private slots:
 
             const TFileDialog& shown = prompt_.Dialogs.back();
             QCOMPARE(shown.Title, QString("ﾌｧｲﾙから貼り付け"));
-            QCOMPARE(shown.Filter, PictureOpenFilter(LocalPath(window_->SpiDir())));
+            QCOMPARE(shown.Filter,
+                     PictureOpenFilter(SpiHostProgram(window_->ExeDir()), LocalPath(window_->SpiDir())));
             QCOMPARE(window_->dlgOpen.Title, QString());
             QCOMPARE(window_->dlgOpen.InitialDir, folder_.path());
             for (int y = 0; y < 32; ++y) {

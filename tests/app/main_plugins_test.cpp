@@ -14,6 +14,7 @@ namespace {
 
 const QString kPictures = QStringLiteral(TESSARD_TEST_DATA_DIR "/plugins/");
 const QString kBundledPlugins = QStringLiteral(TESSARD_SPI_DIR);
+const QString kTestPlugins = QStringLiteral(TESSARD_TEST_SPI_DIR);
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -138,6 +139,90 @@ private slots:
             QCOMPARE(window->Document().Bmp().Pixel(0, 0), before.Pixel(0, 0));
             QCOMPARE(ShownTitle(*window), QString("Tessard"));
         }
+    }
+
+    // A plug-in that crashes, ends the process, hangs or hands over broken blocks, opened or pasted
+    // from a file, ends that decode with a message naming it; the edited picture, its history and
+    // Modified stay as they were, and the window goes on.
+    void hostilePluginsLeaveTheEditedPictureAsItWas() {
+        QTemporaryDir plugins;
+        const QString plugin = plugins.filePath("hostile.spi");
+        QVERIFY(QFile::copy(kTestPlugins + "/hostile.spi", plugin));
+        // The hang is given up quickly here; a user gets the full answer time.
+        qputenv("TESSARD_SPI_HOST_ANSWER_MS", "1500");
+        const struct {
+            const char* name;
+            const char* what;
+        } cases[] = {
+            {"crash", "が異常終了しました。"},
+            {"abort", "が異常終了しました。"},
+            {"exit", "が異常終了しました。"},
+            {"hang", "が応答しなくなりました。"},
+            {"same_block", "が不正なデータを返しました。"},
+            {"lying_size", "が不正なデータを返しました。"},
+            {"error_after_blocks", nullptr},
+        };
+        for (const auto& c : cases) {
+            for (const bool paste : {false, true}) {
+                const QString label = QStringLiteral("%1 %2").arg(c.name).arg(paste ? "paste" : "open");
+                const QString path = folder_.filePath(QString(c.name) + ".pic");
+                WriteBytes(path, c.name);
+                TScriptedPrompt prompt;
+                auto window = ShowMainWindow(prompt);
+                QVERIFY(window);
+                window->SetProgramFolders(window->ExeDir(), window->TempDir(), plugins.path());
+                Show(*window, TPicture(PatternPicture(20, 10)));
+                SetModified(*window, true);
+                const TBitmap before = window->Document().Bmp();
+                const int64_t historyBefore = window->Document().Picture().HistoryBytes();
+                if (paste) {
+                    prompt.Files.push_back(path);
+                    window->mnPasteFromFile->trigger();
+                } else {
+                    prompt.Answers.push_back(TMessageAnswer::No);
+                    window->LoadImageFile(path);
+                }
+                const TShownMessage& shown = prompt.Messages.back();
+                QCOMPARE(shown.Caption, QString("エラー"));
+                QString expected = "画像ファイル " + path + " は開けません。";
+                if (c.what != nullptr) {
+                    expected += "\n" + plugin + " " + QString(c.what);
+                }
+                QCOMPARE(shown.Text, expected);
+                QVERIFY2(window->isVisible(), qPrintable(label));
+                QVERIFY2(window->Document().Modified(), qPrintable(label));
+                QCOMPARE(LargestDifference(window->Document().Bmp(), before), 0);
+                // No step was added to the history nor taken from it.
+                QVERIFY2(window->Document().CanUndo(), qPrintable(label));
+                QCOMPARE(window->Document().Picture().HistoryBytes(), historyBefore);
+                // The note of the long wait offers to stop the decode.
+                if (QString(c.name) == "hang") {
+                    QCOMPARE(prompt.StopCaptions, std::vector<QString>{"中止"});
+                }
+            }
+        }
+        qunsetenv("TESSARD_SPI_HOST_ANSWER_MS");
+        QVERIFY(!AnyPluginMapped());
+    }
+
+    // Stop on the wait note ends the decode at once, without a message.
+    void stoppingTheNoteStopsTheDecode() {
+        QTemporaryDir plugins;
+        QVERIFY(QFile::copy(kTestPlugins + "/hostile.spi", plugins.filePath("hostile.spi")));
+        const QString path = folder_.filePath("hang.pic");
+        WriteBytes(path, "hang");
+        TScriptedPrompt prompt;
+        prompt.StopWaitingAfter = 100;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        window->SetProgramFolders(window->ExeDir(), window->TempDir(), plugins.path());
+        Show(*window, TPicture(PatternPicture(20, 10)));
+        const TBitmap before = window->Document().Bmp();
+        window->LoadImageFile(path);
+        QCOMPARE(prompt.Notes.size(), size_t(1));
+        QVERIFY(prompt.Messages.empty());
+        QCOMPARE(LargestDifference(window->Document().Bmp(), before), 0);
+        QVERIFY(!window->Document().Modified());
     }
 
     void settingCommandProposesAFileAndKeepsItsFolder() {

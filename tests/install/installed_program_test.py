@@ -101,6 +101,9 @@ class InstalledProgramChecks:
     def test_files_are_where_the_program_and_the_desktop_look_for_them(self):
         for program in ("tessard", "tessard-png"):
             self.assertTrue(os.access(self.path("bin", program), os.X_OK), program)
+        # The plug-ins' host program stands in the library folder above them.
+        host = self.path(os.path.dirname(ARGS.plugin_dir), "tessard-spi-host")
+        self.assertTrue(os.access(host, os.X_OK), host)
         found = sorted(os.path.relpath(p, self.prefix)
                        for p in glob.glob(os.path.join(self.prefix, "**", "*.spi"), recursive=True))
         self.assertEqual(found, sorted(os.path.join(ARGS.plugin_dir, name) for name in PLUGINS))

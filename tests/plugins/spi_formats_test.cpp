@@ -159,7 +159,7 @@ TEST(SpiFormats, PictureInsideALargerFileIsReadFromItsOffset) {
         ASSERT_GE(headerBlock.Size(), sizeof dib);
         std::memcpy(&dib, headerBlock.Data(), sizeof dib);
         EXPECT_EQ(dib.width, 37);
-        EXPECT_EQ(dib.height, 29);
+        EXPECT_EQ(dib.height, -29);  // top row first
         EXPECT_EQ(dib.bitCount, 24);
         EXPECT_EQ(pixelBlock.Size(), size_t(112 * 29));  // 37 * 3 bytes padded to 112
     }

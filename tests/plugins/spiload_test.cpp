@@ -2,6 +2,7 @@
 #include "Spiload.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,6 +83,13 @@ protected:
     fs::path folder_;
     fs::path log_;
 };
+
+// Bytes the heap holds for the program, large blocks included.
+size_t HeapBytesInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+constexpr size_t kLeakAllowance = size_t(1) << 20;
 
 const std::string kJpegStart = "\xFF\xD8\xFF\xE0 rest of a JPEG";
 
@@ -216,6 +224,9 @@ TEST_F(SpiloadTest, PluginResultsAreCheckedBeforeUse) {
         {"info_block_too_short", false, true},
         {"colors_used_past_block", false, true},
         {"dib_past_limit", false, true},
+        {"same_block", false, true},
+        {"lying_size", false, true},
+        {"error_after_blocks", false, true},
     };
     for (const Case& c : cases) {
         fs::remove(log_);
@@ -228,6 +239,37 @@ TEST_F(SpiloadTest, PluginResultsAreCheckedBeforeUse) {
             ExpectGoodPicture(*loader.Bitmap(), kHostileMarker);
         }
         EXPECT_EQ(Calls().find("GetPicture ") != std::string::npos, c.asksForPicture) << c.name;
+    }
+}
+
+// Results no working plug-in hands over are refused before the host reads a byte of them, and every
+// block handed over is freed once, also with an error.
+TEST_F(SpiloadTest, BrokenBlocksAreRefusedAndFreed) {
+    Install("hostile");
+    const struct {
+        const char* name;
+        TSpiRefusal refusal;
+    } cases[] = {
+        {"same_block", TSpiRefusal::SameBlock},
+        {"lying_size", TSpiRefusal::LyingSize},
+        {"error_after_blocks", TSpiRefusal::None},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Picture(std::string(c.name) + ".pic", c.name);
+        const size_t before = HeapBytesInUse();
+        {
+            TSpiload loader;
+            loader.LoadPlugins(Plugins());
+            ASSERT_TRUE(loader.SelectPlugin(file)) << c.name;
+            TGlobalHandle header;
+            TGlobalHandle pixels;
+            EXPECT_FALSE(loader.DecodeBlocks(header, pixels)) << c.name;
+            EXPECT_EQ(loader.Refusal(), c.refusal) << c.name;
+            EXPECT_EQ(header.Get(), nullptr) << c.name;
+            EXPECT_EQ(pixels.Get(), nullptr) << c.name;
+        }
+        // The 64 MiB block of the error case is gone again.
+        EXPECT_LT(HeapBytesInUse(), before + kLeakAllowance) << c.name;
     }
 }
 

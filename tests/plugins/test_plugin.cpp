@@ -3,10 +3,12 @@
 //   SPI_ACCEPT_JPEG     accept only files starting like a JPEG (else every file)
 //   SPI_MARKER          colour 0xRRGGBB of the top-left pixel of the good picture
 //   SPI_NO_PICTURE_INFO / SPI_NO_PICTURE   leave that entry point out
-//   SPI_HOSTILE         the file's first line names a broken result to return (see Result())
+//   SPI_HOSTILE         the file's first line names a broken result to return (see Result()) or a
+//                       way to fail: "crash", "abort", "exit" in GetPicture, "hang" in IsSupported
 //   SPI_PLUGIN_INFO     export GetPluginInfo, naming kinds of file carelessly
 // Every call is appended to the file named by TESSARD_TEST_SPI_LOG, when set, as
 // "<name> <entry point> <detail>".
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,11 +87,19 @@ std::vector<uint8_t> Pixels24(bool topDown) {
     return rows;
 }
 
+// Blocks handed over with an error are this large, so that a host that leaks them shows it.
+constexpr size_t kLeakedBlockBytes = size_t(64) << 20;
+// What a lying block claims to hold.
+constexpr uint64_t kClaimedBytes = uint64_t(1) << 30;
+
 struct Result {
     int32_t code = kSpiOk;
     std::vector<uint8_t> info;
     std::vector<uint8_t> bits;
     bool nullHandles = false;
+    bool sameBlock = false;
+    bool lyingSize = false;
+    bool blocksWithError = false;
 };
 
 [[maybe_unused]] Result Picture(const std::string& name) {
@@ -132,6 +142,13 @@ struct Result {
         r.nullHandles = true;
     } else if (name == "picture_fails") {
         r.code = kSpiDataError;
+    } else if (name == "same_block") {
+        r.sameBlock = true;
+    } else if (name == "lying_size") {
+        r.lyingSize = true;
+    } else if (name == "error_after_blocks") {
+        r.code = kSpiDataError;
+        r.blocksWithError = true;
     }
     return r;
 }
@@ -144,6 +161,9 @@ int32_t IsSupported(const char* fileName, int32_t fileHandle) {
     const bool sameFile = stat(fileName, &named) == 0 && fstat(fileHandle, &handed) == 0 &&
                           named.st_ino == handed.st_ino && named.st_dev == handed.st_dev;
     Log("IsSupported", sameFile ? "same-file" : "other-file");
+    if (Case(fileName) == "hang") {
+        for (;;) pause();
+    }
 #ifdef SPI_ACCEPT_JPEG
     unsigned char start[3] = {};
     return pread(fileHandle, start, sizeof start, 0) == 3 && start[0] == 0xFF && start[1] == 0xD8 &&
@@ -183,10 +203,24 @@ int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL*
     Log("GetPicture", std::to_string(offset) + " " + std::to_string(flag) + " " +
                           (progress == nullptr ? "no-callback " : "callback ") +
                           std::to_string(progressData));
-    const Result result = Picture(Case(fileName));
+    const std::string name = Case(fileName);
+    if (name == "crash") raise(SIGSEGV);
+    if (name == "abort") std::abort();
+    if (name == "exit") _exit(0);
+    const Result result = Picture(name);
+    if (result.blocksWithError) {
+        *bitmapInfo = Block(result.info);
+        *bits = GlobalAlloc(kLeakedBlockBytes);
+        std::memset(GlobalLock(*bits), 0, kLeakedBlockBytes);
+    }
     if (result.code != kSpiOk) return result.code;
+    if (result.sameBlock) {
+        *bitmapInfo = *bits = Block(result.info);
+        return kSpiOk;
+    }
     *bitmapInfo = result.nullHandles ? nullptr : Block(result.info);
     *bits = result.nullHandles ? nullptr : Block(result.bits);
+    if (result.lyingSize) std::memcpy(*bits, &kClaimedBytes, sizeof kClaimedBytes);
     return kSpiOk;
 }
 #endif

@@ -223,14 +223,16 @@ TEST(ProgramPlaceTest, PluginsAndTranslationsBesideTheProgramOrInTheInstallation
         bool installed;
         const char* pluginFolder;
         const char* translationFolder;
+        const char* spiHost;
     };
     const Case cases[] = {
         // Neither: a program copied somewhere alone still looks beside itself.
-        {false, false, false, "bin/plugins", "bin/translations"},
-        {false, true, true, "lib/tessard/plugins", "share/tessard/translations"},
+        {false, false, false, "bin/plugins", "bin/translations", "bin/tessard-spi-host"},
+        {false, true, true, "lib/tessard/plugins", "share/tessard/translations",
+         "lib/tessard/tessard-spi-host"},
         // A build folder that happens to sit beside an installation's folders stays a build folder.
-        {true, true, false, "bin/plugins", "bin/translations"},
-        {true, false, false, "bin/plugins", "bin/translations"},
+        {true, true, false, "bin/plugins", "bin/translations", "bin/tessard-spi-host"},
+        {true, false, false, "bin/plugins", "bin/translations", "bin/tessard-spi-host"},
     };
     for (const Case& c : cases) {
         TTestFolder root;
@@ -242,6 +244,7 @@ TEST(ProgramPlaceTest, PluginsAndTranslationsBesideTheProgramOrInTheInstallation
         EXPECT_EQ(place.Installed, c.installed) << c.pluginFolder;
         EXPECT_EQ(place.PluginFolder, root.PathOf(c.pluginFolder)) << c.pluginFolder;
         EXPECT_EQ(place.TranslationFolder, root.PathOf(c.translationFolder)) << c.pluginFolder;
+        EXPECT_EQ(place.SpiHost, root.PathOf(c.spiHost)) << c.pluginFolder;
     }
 
     // A file of that name is no plug-in folder; an absolute installed folder is taken as it stands.

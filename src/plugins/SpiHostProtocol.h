@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+// What the plug-in host program (tessard-spi-host) and the program that starts it agree on. The host
+// is started with two arguments, the plug-in folder and the picture file, and two descriptors: it
+// writes records to the report pipe and the picture's pixel rows into the pixel file (a memory file
+// the starter made). A record is a TSpiHostRecordHead and length bytes of payload.
+namespace spi_host {
+
+constexpr int kReportDescriptor = 3;
+constexpr int kPixelDescriptor = 4;
+// No record is longer: a path, or a header with its colour table, is far shorter.
+constexpr uint32_t kMaxPayload = 64 * 1024;
+
+enum class TRecordKind : uint32_t {
+    // Payload: TCallRecord, then the plug-in file's path. Sent before every plug-in call.
+    Call = 1,
+    // Payload: TPictureRecord, then the header block (header, masks, colour table). The last record.
+    Picture = 2,
+    // Payload: TNoPictureRecord, then the chosen plug-in's path (none when none accepted the file).
+    // The last record.
+    NoPicture = 3,
+    // Payload: the patterns, a zero byte, the description. One per kind of file the plug-ins name,
+    // when the host was started to list them (SpiHostServer.h).
+    Kind = 4,
+    // No payload. The last record of a listing.
+    KindsEnd = 5,
+};
+
+struct TRecordHead {
+    uint32_t kind;
+    uint32_t length;
+};
+
+struct TCallRecord {
+    uint32_t call;  // TSpiCall
+};
+
+struct TPictureRecord {
+    int32_t width;  // as the plug-in's picture information named it
+    int32_t height;
+    uint64_t pixelOffset;  // where the pixel rows start in the pixel file, at a page boundary
+    uint64_t pixelBytes;
+};
+
+struct TNoPictureRecord {
+    uint32_t refusal;  // TSpiRefusal
+};
+
+}  // namespace spi_host

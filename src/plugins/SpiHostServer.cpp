@@ -1,0 +1,230 @@
+#include "SpiHostServer.h"
+
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "PluginFilters.h"
+#include "SpiHostProtocol.h"
+#include "Spiload.h"
+
+namespace {
+
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kNoCompression = 0;
+constexpr uint32_t kBitFields = 3;
+constexpr int kBitsPerByte = 8;
+constexpr int kRowAlignmentBits = 32;
+
+uint32_t Read32(const uint8_t* p) {
+    uint32_t value = 0;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+uint16_t Read16(const uint8_t* p) {
+    uint16_t value = 0;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+bool WriteAll(int descriptor, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+bool SendRecord(int descriptor, spi_host::TRecordKind kind, const void* fixed, size_t fixedSize,
+                const void* rest, size_t restSize) {
+    restSize = std::min(restSize, size_t(spi_host::kMaxPayload) - fixedSize);
+    const spi_host::TRecordHead head{uint32_t(kind), uint32_t(fixedSize + restSize)};
+    std::vector<uint8_t> record(sizeof head + head.length);
+    std::memcpy(record.data(), &head, sizeof head);
+    if (fixedSize > 0) {
+        std::memcpy(record.data() + sizeof head, fixed, fixedSize);
+    }
+    if (restSize > 0) {
+        std::memcpy(record.data() + sizeof head + fixedSize, rest, restSize);
+    }
+    // One write: a record shorter than the pipe's buffer arrives whole.
+    return WriteAll(descriptor, record.data(), record.size());
+}
+
+// Bytes of a row of the bitmap the header describes when its rows are plain (no run-length
+// compression) and come bottom-up; 0 otherwise.
+size_t BottomUpRowBytes(const uint8_t* header, size_t headerSize) {
+    if (headerSize < kInfoHeaderSize || Read32(header) < kInfoHeaderSize) {
+        return 0;
+    }
+    const auto width = int32_t(Read32(header + 4));
+    const auto height = int32_t(Read32(header + 8));
+    const uint16_t bitCount = Read16(header + 14);
+    const uint32_t compression = Read32(header + 16);
+    const bool knownBits =
+        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+    const bool plain =
+        compression == kNoCompression || (compression == kBitFields && (bitCount == 16 || bitCount == 32));
+    if (width <= 0 || height <= 0 || !knownBits || !plain) {
+        return 0;
+    }
+    // The plug-in's width is capped by the picture limit already, so this cannot overflow.
+    return size_t((int64_t(width) * bitCount + kRowAlignmentBits - 1) / kRowAlignmentBits) *
+           (kRowAlignmentBits / kBitsPerByte);
+}
+
+// Gives back the pages that lie wholly inside [begin, end) of a block about to be freed, so that the
+// pixels are not held twice, in the block and in the pixel file, while they are copied.
+void ReleasePages(const uint8_t* begin, const uint8_t* end) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(begin) + page - 1) / page * page;
+    const uintptr_t last = uintptr_t(end) / page * page;
+    if (first < last) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
+}
+
+// Writes rows of rowBytes each from pixels into the pixel file from offset on, in the order given by
+// sourceRow (the file's row i comes from the block's row sourceRow(i)), one system call per batch of rows.
+template <typename TSourceRow>
+bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, size_t rows,
+               TSourceRow sourceRow) {
+    constexpr size_t kBatchRows = IOV_MAX;
+    std::vector<iovec> batch;
+    batch.reserve(std::min(rows, kBatchRows));
+    for (size_t start = 0; start < rows; start += kBatchRows) {
+        const size_t count = std::min(kBatchRows, rows - start);
+        batch.clear();
+        uint8_t* lowest = pixels + sourceRow(start) * rowBytes;
+        uint8_t* highest = lowest;
+        for (size_t i = start; i < start + count; ++i) {
+            uint8_t* row = pixels + sourceRow(i) * rowBytes;
+            batch.push_back({row, rowBytes});
+            lowest = std::min(lowest, row);
+            highest = std::max(highest, row);
+        }
+        size_t left = count * rowBytes;
+        size_t done = 0;
+        while (left > 0) {
+            // A short write leaves the rest of the batch for another call.
+            size_t skip = done;
+            size_t first = 0;
+            while (skip >= batch[first].iov_len) {
+                skip -= batch[first].iov_len;
+                ++first;
+            }
+            std::vector<iovec> rest(batch.begin() + ptrdiff_t(first), batch.end());
+            rest.front().iov_base = static_cast<uint8_t*>(rest.front().iov_base) + skip;
+            rest.front().iov_len -= skip;
+            const ssize_t written = pwritev(descriptor, rest.data(), int(rest.size()), offset);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return false;
+            }
+            offset += written;
+            done += size_t(written);
+            left -= size_t(written);
+        }
+        ReleasePages(lowest, highest + rowBytes);
+    }
+    return true;
+}
+
+}  // namespace
+
+int ServeSpiHost(const std::string& folder, const std::string& fileName, int reportDescriptor,
+                 int pixelDescriptor, TPixelFilePlace place) {
+    TSpiload loader;
+    loader.OnCall = [reportDescriptor](const std::string& pluginPath, TSpiCall call) {
+        const spi_host::TCallRecord record{uint32_t(call)};
+        SendRecord(reportDescriptor, spi_host::TRecordKind::Call, &record, sizeof record, pluginPath.data(),
+                   pluginPath.size());
+    };
+    loader.LoadPlugins(folder);
+    TGlobalHandle header;
+    TGlobalHandle pixels;
+    bool decoded = false;
+    if (loader.SelectPlugin(fileName)) {
+        try {
+            decoded = loader.DecodeBlocks(header, pixels);
+        } catch (const std::exception&) {
+            decoded = false;
+        }
+    }
+    if (!decoded) {
+        const spi_host::TNoPictureRecord record{uint32_t(loader.Refusal())};
+        const std::string chosen = loader.Chosen() != nullptr ? loader.Chosen()->path : std::string();
+        return SendRecord(reportDescriptor, spi_host::TRecordKind::NoPicture, &record, sizeof record,
+                          chosen.data(), chosen.size())
+                   ? 0
+                   : 1;
+    }
+    std::vector<uint8_t> headerBytes(
+        header.Data(), header.Data() + std::min<size_t>(header.Size(), spi_host::kMaxPayload -
+                                                                           sizeof(spi_host::TPictureRecord)));
+    uint64_t pixelOffset = 0;
+    uint64_t pixelBytes = pixels.Size();
+    if (const std::optional<uint64_t> there = place(pixels.Data(), pixels.Size())) {
+        pixelOffset = *there;
+    } else {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        struct stat file {};
+        if (fstat(pixelDescriptor, &file) != 0) {
+            return 1;
+        }
+        pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
+        const size_t rowBytes = BottomUpRowBytes(headerBytes.data(), headerBytes.size());
+        const auto rows = size_t(loader.Bitmap()->Height());
+        bool written = false;
+        if (rowBytes > 0 && int32_t(Read32(headerBytes.data() + 8)) == int32_t(rows) &&
+            pixels.Size() / rowBytes >= rows) {
+            // Top row first, as the receiver's picture holds them.
+            const int32_t topDown = -int32_t(rows);
+            std::memcpy(headerBytes.data() + 8, &topDown, sizeof topDown);
+            pixelBytes = rowBytes * rows;
+            written = WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
+                                [rows](size_t i) { return rows - 1 - i; });
+        } else {
+            written = pixelBytes == 0 || WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(),
+                                                   pixelBytes, 1, [](size_t) { return size_t(0); });
+        }
+        if (!written) {
+            return 1;
+        }
+    }
+    const spi_host::TPictureRecord record{loader.Bitmap()->Width(), loader.Bitmap()->Height(), pixelOffset,
+                                          pixelBytes};
+    return SendRecord(reportDescriptor, spi_host::TRecordKind::Picture, &record, sizeof record,
+                      headerBytes.data(), headerBytes.size())
+               ? 0
+               : 1;
+}
+
+int ServeSpiKinds(const std::string& folder, int reportDescriptor) {
+    for (const TPluginFilter& kind : PluginFilters(folder)) {
+        const std::string payload = kind.Patterns + '\0' + kind.Description;
+        if (!SendRecord(reportDescriptor, spi_host::TRecordKind::Kind, payload.data(), payload.size(),
+                        nullptr, 0)) {
+            return 1;
+        }
+    }
+    return SendRecord(reportDescriptor, spi_host::TRecordKind::KindsEnd, nullptr, 0, nullptr, 0) ? 0 : 1;
+}

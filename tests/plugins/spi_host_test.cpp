@@ -1,0 +1,220 @@
+// Decodes through the plug-in host program: the pictures come as in the window's own process, and a
+// plug-in that crashes, ends, hangs or hands over broken blocks ends only its decode, named.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "Bitmap.h"
+#include "PluginFilters.h"
+#include "PluginTestSupport.h"
+#include "SpiHostDecode.h"
+#include "SpiHostKinds.h"
+#include "Spiload.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint32_t kHostileMarker = 0x112233;
+// Long enough for any decode of a tiny picture on a loaded machine, short for a test that waits.
+constexpr std::chrono::milliseconds kTestAnswerTime = 2s;
+constexpr std::chrono::milliseconds kLongestWait = 60s;
+
+TColor Color(uint32_t rgb) { return RGBColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)); }
+
+// Processes whose command line names file: hosts decoding it.
+std::vector<pid_t> HostsDecoding(const std::string& file) {
+    std::vector<pid_t> hosts;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
+        const std::string arguments((std::istreambuf_iterator<char>(commandLine)),
+                                    std::istreambuf_iterator<char>());
+        if (arguments.find(file + '\0') != std::string::npos) {
+            hosts.push_back(pid_t(std::atoi(process.path().filename().c_str())));
+        }
+    }
+    return hosts;
+}
+
+class SpiHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(testing::TempDir()) /
+                  ("spi_host_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "_" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "plugins");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Plugins() const { return (folder_ / "plugins").string(); }
+    std::string InstallHostile() const {
+        const fs::path path = folder_ / "plugins" / "hostile.spi";
+        fs::copy_file(fs::path(TESSARD_TEST_SPI_DIR) / "hostile.spi", path);
+        return path.string();
+    }
+    std::string Picture(const std::string& name, const std::string& content) const {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    fs::path folder_;
+};
+
+}  // namespace
+
+TEST_F(SpiHostTest, PicturesComeAsTheLoaderMakesThem) {
+    InstallHostile();
+    for (const char* name : {"ok_24bit", "ok_top_down", "ok_8bit_palette", "ok_text_info"}) {
+        TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture(std::string(name) + ".pic", name),
+                              kTestAnswerTime);
+        ASSERT_TRUE(decode.Wait(kLongestWait)) << name;
+        ASSERT_EQ(decode.Outcome(), TSpiHostOutcome::Decoded) << name;
+        const uint32_t expected[2][3] = {{kHostileMarker, 0xFF0000, 0x00FF00},
+                                         {0x0000FF, 0xFFFFFF, 0x000000}};
+        ASSERT_EQ(decode.Bitmap().Width(), 3) << name;
+        ASSERT_EQ(decode.Bitmap().Height(), 2) << name;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                EXPECT_EQ(decode.Bitmap().Pixel(x, y), Color(expected[y][x])) << name << " " << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(decode.Alpha().Empty()) << name;
+    }
+}
+
+// The bundled plug-ins give through the host exactly what they give in this process, alpha included.
+TEST_F(SpiHostTest, BundledPluginsGiveTheSamePicturesThroughTheHost) {
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "interlaced.gif", "lossy.webp"}) {
+        const std::string path = (fs::path(TESSARD_TEST_DATA_DIR) / "plugins" / name).string();
+        TSpiload loader;
+        loader.LoadPlugins(TESSARD_SPI_DIR);
+        ASSERT_TRUE(loader.SelectPlugin(path) && loader.DecodePicture()) << name;
+        TSpiHostDecode decode(TESSARD_SPI_HOST, TESSARD_SPI_DIR, path, kTestAnswerTime);
+        ASSERT_TRUE(decode.Wait(kLongestWait)) << name;
+        ASSERT_EQ(decode.Outcome(), TSpiHostOutcome::Decoded) << name;
+        EXPECT_EQ(LargestDifference(decode.Bitmap(), *loader.Bitmap()), 0) << name;
+        EXPECT_EQ(decode.Alpha().Empty(), loader.Alpha().Empty()) << name;
+        if (!loader.Alpha().Empty()) {
+            EXPECT_EQ(LargestDifference(decode.Alpha(), loader.Alpha()), 0) << name;
+        }
+    }
+}
+
+TEST_F(SpiHostTest, FailuresEndTheDecodeNamingThePlugin) {
+    const std::string plugin = InstallHostile();
+    const struct {
+        const char* name;
+        TSpiHostOutcome outcome;
+        bool namesPlugin;
+    } cases[] = {
+        {"crash", TSpiHostOutcome::Crashed, true},
+        {"abort", TSpiHostOutcome::Crashed, true},
+        {"exit", TSpiHostOutcome::Crashed, true},
+        {"hang", TSpiHostOutcome::Hung, true},
+        {"same_block", TSpiHostOutcome::Malformed, true},
+        {"lying_size", TSpiHostOutcome::Malformed, true},
+        {"error_after_blocks", TSpiHostOutcome::NotDecoded, true},
+        {"pixels_short", TSpiHostOutcome::NotDecoded, true},
+        {"info_fails", TSpiHostOutcome::NotDecoded, true},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture(std::string(c.name) + ".pic", c.name),
+                              kTestAnswerTime);
+        ASSERT_TRUE(decode.Wait(kLongestWait)) << c.name;
+        EXPECT_EQ(decode.Outcome(), c.outcome) << c.name;
+        EXPECT_EQ(decode.Culprit(), plugin) << c.name;
+        EXPECT_TRUE(decode.Bitmap().Empty()) << c.name;
+        // Only the hang waits for the answer time.
+        if (c.outcome != TSpiHostOutcome::Hung) {
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kTestAnswerTime) << c.name;
+        }
+    }
+}
+
+TEST_F(SpiHostTest, NoPluginOrNoHostProgramEndsCleanly) {
+    const std::string file = Picture("picture.pic", "ok_24bit");
+    {
+        TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), file, kTestAnswerTime);
+        ASSERT_TRUE(decode.Wait(kLongestWait));
+        EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::NotDecoded);
+        EXPECT_EQ(decode.Culprit(), TESSARD_SPI_HOST);
+    }
+    const std::string missing = (folder_ / "tessard-spi-host").string();
+    TSpiHostDecode decode(missing, Plugins(), file, kTestAnswerTime);
+    EXPECT_TRUE(decode.Poll());
+    EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::NotStarted);
+    EXPECT_EQ(decode.Culprit(), missing);
+}
+
+TEST_F(SpiHostTest, StopEndsAHangingPluginAtOnce) {
+    InstallHostile();
+    TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture("hang.pic", "hang"), kLongestWait);
+    EXPECT_FALSE(decode.Wait(200ms));
+    decode.Stop();
+    EXPECT_TRUE(decode.Poll());
+    EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::Stopped);
+}
+
+// A host whose starter ends without stopping it (killed, say) ends too, even with a plug-in hanging.
+TEST_F(SpiHostTest, TheHostEndsWithItsStarter) {
+    InstallHostile();
+    const std::string file = Picture("hang.pic", "hang");
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), file, kLongestWait);
+        decode.Wait(200ms);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
+    while (!HostsDecoding(file).empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const std::vector<pid_t> left = HostsDecoding(file);
+    EXPECT_TRUE(left.empty());
+    for (const pid_t host : left) {
+        kill(host, SIGKILL);
+    }
+}
+
+// Names the bitmap reader takes never start the host.
+TEST_F(SpiHostTest, BitmapReaderNamesAreReadWithoutTheHost) {
+    TBitmap small(5, 4, pf24bit);
+    small.FillRect(Rect(0, 0, 5, 4), RGBColor(0, 0, 255));
+    small.SaveToFile((folder_ / "bitmap_named.ico").string());
+    TSpiHostDecode decode((folder_ / "no-host").string(), Plugins(), (folder_ / "bitmap_named.ico").string(),
+                          kTestAnswerTime);
+    EXPECT_TRUE(decode.Poll());
+    EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::Decoded);
+    EXPECT_EQ(decode.Bitmap().Pixel(4, 3), RGBColor(0, 0, 255));
+}
+
+// The open dialog's kinds of file come through the host as the plug-ins name them, and none without it.
+TEST_F(SpiHostTest, KindsOfFileAreListedThroughTheHost) {
+    fs::copy_file(fs::path(TESSARD_TEST_SPI_DIR) / "careless_info.spi",
+                  folder_ / "plugins" / "careless_info.spi");
+    const std::vector<TPluginFilter> expected = PluginFilters(Plugins());
+    const std::vector<TPluginFilter> listed =
+        PluginFiltersThroughHost(TESSARD_SPI_HOST, Plugins(), kTestAnswerTime);
+    ASSERT_EQ(listed.size(), expected.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].Patterns, expected[i].Patterns) << i;
+        EXPECT_EQ(listed[i].Description, expected[i].Description) << i;
+    }
+    EXPECT_TRUE(PluginFiltersThroughHost((folder_ / "no-host").string(), Plugins(), kTestAnswerTime).empty());
+    EXPECT_TRUE(PluginFiltersThroughHost(TESSARD_SPI_HOST, "", kTestAnswerTime).empty());
+}
