@@ -1,10 +1,70 @@
 #include "GridDetect.h"
 
+#include <cmath>
+#include <vector>
+
+#include "AxisBackground.h"
 #include "AxisGrid.h"
+#include "AxisLines.h"
 #include "AxisRepetition.h"
 #include "GridProfile.h"
 
 namespace {
+
+// The fewest lines of a row of pieces found from its share of background alone.
+constexpr int kMinRepeatingCell = 4;
+// How closely the background share of the lines must repeat from one row of pieces to the next,
+// against how much it varies along the axis: frames facing left above the same frames facing right
+// repeat it exactly, and the frames of one motion nearly.
+constexpr double kMaxShareChange = 0.1;
+
+// Per line: the pixels that have key.
+std::vector<int> KeyCounts(const TAxisProfile& axis, uint32_t key) {
+    if (key == kTransparentKey) {
+        return axis.TransparentCount;
+    }
+    if (key == axis.CornerKey) {
+        return axis.CornerCount;
+    }
+    std::vector<int> counts(size_t(axis.Extent));
+    for (int i = 0; i < axis.Extent; ++i) {
+        counts[size_t(i)] = axis.CountKey(i, key);
+    }
+    return counts;
+}
+
+// The smallest cell, filling the axis exactly from the first line, at which every line holds about
+// as much background as the line one cell further on.
+std::optional<TAxisGrid> RepeatingBackgroundShare(const TAxisProfile& axis, uint32_t key) {
+    const std::vector<int> counts = KeyCounts(axis, key);
+    const int n = axis.Extent;
+    double mean = 0;
+    for (const int count : counts) {
+        mean += count;
+    }
+    mean /= n;
+    double variation = 0;
+    for (const int count : counts) {
+        variation += std::abs(count - mean);
+    }
+    variation /= n;
+    if (variation <= 0) {
+        return std::nullopt;
+    }
+    for (int cell = kMinRepeatingCell; cell <= n / 2; ++cell) {
+        if (n % cell != 0) {
+            continue;
+        }
+        double change = 0;
+        for (int i = 0; i + cell < n; ++i) {
+            change += std::abs(counts[size_t(i)] - counts[size_t(i + cell)]);
+        }
+        if (change / (n - cell) <= kMaxShareChange * variation) {
+            return TAxisGrid{cell, 0, 0, TAxisEvidence::Background};
+        }
+    }
+    return std::nullopt;
+}
 
 // An axis along which nothing repeats is one cell: the whole extent, or the other axis's cell when
 // tiles that touch fill it evenly (square tiles whose rows happen to show no edges).
@@ -42,6 +102,27 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
     }
 }
 
+// Where the other axis holds pieces set apart by the background, a few lines of that background
+// across the whole picture are no chance: they part rows of pieces (frames facing left above frames
+// facing right) that need not repeat one another's pixels. They must cut the axis into whole cells
+// from the first line, as sheets are drawn. Rows of pieces that reach into one another show
+// themselves by the outlines of their frames: the share of background along the lines repeats.
+std::optional<TAxisGrid> RowsOfPieces(const TAxisProfile& axis, const TAxisGrid& pieces,
+                                      const TAxisProfile& piecesAxis) {
+    if (pieces.Evidence != TAxisEvidence::Background) {
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> background = BackgroundKey(LineRuns(piecesAxis, false));
+    if (!background) {
+        return std::nullopt;
+    }
+    const std::optional<TAxisGrid> rows = DetectBackgroundGrid(axis, *background);
+    if (rows && rows->Offset == 0 && axis.Extent % rows->Cell == 0) {
+        return rows;
+    }
+    return RepeatingBackgroundShare(axis, *background);
+}
+
 // A faint grid along one axis that the other axis does not bear out.
 bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
     return faint && faint->Evidence == TAxisEvidence::Faint && !other;
@@ -68,6 +149,12 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     }
     if (!across && !down) {
         return std::nullopt;
+    }
+    if (!across) {
+        across = RowsOfPieces(profile.Across, *down, profile.Down);
+    }
+    if (!down) {
+        down = RowsOfPieces(profile.Down, *across, profile.Across);
     }
     if (!across) {
         across = SingleCellAxis(picture.Width(), *down);
