@@ -39,19 +39,29 @@ bool CutsAPiece(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t back
     return false;
 }
 
+// Whole cells of grid along the axis.
+int WholeCells(const TAxisProfile& axis, const TAxisGrid& grid) {
+    return (axis.Extent - grid.Offset + grid.Spacing) / (grid.Cell + grid.Spacing);
+}
+
 }  // namespace
 
 std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
-    if (std::optional<TAxisGrid> lines = DetectLines(axis, LineRuns(axis, true))) {
-        return lines;
-    }
     const std::vector<TLineRun> runs = LineRuns(axis, false);
-    if (std::optional<TAxisGrid> lines = DetectLines(axis, runs)) {
-        return lines;
-    }
     // Pieces on a background: some lines wholly background. A few such lines among tiles are chance.
     const std::optional<uint32_t> background = BackgroundKey(runs);
-    if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
+    const bool mostlyBackground =
+        background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent;
+    for (const bool drawn : {true, false}) {
+        const std::optional<TAxisGrid> lines = DetectLines(axis, drawn ? LineRuns(axis, true) : runs);
+        // Gutters of one width before the first and after the last of a row of pieces only look
+        // like the frame of one tile.
+        if (lines &&
+            !(WholeCells(axis, *lines) < 2 && mostlyBackground && DetectBackgroundGrid(axis, *background))) {
+            return lines;
+        }
+    }
+    if (mostlyBackground) {
         // Pieces that fit no grid (one sprite) have outlines, not tile edges; sprites that touch here
         // and there still leave gutters.
         const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);

@@ -20,6 +20,12 @@ enum class TSheetKind {
     TouchingSprites,   // sprites on a transparent background, some standing on a ground that spans
                        // their cell, so no line between cells is wholly clear
     Diamonds,          // isometric tiles: diamonds on a transparent background meeting at their tips
+    // Frames as tall as their cells but for a clear line above and below, on a transparent
+    // background; the rows after the first show the first row's frames mirrored (facing the other way).
+    MirroredRows,
+    // The same with every third frame's feet reaching two lines into the cell below: no line between
+    // the rows is wholly clear.
+    ReachingMirroredRows,
 };
 
 struct TSheetSpec {
@@ -99,6 +105,28 @@ public:
         Fill({x + w / 3, y + h / 2, x + w / 2, y + h - 1}, AnyColor(), true);
     }
 
+    // A frame filling r but for a clear line above and below: a body and a narrower head.
+    void TallSprite(const TRect& r) {
+        const int w = std::max(2, r.Width() * Uniform(50, 70) / 100);
+        const int x = r.Left + (r.Width() - w) / 2 + Uniform(-1, 1);
+        const int h = r.Height() - 2;
+        Fill({x, r.Top + 1 + h / 3, x + w, r.Bottom - 1}, AnyColor(), true);
+        Fill({x + w / 4, r.Top + 1, x + w - w / 4, r.Top + 1 + h / 3}, AnyColor(), true);
+    }
+
+    // The opaque pixels of from, mirrored left to right, over to (of from's size).
+    void MirrorInto(const TRect& from, const TRect& to) {
+        for (int y = 0; y < from.Height(); ++y) {
+            for (int x = 0; x < from.Width(); ++x) {
+                const int sourceX = from.Right - 1 - x;
+                if (alpha_.ScanLine(from.Top + y)[sourceX] == kAlphaOpaque) {
+                    Fill({to.Left + x, to.Top + y, to.Left + x + 1, to.Top + y + 1},
+                         pixels_.Pixel(sourceX, from.Top + y), true);
+                }
+            }
+        }
+    }
+
     TPicture Picture() const { return TPicture(pixels_, alpha_); }
 
 private:
@@ -154,6 +182,18 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
             case TSheetKind::Diamonds:
                 painter.Diamond(cell);
                 break;
+            case TSheetKind::MirroredRows:
+            case TSheetKind::ReachingMirroredRows:
+                if (row == 0) {
+                    painter.TallSprite(cell);
+                    if (spec.kind == TSheetKind::ReachingMirroredRows && index % 3 == 1) {
+                        painter.Fill({cell.Left + 4, cell.Bottom - 1, cell.Left + 12, cell.Bottom + 2},
+                                     painter.AnyColor(), true);
+                    }
+                } else {
+                    painter.MirrorInto({left, g.OffsetY, left + g.CellWd, g.OffsetY + g.CellHt}, cell);
+                }
+                break;
         }
         if (spec.overhang && index % 3 == 0) {
             const int reach = g.SpacingX + 2;
@@ -203,6 +243,10 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
          8},
         {"touching sprites", K::TouchingSprites, 10, 6, {32, 32, 0, 0, 0, 0}},
         {"touching sprites, four rows", K::TouchingSprites, 20, 4, {30, 30, 0, 0, 0, 0}},
+        {"mirrored rows", K::MirroredRows, 8, 2, {32, 32, 0, 0, 0, 0}},
+        {"mirrored rows 32x44", K::MirroredRows, 8, 2, {32, 44, 0, 0, 0, 0}},
+        {"mirrored rows reaching into one another", K::ReachingMirroredRows, 12, 2, {32, 32, 0, 0, 0, 0}},
+        {"tall frames, one row", K::MirroredRows, 8, 1, {32, 64, 0, 0, 0, 0}},
         {"diamonds 64x32", K::Diamonds, 9, 9, {64, 32, 0, 0, 0, 0}},
         {"diamonds 96x48", K::Diamonds, 6, 4, {96, 48, 0, 0, 0, 0}},
         {"diamonds, last row partial", K::Diamonds, 8, 5, {64, 32, 0, 0, 0, 0}, 5},
