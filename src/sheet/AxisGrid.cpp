@@ -89,6 +89,15 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         return pieces;
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
+    if ((!tiles || tiles->Evidence == TAxisEvidence::Faint) && background) {
+        // Frames that fill their cells but for a gutter of background: few background lines, but
+        // all of them on the cell edges, cutting the axis into whole cells from the first line.
+        const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
+        if (pieces && pieces->Offset == 0 && axis.Extent % pieces->Cell == 0 &&
+            axis.Extent / pieces->Cell >= kMinPiecesSetApart) {
+            return pieces;
+        }
+    }
     if (!tiles) {
         // Pieces that touch here and there, or tiles whose edges stand out only faintly.
         const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);

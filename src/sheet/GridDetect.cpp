@@ -123,6 +123,13 @@ std::optional<TAxisGrid> RowsOfPieces(const TAxisProfile& axis, const TAxisGrid&
     return RepeatingBackgroundShare(axis, *background);
 }
 
+bool CutsRowsOfPieces(const std::optional<TAxisGrid>& rows, const std::optional<TAxisGrid>& pieces,
+                      int extent) {
+    return rows && pieces && pieces->Evidence == TAxisEvidence::Background &&
+           rows->Evidence == TAxisEvidence::Repetition && rows->Spacing == 0 &&
+           (extent - rows->Offset) % rows->Cell != 0;
+}
+
 // A faint grid along one axis that the other axis does not bear out.
 bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
     return faint && faint->Evidence == TAxisEvidence::Faint && !other;
@@ -137,6 +144,14 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     const TPictureProfile profile = ProfilePicture(picture);
     std::optional<TAxisGrid> across = DetectAxisGrid(profile.Across);
     std::optional<TAxisGrid> down = DetectAxisGrid(profile.Down);
+    // Edges repeating inside one row of pieces set apart by the background (steps in the outline
+    // of a tall frame) cut a last row short; rows of pieces are drawn whole.
+    if (CutsRowsOfPieces(across, down, picture.Width())) {
+        across.reset();
+    }
+    if (CutsRowsOfPieces(down, across, picture.Height())) {
+        down.reset();
+    }
     // Faint edges or gutters along one axis only are as likely the strokes and gaps of one drawing
     // (an icon drawn on a pixel grid).
     const bool faintAcross = IsUnconfirmed(across, down);
