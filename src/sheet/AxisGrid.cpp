@@ -89,9 +89,10 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         return pieces;
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
-    if ((!tiles || tiles->Evidence == TAxisEvidence::Faint) && background) {
-        // Frames that fill their cells but for a gutter of background: few background lines, but
-        // all of them on the cell edges, cutting the axis into whole cells from the first line.
+    // Frames that fill their cells but for a gutter of background: few background lines, but all of
+    // them on the cell edges, cutting the axis into whole cells from the first line. Edges that
+    // repeat only faintly or after a margin are the frames' insides.
+    if (background && (!tiles || tiles->Evidence == TAxisEvidence::Faint || tiles->Offset != 0)) {
         const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
         if (pieces && pieces->Offset == 0 && axis.Extent % pieces->Cell == 0 &&
             axis.Extent / pieces->Cell >= kMinPiecesSetApart) {
