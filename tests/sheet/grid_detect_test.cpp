@@ -26,6 +26,11 @@ enum class TSheetKind {
     // The same with every third frame's feet reaching two lines into the cell below: no line between
     // the rows is wholly clear.
     ReachingMirroredRows,
+    // Tall sprites holding a bar that fills their cell's width but for two clear columns on the left:
+    // few clear columns, all on the cell edges.
+    GutteredFrames,
+    // Frames whose outline widens in steps every 16 lines, which do not divide the cell's height.
+    SteppedFrames,
 };
 
 struct TSheetSpec {
@@ -182,6 +187,20 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
             case TSheetKind::Diamonds:
                 painter.Diamond(cell);
                 break;
+            case TSheetKind::GutteredFrames:
+                painter.TallSprite({cell.Left + 2, cell.Top, cell.Right, cell.Bottom});
+                painter.Fill(
+                    {cell.Left + 2, cell.Top + g.CellHt / 3, cell.Right, cell.Top + 2 * g.CellHt / 3},
+                    painter.AnyColor(), true);
+                break;
+            case TSheetKind::SteppedFrames:
+                for (int step = 0; step * 16 < g.CellHt; ++step) {
+                    const int inset = std::max(1, g.CellWd / 2 - 6 - step * 5);
+                    painter.Fill({cell.Left + inset, cell.Top + step * 16, cell.Right - inset,
+                                  std::min(cell.Bottom, cell.Top + step * 16 + 16)},
+                                 painter.AnyColor(), true);
+                }
+                break;
             case TSheetKind::MirroredRows:
             case TSheetKind::ReachingMirroredRows:
                 if (row == 0) {
@@ -247,6 +266,8 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"mirrored rows 32x44", K::MirroredRows, 8, 2, {32, 44, 0, 0, 0, 0}},
         {"mirrored rows reaching into one another", K::ReachingMirroredRows, 12, 2, {32, 32, 0, 0, 0, 0}},
         {"tall frames, one row", K::MirroredRows, 8, 1, {32, 64, 0, 0, 0, 0}},
+        {"frames with narrow gutters", K::GutteredFrames, 6, 1, {35, 52, 0, 0, 0, 0}},
+        {"frames widening in steps", K::SteppedFrames, 6, 1, {60, 102, 0, 0, 0, 0}},
         {"diamonds 64x32", K::Diamonds, 9, 9, {64, 32, 0, 0, 0, 0}},
         {"diamonds 96x48", K::Diamonds, 6, 4, {96, 48, 0, 0, 0, 0}},
         {"diamonds, last row partial", K::Diamonds, 8, 5, {64, 32, 0, 0, 0, 0}, 5},
