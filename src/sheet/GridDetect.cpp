@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AxisBackground.h"
+#include "AxisFrames.h"
 #include "AxisGrid.h"
 #include "AxisLines.h"
 #include "AxisRepetition.h"
@@ -144,6 +145,12 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     const TPictureProfile profile = ProfilePicture(picture);
     std::optional<TAxisGrid> across = DetectAxisGrid(profile.Across);
     std::optional<TAxisGrid> down = DetectAxisGrid(profile.Down);
+    if (!across) {
+        across = DetectAnimationFrames(profile.Across);
+    }
+    if (!down) {
+        down = DetectAnimationFrames(profile.Down);
+    }
     // Edges repeating inside one row of pieces set apart by the background (steps in the outline
     // of a tall frame) cut a last row short; rows of pieces are drawn whole.
     if (CutsRowsOfPieces(across, down, picture.Width())) {
