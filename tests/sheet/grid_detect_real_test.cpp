@@ -221,8 +221,8 @@ struct TCorpus {
 
 const TCorpus kCorpora[] = {
     {"freeciv-data", FreecivSheets, 96},
-    {"tiled", TiledSheets, 96},
-    {"pingus-data", PingusSheets, 0},
+    {"tiled", TiledSheets, 100},
+    {"pingus-data", PingusSheets, 78},
 };
 
 class GridDetectRealSheetsTest : public testing::TestWithParam<TCorpus> {};

@@ -1,6 +1,7 @@
 // Grid detection on generated sheets of every kind it must recognise, and on pictures without a grid.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,6 +32,9 @@ enum class TSheetKind {
     GutteredFrames,
     // Frames whose outline widens in steps every 16 lines, which do not divide the cell's height.
     SteppedFrames,
+    // Opaque frames of one animation that touch: the same scene in every frame, smooth across the
+    // frames' edges, with a light that grows from frame to frame.
+    AnimationFrames,
 };
 
 struct TSheetSpec {
@@ -119,6 +123,22 @@ public:
         Fill({x + w / 4, r.Top + 1, x + w - w / 4, r.Top + 1 + h / 3}, AnyColor(), true);
     }
 
+    // A scene filling r that is the same wherever r lies and continues smoothly across its left and
+    // right edges: a wave of colour with two fixed blocks on it.
+    void Scene(const TRect& r) {
+        constexpr double kTurn = 6.283185307179586;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            for (int x = r.Left; x < r.Right; ++x) {
+                const double phase = kTurn * (x - r.Left) / r.Width();
+                const int red = 128 + int(100 * std::sin(phase));
+                const int green = 40 + 150 * (y - r.Top) / r.Height();
+                Fill({x, y, x + 1, y + 1}, TColor(red | green << 8 | 0x60 << 16), true);
+            }
+        }
+        Fill({r.Left + r.Width() / 5, r.Top + 3, r.Left + r.Width() / 3, r.Bottom - 3}, 0x00304050, true);
+        Fill({r.Right - r.Width() / 4, r.Top + r.Height() / 2, r.Right - 3, r.Bottom - 2}, 0x00C0C0F0, true);
+    }
+
     // The opaque pixels of from, mirrored left to right, over to (of from's size).
     void MirrorInto(const TRect& from, const TRect& to) {
         for (int y = 0; y < from.Height(); ++y) {
@@ -201,6 +221,15 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
                                  painter.AnyColor(), true);
                 }
                 break;
+            case TSheetKind::AnimationFrames: {
+                painter.Scene(cell);
+                const int centreX = (cell.Left + cell.Right) / 2;
+                const int centreY = (cell.Top + cell.Bottom) / 2;
+                const int reach = 1 + index % 4;
+                painter.Fill({centreX - reach, centreY - reach, centreX + reach, centreY + reach}, 0x0000E0FF,
+                             true);
+                break;
+            }
             case TSheetKind::MirroredRows:
             case TSheetKind::ReachingMirroredRows:
                 if (row == 0) {
@@ -268,6 +297,8 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"tall frames, one row", K::MirroredRows, 8, 1, {32, 64, 0, 0, 0, 0}},
         {"frames with narrow gutters", K::GutteredFrames, 6, 1, {35, 52, 0, 0, 0, 0}},
         {"frames widening in steps", K::SteppedFrames, 6, 1, {60, 102, 0, 0, 0, 0}},
+        {"animation frames that touch", K::AnimationFrames, 6, 1, {48, 40, 0, 0, 0, 0}},
+        {"animation frames that touch, narrow", K::AnimationFrames, 12, 1, {20, 30, 0, 0, 0, 0}},
         {"diamonds 64x32", K::Diamonds, 9, 9, {64, 32, 0, 0, 0, 0}},
         {"diamonds 96x48", K::Diamonds, 6, 4, {96, 48, 0, 0, 0, 0}},
         {"diamonds, last row partial", K::Diamonds, 8, 5, {64, 32, 0, 0, 0, 0}, 5},
