@@ -55,9 +55,14 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
     for (const bool drawn : {true, false}) {
         const std::optional<TAxisGrid> lines = DetectLines(axis, drawn ? LineRuns(axis, true) : runs);
         // Gutters of one width before the first and after the last of a row of pieces only look
-        // like the frame of one tile.
-        if (lines &&
-            !(WholeCells(axis, *lines) < 2 && mostlyBackground && DetectBackgroundGrid(axis, *background))) {
+        // like the frame of one tile (two blocks in a frame are as often one drawing).
+        if (lines && WholeCells(axis, *lines) < 2 && mostlyBackground) {
+            const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
+            if (pieces && WholeCells(axis, *pieces) >= kMinPiecesSetApart) {
+                continue;
+            }
+        }
+        if (lines) {
             return lines;
         }
     }

@@ -103,6 +103,32 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
     }
 }
 
+// A transparent background behind at least this share of a picture of two frames.
+constexpr int kMinClearShare = 4;
+
+// Two frames side by side or one above the other with nothing between them (a sprite facing left
+// above the same facing right): their outlines repeat the share of clear pixels along the lines.
+// Three or more alike shapes in a row are as often one drawing (a row of dots or stars).
+std::optional<TSheetGrid> TwoFrames(const TPictureProfile& profile) {
+    const TAxisProfile& across = profile.Across;
+    const TAxisProfile& down = profile.Down;
+    int64_t clear = 0;
+    for (const int count : across.TransparentCount) {
+        clear += count;
+    }
+    if (clear * kMinClearShare < int64_t(across.Extent) * down.Extent) {
+        return std::nullopt;
+    }
+    for (const TAxisProfile* axis : {&across, &down}) {
+        const std::optional<TAxisGrid> frames = RepeatingBackgroundShare(*axis, kTransparentKey);
+        if (frames && frames->Cell * 2 == axis->Extent) {
+            return axis == &across ? TSheetGrid{frames->Cell, down.Extent, 0, 0, 0, 0}
+                                   : TSheetGrid{across.Extent, frames->Cell, 0, 0, 0, 0};
+        }
+    }
+    return std::nullopt;
+}
+
 // Where the other axis holds pieces set apart by the background, a few lines of that background
 // across the whole picture are no chance: they part rows of pieces (frames facing left above frames
 // facing right) that need not repeat one another's pixels. They must cut the axis into whole cells
@@ -170,7 +196,7 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
         down.reset();
     }
     if (!across && !down) {
-        return std::nullopt;
+        return TwoFrames(profile);
     }
     if (!across) {
         across = RowsOfPieces(profile.Across, *down, profile.Down);
@@ -196,7 +222,7 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     // plain ground after a margin wider than half a block.
     if (TSheetLayout(grid, picture.Width(), picture.Height()).WholeCellCount() < 2 ||
         grid.OffsetX * 2 > grid.CellWd || grid.OffsetY * 2 > grid.CellHt) {
-        return std::nullopt;
+        return TwoFrames(profile);
     }
     return grid;
 }

@@ -222,7 +222,7 @@ struct TCorpus {
 const TCorpus kCorpora[] = {
     {"freeciv-data", FreecivSheets, 96},
     {"tiled", TiledSheets, 100},
-    {"pingus-data", PingusSheets, 78},
+    {"pingus-data", PingusSheets, 81},
 };
 
 class GridDetectRealSheetsTest : public testing::TestWithParam<TCorpus> {};

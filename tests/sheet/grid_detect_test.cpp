@@ -295,6 +295,7 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
         {"mirrored rows 32x44", K::MirroredRows, 8, 2, {32, 44, 0, 0, 0, 0}},
         {"mirrored rows reaching into one another", K::ReachingMirroredRows, 12, 2, {32, 32, 0, 0, 0, 0}},
         {"tall frames, one row", K::MirroredRows, 8, 1, {32, 64, 0, 0, 0, 0}},
+        {"two frames, one above the other", K::MirroredRows, 1, 2, {30, 30, 0, 0, 0, 0}},
         {"frames with narrow gutters", K::GutteredFrames, 6, 1, {35, 52, 0, 0, 0, 0}},
         {"frames widening in steps", K::SteppedFrames, 6, 1, {60, 102, 0, 0, 0, 0}},
         {"animation frames that touch", K::AnimationFrames, 6, 1, {48, 40, 0, 0, 0, 0}},
