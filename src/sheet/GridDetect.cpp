@@ -1,7 +1,6 @@
 #include "GridDetect.h"
 
-#include <cmath>
-#include <vector>
+#include <cstdint>
 
 #include "AxisBackground.h"
 #include "AxisFrames.h"
@@ -11,61 +10,6 @@
 #include "GridProfile.h"
 
 namespace {
-
-// The fewest lines of a row of pieces found from its share of background alone.
-constexpr int kMinRepeatingCell = 4;
-// How closely the background share of the lines must repeat from one row of pieces to the next,
-// against how much it varies along the axis: frames facing left above the same frames facing right
-// repeat it exactly, and the frames of one motion nearly.
-constexpr double kMaxShareChange = 0.1;
-
-// Per line: the pixels that have key.
-std::vector<int> KeyCounts(const TAxisProfile& axis, uint32_t key) {
-    if (key == kTransparentKey) {
-        return axis.TransparentCount;
-    }
-    if (key == axis.CornerKey) {
-        return axis.CornerCount;
-    }
-    std::vector<int> counts(size_t(axis.Extent));
-    for (int i = 0; i < axis.Extent; ++i) {
-        counts[size_t(i)] = axis.CountKey(i, key);
-    }
-    return counts;
-}
-
-// The smallest cell, filling the axis exactly from the first line, at which every line holds about
-// as much background as the line one cell further on.
-std::optional<TAxisGrid> RepeatingBackgroundShare(const TAxisProfile& axis, uint32_t key) {
-    const std::vector<int> counts = KeyCounts(axis, key);
-    const int n = axis.Extent;
-    double mean = 0;
-    for (const int count : counts) {
-        mean += count;
-    }
-    mean /= n;
-    double variation = 0;
-    for (const int count : counts) {
-        variation += std::abs(count - mean);
-    }
-    variation /= n;
-    if (variation <= 0) {
-        return std::nullopt;
-    }
-    for (int cell = kMinRepeatingCell; cell <= n / 2; ++cell) {
-        if (n % cell != 0) {
-            continue;
-        }
-        double change = 0;
-        for (int i = 0; i + cell < n; ++i) {
-            change += std::abs(counts[size_t(i)] - counts[size_t(i + cell)]);
-        }
-        if (change / (n - cell) <= kMaxShareChange * variation) {
-            return TAxisGrid{cell, 0, 0, TAxisEvidence::Background};
-        }
-    }
-    return std::nullopt;
-}
 
 // An axis along which nothing repeats is one cell: the whole extent, or the other axis's cell when
 // tiles that touch fill it evenly (square tiles whose rows happen to show no edges).
@@ -120,7 +64,7 @@ std::optional<TSheetGrid> TwoFrames(const TPictureProfile& profile) {
         return std::nullopt;
     }
     for (const TAxisProfile* axis : {&across, &down}) {
-        const std::optional<TAxisGrid> frames = RepeatingBackgroundShare(*axis, kTransparentKey);
+        const std::optional<TAxisGrid> frames = DetectRepeatingBackgroundShare(*axis, kTransparentKey);
         if (frames && frames->Cell * 2 == axis->Extent) {
             return axis == &across ? TSheetGrid{frames->Cell, down.Extent, 0, 0, 0, 0}
                                    : TSheetGrid{across.Extent, frames->Cell, 0, 0, 0, 0};
@@ -147,7 +91,7 @@ std::optional<TAxisGrid> RowsOfPieces(const TAxisProfile& axis, const TAxisGrid&
     if (rows && rows->Offset == 0 && axis.Extent % rows->Cell == 0) {
         return rows;
     }
-    return RepeatingBackgroundShare(axis, *background);
+    return DetectRepeatingBackgroundShare(axis, *background);
 }
 
 bool CutsRowsOfPieces(const std::optional<TAxisGrid>& rows, const std::optional<TAxisGrid>& pieces,
