@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-l10n-tools qt6-translations-l10n
   libgl-dev zlib1g-dev libisal-dev libpng-dev libspng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libgtest-dev libgmock-dev pkg-config xvfb xauth xclip xdotool fonts-ipafont-gothic python3-pil pngcheck
-  nlohmann-json3-dev tiled freeciv-data
+  nlohmann-json3-dev tiled freeciv-data pingus-data
   librsvg2-bin dpkg-dev file desktop-file-utils groff-base python3-debian openbox bash-completion
 )
 

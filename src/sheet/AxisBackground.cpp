@@ -7,6 +7,28 @@
 
 namespace {
 
+// The fewest lines of a row of pieces found from its share of background alone.
+constexpr int kMinRepeatingCell = 4;
+// How closely the background share of the lines must repeat from one row of pieces to the next,
+// against how much it varies along the axis: frames facing left above the same frames facing right
+// repeat it exactly, and the frames of one motion nearly.
+constexpr double kMaxShareChange = 0.1;
+
+// Per line: the pixels that have key.
+std::vector<int> KeyCounts(const TAxisProfile& axis, uint32_t key) {
+    if (key == kTransparentKey) {
+        return axis.TransparentCount;
+    }
+    if (key == axis.CornerKey) {
+        return axis.CornerCount;
+    }
+    std::vector<int> counts(size_t(axis.Extent));
+    for (int i = 0; i < axis.Extent; ++i) {
+        counts[size_t(i)] = axis.CountKey(i, key);
+    }
+    return counts;
+}
+
 // Share of the cells between the first and the last full one that may be empty.
 constexpr std::pair<int, int> kMaxEmptyBetween{1, 4};
 
@@ -204,4 +226,35 @@ int BackgroundLines(const std::vector<TLineRun>& runs, uint32_t key) {
 
 std::optional<TAxisGrid> DetectBackgroundGrid(const TAxisProfile& axis, uint32_t key) {
     return TBackgroundSearch(axis, key).Find();
+}
+
+std::optional<TAxisGrid> DetectRepeatingBackgroundShare(const TAxisProfile& axis, uint32_t key) {
+    const std::vector<int> counts = KeyCounts(axis, key);
+    const int n = axis.Extent;
+    double mean = 0;
+    for (const int count : counts) {
+        mean += count;
+    }
+    mean /= n;
+    double variation = 0;
+    for (const int count : counts) {
+        variation += std::abs(count - mean);
+    }
+    variation /= n;
+    if (variation <= 0) {
+        return std::nullopt;
+    }
+    for (int cell = kMinRepeatingCell; cell <= n / 2; ++cell) {
+        if (n % cell != 0) {
+            continue;
+        }
+        double change = 0;
+        for (int i = 0; i + cell < n; ++i) {
+            change += std::abs(counts[size_t(i)] - counts[size_t(i + cell)]);
+        }
+        if (change / (n - cell) <= kMaxShareChange * variation) {
+            return TAxisGrid{cell, 0, 0, TAxisEvidence::Background};
+        }
+    }
+    return std::nullopt;
 }

@@ -14,3 +14,8 @@ int BackgroundLines(const std::vector<TLineRun>& runs, uint32_t key);
 // Pieces (sprites, frames) on a background of key: the smallest steady grid whose every cell edge lies
 // in the background, or nullopt when none holds two pieces.
 std::optional<TAxisGrid> DetectBackgroundGrid(const TAxisProfile& axis, uint32_t key);
+
+// The smallest cell, filling the axis exactly from the first line, at which every line holds about
+// as much background of key as the line one cell further on: rows of frames whose outlines repeat
+// though their pixels do not (facing left, then right). nullopt when none does.
+std::optional<TAxisGrid> DetectRepeatingBackgroundShare(const TAxisProfile& axis, uint32_t key);

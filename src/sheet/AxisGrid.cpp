@@ -39,19 +39,34 @@ bool CutsAPiece(const TAxisProfile& axis, const TAxisGrid& pieces, uint32_t back
     return false;
 }
 
+// Whole cells of grid along the axis.
+int WholeCells(const TAxisProfile& axis, const TAxisGrid& grid) {
+    return (axis.Extent - grid.Offset + grid.Spacing) / (grid.Cell + grid.Spacing);
+}
+
 }  // namespace
 
 std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
-    if (std::optional<TAxisGrid> lines = DetectLines(axis, LineRuns(axis, true))) {
-        return lines;
-    }
     const std::vector<TLineRun> runs = LineRuns(axis, false);
-    if (std::optional<TAxisGrid> lines = DetectLines(axis, runs)) {
-        return lines;
-    }
     // Pieces on a background: some lines wholly background. A few such lines among tiles are chance.
     const std::optional<uint32_t> background = BackgroundKey(runs);
-    if (background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent) {
+    const bool mostlyBackground =
+        background && BackgroundLines(runs, *background) * kMostlyBackground >= axis.Extent;
+    for (const bool drawn : {true, false}) {
+        const std::optional<TAxisGrid> lines = DetectLines(axis, drawn ? LineRuns(axis, true) : runs);
+        // Gutters of one width before the first and after the last of a row of pieces only look
+        // like the frame of one tile (two blocks in a frame are as often one drawing).
+        if (lines && WholeCells(axis, *lines) < 2 && mostlyBackground) {
+            const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
+            if (pieces && WholeCells(axis, *pieces) >= kMinPiecesSetApart) {
+                continue;
+            }
+        }
+        if (lines) {
+            return lines;
+        }
+    }
+    if (mostlyBackground) {
         // Pieces that fit no grid (one sprite) have outlines, not tile edges; sprites that touch here
         // and there still leave gutters.
         const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
@@ -79,6 +94,16 @@ std::optional<TAxisGrid> DetectAxisGrid(const TAxisProfile& axis) {
         return pieces;
     }
     const std::optional<TAxisGrid> tiles = DetectRepetition(axis);
+    // Frames that fill their cells but for a gutter of background: few background lines, but all of
+    // them on the cell edges, cutting the axis into whole cells from the first line. Edges that
+    // repeat only faintly or after a margin are the frames' insides.
+    if (background && (!tiles || tiles->Evidence == TAxisEvidence::Faint || tiles->Offset != 0)) {
+        const std::optional<TAxisGrid> pieces = DetectBackgroundGrid(axis, *background);
+        if (pieces && pieces->Offset == 0 && axis.Extent % pieces->Cell == 0 &&
+            axis.Extent / pieces->Cell >= kMinPiecesSetApart) {
+            return pieces;
+        }
+    }
     if (!tiles) {
         // Pieces that touch here and there, or tiles whose edges stand out only faintly.
         const std::optional<TAxisGrid> pieces = DetectClearRepetition(axis);

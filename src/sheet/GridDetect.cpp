@@ -1,6 +1,11 @@
 #include "GridDetect.h"
 
+#include <cstdint>
+
+#include "AxisBackground.h"
+#include "AxisFrames.h"
 #include "AxisGrid.h"
+#include "AxisLines.h"
 #include "AxisRepetition.h"
 #include "GridProfile.h"
 
@@ -42,6 +47,60 @@ void SquareTiles(const TAxisGrid& tiles, const TAxisProfile& otherProfile, TAxis
     }
 }
 
+// A transparent background behind at least this share of a picture of two frames.
+constexpr int kMinClearShare = 4;
+
+// Two frames side by side or one above the other with nothing between them (a sprite facing left
+// above the same facing right): their outlines repeat the share of clear pixels along the lines.
+// Three or more alike shapes in a row are as often one drawing (a row of dots or stars).
+std::optional<TSheetGrid> TwoFrames(const TPictureProfile& profile) {
+    const TAxisProfile& across = profile.Across;
+    const TAxisProfile& down = profile.Down;
+    int64_t clear = 0;
+    for (const int count : across.TransparentCount) {
+        clear += count;
+    }
+    if (clear * kMinClearShare < int64_t(across.Extent) * down.Extent) {
+        return std::nullopt;
+    }
+    for (const TAxisProfile* axis : {&across, &down}) {
+        const std::optional<TAxisGrid> frames = DetectRepeatingBackgroundShare(*axis, kTransparentKey);
+        if (frames && frames->Cell * 2 == axis->Extent) {
+            return axis == &across ? TSheetGrid{frames->Cell, down.Extent, 0, 0, 0, 0}
+                                   : TSheetGrid{across.Extent, frames->Cell, 0, 0, 0, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the other axis holds pieces set apart by the background, a few lines of that background
+// across the whole picture are no chance: they part rows of pieces (frames facing left above frames
+// facing right) that need not repeat one another's pixels. They must cut the axis into whole cells
+// from the first line, as sheets are drawn. Rows of pieces that reach into one another show
+// themselves by the outlines of their frames: the share of background along the lines repeats.
+std::optional<TAxisGrid> RowsOfPieces(const TAxisProfile& axis, const TAxisGrid& pieces,
+                                      const TAxisProfile& piecesAxis) {
+    if (pieces.Evidence != TAxisEvidence::Background) {
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> background = BackgroundKey(LineRuns(piecesAxis, false));
+    if (!background) {
+        return std::nullopt;
+    }
+    const std::optional<TAxisGrid> rows = DetectBackgroundGrid(axis, *background);
+    if (rows && rows->Offset == 0 && axis.Extent % rows->Cell == 0) {
+        return rows;
+    }
+    return DetectRepeatingBackgroundShare(axis, *background);
+}
+
+bool CutsRowsOfPieces(const std::optional<TAxisGrid>& rows, const std::optional<TAxisGrid>& pieces,
+                      int extent) {
+    return rows && pieces && pieces->Evidence == TAxisEvidence::Background &&
+           rows->Evidence == TAxisEvidence::Repetition && rows->Spacing == 0 &&
+           (extent - rows->Offset) % rows->Cell != 0;
+}
+
 // A faint grid along one axis that the other axis does not bear out.
 bool IsUnconfirmed(const std::optional<TAxisGrid>& faint, const std::optional<TAxisGrid>& other) {
     return faint && faint->Evidence == TAxisEvidence::Faint && !other;
@@ -56,6 +115,20 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     const TPictureProfile profile = ProfilePicture(picture);
     std::optional<TAxisGrid> across = DetectAxisGrid(profile.Across);
     std::optional<TAxisGrid> down = DetectAxisGrid(profile.Down);
+    if (!across) {
+        across = DetectAnimationFrames(profile.Across);
+    }
+    if (!down) {
+        down = DetectAnimationFrames(profile.Down);
+    }
+    // Edges repeating inside one row of pieces set apart by the background (steps in the outline
+    // of a tall frame) cut a last row short; rows of pieces are drawn whole.
+    if (CutsRowsOfPieces(across, down, picture.Width())) {
+        across.reset();
+    }
+    if (CutsRowsOfPieces(down, across, picture.Height())) {
+        down.reset();
+    }
     // Faint edges or gutters along one axis only are as likely the strokes and gaps of one drawing
     // (an icon drawn on a pixel grid).
     const bool faintAcross = IsUnconfirmed(across, down);
@@ -67,7 +140,13 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
         down.reset();
     }
     if (!across && !down) {
-        return std::nullopt;
+        return TwoFrames(profile);
+    }
+    if (!across) {
+        across = RowsOfPieces(profile.Across, *down, profile.Down);
+    }
+    if (!down) {
+        down = RowsOfPieces(profile.Down, *across, profile.Across);
     }
     if (!across) {
         across = SingleCellAxis(picture.Width(), *down);
@@ -87,7 +166,7 @@ std::optional<TSheetGrid> DetectSheetGrid(const TPicture& picture) {
     // plain ground after a margin wider than half a block.
     if (TSheetLayout(grid, picture.Width(), picture.Height()).WholeCellCount() < 2 ||
         grid.OffsetX * 2 > grid.CellWd || grid.OffsetY * 2 > grid.CellHt) {
-        return std::nullopt;
+        return TwoFrames(profile);
     }
     return grid;
 }

@@ -219,6 +219,12 @@ TPictureProfile ProfilePicture(const TPicture& picture) {
         }
         return count;
     };
+    across.KeysAcross = [shared](int y, std::vector<uint32_t>& keys) { shared->Read(y, keys); };
+    down.KeysAcross = [shared, height](int x, std::vector<uint32_t>& keys) {
+        for (int y = 0; y < height; ++y) {
+            keys[size_t(y)] = shared->KeyAt(x, y);
+        }
+    };
     FinishEdges(across, acrossSums, (height + rowStep - 1) / rowStep);
     FinishEdges(down, downSums, int((size_t(width) + columnStep - 1) / columnStep));
     return profile;

@@ -27,6 +27,9 @@ struct TAxisProfile {
     // Counts the pixels of a line that have a key, reading the picture (which must outlive the
     // profile); for the few lines where a count of another key is needed.
     std::function<int(int line, uint32_t key)> CountKey;
+    // Reads the keys of the pixels along the axis (one per line) at one place across it: a row of the
+    // picture for the across axis, a column for the down axis. keys must hold Extent keys.
+    std::function<void(int place, std::vector<uint32_t>& keys)> KeysAcross;
 };
 
 // The key of every fully transparent pixel.

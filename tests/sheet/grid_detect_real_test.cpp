@@ -1,5 +1,6 @@
-// Grid detection on real tile sheets whose grid the program using them declares: Freeciv's tile
-// sheets (freeciv-data) and Tiled's example tile sets (tiled). Skipped when neither is installed.
+// Grid detection on real sheets whose grid the program using them declares: Freeciv's tile sheets
+// (freeciv-data), Tiled's example tile sets (tiled) and Pingus's sprite sheets (pingus-data). Each
+// collection is measured on its own and skipped when its package is not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,7 +95,85 @@ std::vector<TDeclaredSheet> ReadTiledSets(const fs::path& file) {
     return sheets;
 }
 
-std::vector<TDeclaredSheet> InstalledSheets() {
+// The frames of one Pingus sprite description: the picture, the frame size, where the frames start
+// and how many there are.
+struct TPingusSprite {
+    fs::path Picture;
+    int Width = 0;
+    int Height = 0;
+    int X = 0;
+    int Y = 0;
+    int Frames = 1;
+};
+
+std::optional<std::pair<int, int>> PingusPair(const std::string& text, const std::string& name) {
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex("\\(" + name + "\\s+(-?\\d+)\\s+(-?\\d+)\\)"))) {
+        return std::nullopt;
+    }
+    return std::pair(std::stoi(match[1].str()), std::stoi(match[2].str()));
+}
+
+// A sprite with a frame size; pictures named from the data folder start with a slash.
+std::optional<TPingusSprite> ReadPingusSprite(const fs::path& file, const fs::path& dataFolder) {
+    const std::string text = ReadText(file);
+    std::smatch image;
+    const std::optional<std::pair<int, int>> size = PingusPair(text, "size");
+    if (!std::regex_search(text, image, std::regex("\\(image\\s+\"([^\"]+)\"")) || !size) {
+        return std::nullopt;
+    }
+    const std::string name = image[1].str();
+    const fs::path picture = name.front() == '/' ? dataFolder / name.substr(1) : file.parent_path() / name;
+    const std::pair<int, int> position = PingusPair(text, "position").value_or(std::pair(0, 0));
+    const std::pair<int, int> array = PingusPair(text, "array").value_or(std::pair(1, 1));
+    return TPingusSprite{
+        picture.lexically_normal(), size->first, size->second, position.first, position.second,
+        array.first * array.second};
+}
+
+// The sheets of Pingus's sprites: the sprites that share a picture (say, walking left in one row and
+// right in the next) declare one grid when they share a frame size and start on one grid, and a
+// sheet when they hold at least two frames between them.
+std::vector<TDeclaredSheet> PingusSheets() {
+    const fs::path data = "/usr/share/games/pingus/data";
+    std::map<fs::path, std::vector<TPingusSprite>> byPicture;
+    if (fs::is_directory(data)) {
+        for (const auto& entry : fs::recursive_directory_iterator(data)) {
+            if (entry.path().extension() == ".sprite") {
+                if (std::optional<TPingusSprite> sprite = ReadPingusSprite(entry.path(), data)) {
+                    byPicture[sprite->Picture].push_back(*sprite);
+                }
+            }
+        }
+    }
+    std::vector<TDeclaredSheet> sheets;
+    for (const auto& [picture, sprites] : byPicture) {
+        if (picture.extension() != ".png" || !fs::exists(picture)) {
+            continue;
+        }
+        const TPingusSprite& first = sprites.front();
+        std::map<std::pair<int, int>, int> framesAt;
+        bool oneGrid = true;
+        for (const TPingusSprite& sprite : sprites) {
+            oneGrid = oneGrid && sprite.Width == first.Width && sprite.Height == first.Height &&
+                      (sprite.X - first.X) % first.Width == 0 && (sprite.Y - first.Y) % first.Height == 0;
+            // Several sprites show the same frames (say, the ones of another speed).
+            framesAt[{sprite.X, sprite.Y}] = std::max(framesAt[{sprite.X, sprite.Y}], sprite.Frames);
+        }
+        int frames = 0;
+        for (const auto& [position, count] : framesAt) {
+            frames += count;
+        }
+        if (oneGrid && frames >= 2) {
+            sheets.push_back(
+                {picture.string(),
+                 {first.Width, first.Height, first.X % first.Width, first.Y % first.Height, 0, 0}});
+        }
+    }
+    return sheets;
+}
+
+std::vector<TDeclaredSheet> FreecivSheets() {
     std::vector<TDeclaredSheet> sheets;
     const fs::path freeciv = "/usr/share/games/freeciv";
     if (fs::is_directory(freeciv)) {
@@ -106,6 +185,11 @@ std::vector<TDeclaredSheet> InstalledSheets() {
             }
         }
     }
+    return sheets;
+}
+
+std::vector<TDeclaredSheet> TiledSheets() {
+    std::vector<TDeclaredSheet> sheets;
     const fs::path tiled = "/usr/share/doc/tiled/examples";
     if (fs::is_directory(tiled)) {
         for (const auto& entry : fs::recursive_directory_iterator(tiled)) {
@@ -116,14 +200,6 @@ std::vector<TDeclaredSheet> InstalledSheets() {
             }
         }
     }
-    return sheets;
-}
-
-// The share of exact grids measured when the test was written; falling below it is a regression.
-constexpr int kMinExactPercent = 96;
-
-TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
-    std::vector<TDeclaredSheet> sheets = InstalledSheets();
     // Several maps name one tile set.
     std::sort(sheets.begin(), sheets.end(), [](const TDeclaredSheet& a, const TDeclaredSheet& b) {
         return fs::weakly_canonical(a.Picture) < fs::weakly_canonical(b.Picture);
@@ -133,8 +209,29 @@ TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
                                  return fs::weakly_canonical(a.Picture) == fs::weakly_canonical(b.Picture);
                              }),
                  sheets.end());
+    return sheets;
+}
+
+struct TCorpus {
+    const char* Package;
+    std::vector<TDeclaredSheet> (*Sheets)();
+    // The share of exact grids measured when the corpus was added; falling below it is a regression.
+    int MinExactPercent;
+};
+
+const TCorpus kCorpora[] = {
+    {"freeciv-data", FreecivSheets, 96},
+    {"tiled", TiledSheets, 100},
+    {"pingus-data", PingusSheets, 81},
+};
+
+class GridDetectRealSheetsTest : public testing::TestWithParam<TCorpus> {};
+
+TEST_P(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
+    const TCorpus& corpus = GetParam();
+    const std::vector<TDeclaredSheet> sheets = corpus.Sheets();
     if (sheets.empty()) {
-        GTEST_SKIP() << "neither freeciv-data nor tiled is installed";
+        GTEST_SKIP() << corpus.Package << " is not installed";
     }
     int exact = 0;
     int measured = 0;
@@ -154,13 +251,20 @@ TEST(GridDetectRealSheetsTest, FindsTheDeclaredGridOfMostSheets) {
                       << Describe(found) << '\n';
         }
     }
-    std::cout << exact << " of " << measured << " sheets exact\n";
-    EXPECT_GE(exact * 100, measured * kMinExactPercent);
+    std::cout << corpus.Package << ": " << exact << " of " << measured << " sheets exact\n";
+    EXPECT_GE(exact * 100, measured * corpus.MinExactPercent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpora, GridDetectRealSheetsTest, testing::ValuesIn(kCorpora),
+                         [](const testing::TestParamInfo<TCorpus>& info) {
+                             std::string name = info.param.Package;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 // Freeciv's ocean tiles repeated into a large isometric sheet: the steps in the outlines of pixel-art
 // diamonds repeat at a fraction of the tile all over it.
-TEST(GridDetectRealSheetsTest, FindsTheTilesOfALargeIsometricSheet) {
+TEST(GridDetectIsometricSheetTest, FindsTheTilesOfALargeIsometricSheet) {
     const fs::path ocean = "/usr/share/games/freeciv/amplio2/ocean.png";
     if (!fs::exists(ocean)) {
         GTEST_SKIP() << "freeciv-data is not installed";

@@ -1,6 +1,7 @@
 // Grid detection on generated sheets of every kind it must recognise, and on pictures without a grid.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,6 +21,20 @@ enum class TSheetKind {
     TouchingSprites,   // sprites on a transparent background, some standing on a ground that spans
                        // their cell, so no line between cells is wholly clear
     Diamonds,          // isometric tiles: diamonds on a transparent background meeting at their tips
+    // Frames as tall as their cells but for a clear line above and below, on a transparent
+    // background; the rows after the first show the first row's frames mirrored (facing the other way).
+    MirroredRows,
+    // The same with every third frame's feet reaching two lines into the cell below: no line between
+    // the rows is wholly clear.
+    ReachingMirroredRows,
+    // Tall sprites holding a bar that fills their cell's width but for two clear columns on the left:
+    // few clear columns, all on the cell edges.
+    GutteredFrames,
+    // Frames whose outline widens in steps every 16 lines, which do not divide the cell's height.
+    SteppedFrames,
+    // Opaque frames of one animation that touch: the same scene in every frame, smooth across the
+    // frames' edges, with a light that grows from frame to frame.
+    AnimationFrames,
 };
 
 struct TSheetSpec {
@@ -99,6 +114,44 @@ public:
         Fill({x + w / 3, y + h / 2, x + w / 2, y + h - 1}, AnyColor(), true);
     }
 
+    // A frame filling r but for a clear line above and below: a body and a narrower head.
+    void TallSprite(const TRect& r) {
+        const int w = std::max(2, r.Width() * Uniform(50, 70) / 100);
+        const int x = r.Left + (r.Width() - w) / 2 + Uniform(-1, 1);
+        const int h = r.Height() - 2;
+        Fill({x, r.Top + 1 + h / 3, x + w, r.Bottom - 1}, AnyColor(), true);
+        Fill({x + w / 4, r.Top + 1, x + w - w / 4, r.Top + 1 + h / 3}, AnyColor(), true);
+    }
+
+    // A scene filling r that is the same wherever r lies and continues smoothly across its left and
+    // right edges: a wave of colour with two fixed blocks on it.
+    void Scene(const TRect& r) {
+        constexpr double kTurn = 6.283185307179586;
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            for (int x = r.Left; x < r.Right; ++x) {
+                const double phase = kTurn * (x - r.Left) / r.Width();
+                const int red = 128 + int(100 * std::sin(phase));
+                const int green = 40 + 150 * (y - r.Top) / r.Height();
+                Fill({x, y, x + 1, y + 1}, TColor(red | green << 8 | 0x60 << 16), true);
+            }
+        }
+        Fill({r.Left + r.Width() / 5, r.Top + 3, r.Left + r.Width() / 3, r.Bottom - 3}, 0x00304050, true);
+        Fill({r.Right - r.Width() / 4, r.Top + r.Height() / 2, r.Right - 3, r.Bottom - 2}, 0x00C0C0F0, true);
+    }
+
+    // The opaque pixels of from, mirrored left to right, over to (of from's size).
+    void MirrorInto(const TRect& from, const TRect& to) {
+        for (int y = 0; y < from.Height(); ++y) {
+            for (int x = 0; x < from.Width(); ++x) {
+                const int sourceX = from.Right - 1 - x;
+                if (alpha_.ScanLine(from.Top + y)[sourceX] == kAlphaOpaque) {
+                    Fill({to.Left + x, to.Top + y, to.Left + x + 1, to.Top + y + 1},
+                         pixels_.Pixel(sourceX, from.Top + y), true);
+                }
+            }
+        }
+    }
+
     TPicture Picture() const { return TPicture(pixels_, alpha_); }
 
 private:
@@ -154,6 +207,41 @@ TPicture MakeSheet(const TSheetSpec& spec, unsigned seed) {
             case TSheetKind::Diamonds:
                 painter.Diamond(cell);
                 break;
+            case TSheetKind::GutteredFrames:
+                painter.TallSprite({cell.Left + 2, cell.Top, cell.Right, cell.Bottom});
+                painter.Fill(
+                    {cell.Left + 2, cell.Top + g.CellHt / 3, cell.Right, cell.Top + 2 * g.CellHt / 3},
+                    painter.AnyColor(), true);
+                break;
+            case TSheetKind::SteppedFrames:
+                for (int step = 0; step * 16 < g.CellHt; ++step) {
+                    const int inset = std::max(1, g.CellWd / 2 - 6 - step * 5);
+                    painter.Fill({cell.Left + inset, cell.Top + step * 16, cell.Right - inset,
+                                  std::min(cell.Bottom, cell.Top + step * 16 + 16)},
+                                 painter.AnyColor(), true);
+                }
+                break;
+            case TSheetKind::AnimationFrames: {
+                painter.Scene(cell);
+                const int centreX = (cell.Left + cell.Right) / 2;
+                const int centreY = (cell.Top + cell.Bottom) / 2;
+                const int reach = 1 + index % 4;
+                painter.Fill({centreX - reach, centreY - reach, centreX + reach, centreY + reach}, 0x0000E0FF,
+                             true);
+                break;
+            }
+            case TSheetKind::MirroredRows:
+            case TSheetKind::ReachingMirroredRows:
+                if (row == 0) {
+                    painter.TallSprite(cell);
+                    if (spec.kind == TSheetKind::ReachingMirroredRows && index % 3 == 1) {
+                        painter.Fill({cell.Left + 4, cell.Bottom - 1, cell.Left + 12, cell.Bottom + 2},
+                                     painter.AnyColor(), true);
+                    }
+                } else {
+                    painter.MirrorInto({left, g.OffsetY, left + g.CellWd, g.OffsetY + g.CellHt}, cell);
+                }
+                break;
         }
         if (spec.overhang && index % 3 == 0) {
             const int reach = g.SpacingX + 2;
@@ -203,6 +291,15 @@ TEST(GridDetectTest, FindsTheGridOfEveryKindOfSheet) {
          8},
         {"touching sprites", K::TouchingSprites, 10, 6, {32, 32, 0, 0, 0, 0}},
         {"touching sprites, four rows", K::TouchingSprites, 20, 4, {30, 30, 0, 0, 0, 0}},
+        {"mirrored rows", K::MirroredRows, 8, 2, {32, 32, 0, 0, 0, 0}},
+        {"mirrored rows 32x44", K::MirroredRows, 8, 2, {32, 44, 0, 0, 0, 0}},
+        {"mirrored rows reaching into one another", K::ReachingMirroredRows, 12, 2, {32, 32, 0, 0, 0, 0}},
+        {"tall frames, one row", K::MirroredRows, 8, 1, {32, 64, 0, 0, 0, 0}},
+        {"two frames, one above the other", K::MirroredRows, 1, 2, {30, 30, 0, 0, 0, 0}},
+        {"frames with narrow gutters", K::GutteredFrames, 6, 1, {35, 52, 0, 0, 0, 0}},
+        {"frames widening in steps", K::SteppedFrames, 6, 1, {60, 102, 0, 0, 0, 0}},
+        {"animation frames that touch", K::AnimationFrames, 6, 1, {48, 40, 0, 0, 0, 0}},
+        {"animation frames that touch, narrow", K::AnimationFrames, 12, 1, {20, 30, 0, 0, 0, 0}},
         {"diamonds 64x32", K::Diamonds, 9, 9, {64, 32, 0, 0, 0, 0}},
         {"diamonds 96x48", K::Diamonds, 6, 4, {96, 48, 0, 0, 0, 0}},
         {"diamonds, last row partial", K::Diamonds, 8, 5, {64, 32, 0, 0, 0, 0}, 5},
