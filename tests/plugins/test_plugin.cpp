@@ -87,11 +87,6 @@ std::vector<uint8_t> Pixels24(bool topDown) {
     return rows;
 }
 
-// Blocks handed over with an error are this large, so that a host that leaks them shows it.
-constexpr size_t kLeakedBlockBytes = size_t(64) << 20;
-// What a lying block claims to hold.
-constexpr uint64_t kClaimedBytes = uint64_t(1) << 30;
-
 struct Result {
     int32_t code = kSpiOk;
     std::vector<uint8_t> info;
@@ -198,6 +193,11 @@ int32_t GetPictureInfo(const char* fileName, int64_t offset, uint32_t flag, SpiP
 #endif
 
 #ifndef SPI_NO_PICTURE
+// Blocks handed over with an error are this large, so that a host that leaks them shows it.
+constexpr size_t kLeakedBlockBytes = size_t(64) << 20;
+// What a lying block claims to hold.
+constexpr uint64_t kClaimedBytes = uint64_t(1) << 30;
+
 int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL* bitmapInfo, HGLOBAL* bits,
                    SpiProgressCallback progress, intptr_t progressData) {
     Log("GetPicture", std::to_string(offset) + " " + std::to_string(flag) + " " +
