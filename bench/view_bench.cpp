@@ -81,21 +81,31 @@ struct TSubject {
     QSize View;
 };
 
-void Open(TSubject& subject) {
-    subject.Prompt = std::make_unique<TSilentPrompt>();
-    subject.Window = std::make_unique<TfmMain>(*subject.Prompt, QStringList());
-    TfmMain& window = *subject.Window;
-    window.show();
+// A window of its own, shown, with no picture yet.
+TfmMain& ShowWindow(std::unique_ptr<TSilentPrompt>& prompt, std::unique_ptr<TfmMain>& window) {
+    prompt = std::make_unique<TSilentPrompt>();
+    window = std::make_unique<TfmMain>(*prompt, QStringList());
+    window->show();
     QApplication::processEvents();
-    // Made in place and moved in, so the large picture is never copied.
-    TBitmap pixels(subject.Side, subject.Side, pf24bit);
+    return *window;
+}
+
+// A side x side patterned picture, with a patterned alpha plane when asked; made in place and moved
+// out, so the large picture is never copied.
+TPicture PatternPicture(int side, bool alpha) {
+    TBitmap pixels(side, side, pf24bit);
     FillPattern(pixels);
     TBitmap plane;
-    if (subject.Alpha) {
-        plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
+    if (alpha) {
+        plane = NewAlphaPlane(side, side, kAlphaOpaque);
         FillPattern(plane);
     }
-    window.Document().Open(TPicture(std::move(pixels), std::move(plane)), "");
+    return TPicture(std::move(pixels), std::move(plane));
+}
+
+void Open(TSubject& subject) {
+    TfmMain& window = ShowWindow(subject.Prompt, subject.Window);
+    window.Document().Open(PatternPicture(subject.Side, subject.Alpha), "");
     if (subject.Grid) {
         window.edWd->setText("1");
         window.edHt->setText("1");
@@ -149,16 +159,8 @@ struct TPreviewSubject {
 };
 
 void OpenPreview(TPreviewSubject& subject) {
-    subject.Prompt = std::make_unique<TSilentPrompt>();
-    subject.Window = std::make_unique<TfmMain>(*subject.Prompt, QStringList());
-    TfmMain& window = *subject.Window;
-    window.show();
-    QApplication::processEvents();
-    TBitmap pixels(subject.Side, subject.Side, pf24bit);
-    FillPattern(pixels);
-    TBitmap plane = NewAlphaPlane(subject.Side, subject.Side, kAlphaOpaque);
-    FillPattern(plane);
-    window.Document().Open(TPicture(std::move(pixels), std::move(plane)), "");
+    TfmMain& window = ShowWindow(subject.Prompt, subject.Window);
+    window.Document().Open(PatternPicture(subject.Side, true), "");
     window.edWd->setText(QString::number(kPreviewCell));
     window.edHt->setText(QString::number(kPreviewCell));
     const int middle = subject.Side / 2;
@@ -178,13 +180,10 @@ void PreviewStep(TPreviewSubject& subject, QElapsedTimer& timer) {
 // The fastest paint of the whole view of a side x side picture fitted to it by Fit Whole Picture:
 // far below the lowest zoom-out step for a sheet larger than the screen.
 double FittedPaintMs(int side, QSize& view) {
-    TSilentPrompt prompt;
-    TfmMain window(prompt, QStringList());
-    window.show();
-    QApplication::processEvents();
-    TBitmap pixels(side, side, pf24bit);
-    FillPattern(pixels);
-    window.Document().Open(TPicture(std::move(pixels)), "");
+    std::unique_ptr<TSilentPrompt> prompt;
+    std::unique_ptr<TfmMain> shown;
+    TfmMain& window = ShowWindow(prompt, shown);
+    window.Document().Open(PatternPicture(side, false), "");
     window.mnFitWholeClick();
     QApplication::processEvents();
     view = window.Graph->size();

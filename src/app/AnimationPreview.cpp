@@ -13,6 +13,7 @@
 
 #include "DisplayRender.h"
 #include "Document.h"
+#include "ToolGlyphs.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ constexpr int kFpsEditWidth = 56;
 constexpr int kMaxShownSide = 4096;
 // Sprites are small: they start at 2x.
 constexpr int kDefaultScaleIndex = 1;
-
-QToolButton* PlayerButton(QWidget* parent, const char* name, const QString& hint, const QIcon& glyph) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setIcon(glyph);
-    button->setAutoRaise(true);
-    return button;
-}
 
 }  // namespace
 
@@ -50,11 +42,11 @@ TfmAnimationPreview::TfmAnimationPreview(const TDocument& document, QWidget* par
     imFrame->setObjectName("imFrame");
     sbFrame->setWidget(imFrame);
 
-    btnPrevious = PlayerButton(this, "btnPrevious", tr("前のフレーム"),
-                               style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    btnPlay = PlayerButton(this, "btnPlay", tr("再生"), style()->standardIcon(QStyle::SP_MediaPlay));
+    btnPrevious = GlyphButton(this, "btnPrevious", tr("前のフレーム"),
+                              style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    btnPlay = GlyphButton(this, "btnPlay", tr("再生"), style()->standardIcon(QStyle::SP_MediaPlay));
     btnNext =
-        PlayerButton(this, "btnNext", tr("次のフレーム"), style()->standardIcon(QStyle::SP_MediaSeekForward));
+        GlyphButton(this, "btnNext", tr("次のフレーム"), style()->standardIcon(QStyle::SP_MediaSeekForward));
     lbFrame = new QLabel(this);
     lbFrame->setObjectName("lbFrame");
     seFps = new QSpinBox(this);

@@ -37,15 +37,6 @@ constexpr int kMaxToolBarSpacing = 999;
 constexpr const char* kInitialCellText = "32";
 constexpr const char* kExternalProgramHint = "*.exe";
 
-QToolButton* GlyphButton(QWidget* parent, const char* name, const QString& hint, const QIcon& glyph) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setIcon(glyph);
-    button->setAutoRaise(true);
-    return button;
-}
-
 QLineEdit* CellEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(kInitialCellText, parent);
     edit->setObjectName(name);

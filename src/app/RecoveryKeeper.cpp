@@ -32,12 +32,7 @@ void TRecoveryKeeper::DocumentChanged(TDocumentChange change) {
     const auto start = Now();
     if (!document_.Modified()) {
         // Nothing unsaved: no copy to make, none to keep.
-        dueTimer_.stop();
-        stepTimer_.stop();
-        copy_.reset();
-        schedule_.Copied();
-        pictureChanged_ = false;
-        pictureWritten_ = false;
+        StopCopying();
         if (std::exchange(copiesToRemove_, false)) {
             writer_.Remove();
         }
@@ -115,13 +110,17 @@ void TRecoveryKeeper::Measured(TClock::time_point start) {
         std::max(longestPause_, std::chrono::duration_cast<std::chrono::nanoseconds>(Now() - start));
 }
 
-void TRecoveryKeeper::Discard() {
+void TRecoveryKeeper::StopCopying() {
     dueTimer_.stop();
     stepTimer_.stop();
     copy_.reset();
     schedule_.Copied();
     pictureChanged_ = false;
     pictureWritten_ = false;
+}
+
+void TRecoveryKeeper::Discard() {
+    StopCopying();
     copiesToRemove_ = false;
     writer_.Remove();
 }

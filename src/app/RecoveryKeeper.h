@@ -54,6 +54,8 @@ public:
     std::function<void(const TUserText& reason)> OnFailure;
 
 private:
+    // No copy due, none under way, and nothing in one to write.
+    void StopCopying();
     void ArmDueTimer();
     void ReportFailure();
     void Measured(TClock::time_point start);

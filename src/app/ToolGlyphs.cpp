@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace {
 
@@ -28,4 +29,13 @@ QIcon ZoomGlyph(TZoomGlyph kind) {
                          QPointF(kLensCentre, kLensCentre + kMarkHalf));
     }
     return QIcon(glyph);
+}
+
+QToolButton* GlyphButton(QWidget* parent, const char* name, const QString& hint, const QIcon& glyph) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(glyph);
+    button->setAutoRaise(true);
+    return button;
 }
