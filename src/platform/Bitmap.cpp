@@ -126,6 +126,29 @@ void TBitmap::SetSizeUnfilled(int width, int height) {
     Changed();
 }
 
+void TBitmap::SetSizeForOverwrite(int width, int height) {
+    CheckSize(width, height);
+    const int64_t rowBytes = DibRowBytes(width, BitCount());
+    pixels_ = TPixelMemory::ForOverwrite(size_t(rowBytes * height));
+    width_ = width;
+    height_ = height;
+    rowBytes_ = int(rowBytes);
+    Changed();
+}
+
+void TBitmap::KeepRowsZeroRest(int end) {
+    end = std::clamp(end, 0, height_);
+    if (end == height_) {
+        return;
+    }
+    TPixelMemory zeroed(pixels_.Size());
+    if (end > 0) {
+        std::memcpy(zeroed.Data(), pixels_.Data(), size_t(end) * size_t(rowBytes_));
+    }
+    pixels_ = std::move(zeroed);
+    Changed();
+}
+
 void TBitmap::AdoptPixels(TPixelMemory pixels, int width, int height) {
     CheckSize(width, height);
     const int64_t rowBytes = DibRowBytes(width, BitCount());

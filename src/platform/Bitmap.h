@@ -59,6 +59,12 @@ public:
     // whitens the rest with WhitenRows and WhitenPixels once it is done, so a file that declares a
     // huge picture costs memory only for the rows it holds.
     void SetSizeUnfilled(int width, int height);
+    // Sizes the bitmap like SetSizeUnfilled, but with bytes of undefined value, for a decoder that
+    // writes every byte of every row, padding included, or calls KeepRowsZeroRest when it stops
+    // early.
+    void SetSizeForOverwrite(int width, int height);
+    // Rows end and below become zero bytes, committing no memory for them; the rows above stay.
+    void KeepRowsZeroRest(int end);
     // Takes over pixels laid out as rows of this format (DibRowBytes each, top row first) for a
     // picture of the given size; raises when the memory does not hold them.
     void AdoptPixels(TPixelMemory pixels, int width, int height);

@@ -27,6 +27,21 @@ TPixelMemory::TPixelMemory(size_t size) {
     size_ = size;
 }
 
+TPixelMemory TPixelMemory::ForOverwrite(size_t size) {
+    TPixelMemory memory;
+    if (size == 0) {
+        return memory;
+    }
+    // Unlike calloc, malloc does not clear a block it hands out again, so a picture decoded after
+    // another of its size does not pay for clearing bytes that it writes anyway.
+    memory.data_.reset(static_cast<uint8_t*>(std::malloc(size)));
+    if (!memory.data_) {
+        throw std::bad_alloc();
+    }
+    memory.size_ = size;
+    return memory;
+}
+
 TPixelMemory::TPixelMemory(const TPixelMemory& other) {
     if (other.size_ == 0) {
         return;

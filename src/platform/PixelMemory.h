@@ -21,6 +21,9 @@ public:
     uint8_t* Data() { return data_ ? data_.get() + offset_ : nullptr; }
     const uint8_t* Data() const { return data_ ? data_.get() + offset_ : nullptr; }
     size_t Size() const { return size_; }
+    // Memory of size bytes whose contents are left as they come, for a writer that sets every byte
+    // before anything reads it; raises std::bad_alloc like the constructor.
+    static TPixelMemory ForOverwrite(size_t size);
     // Gives the memory back.
     void Clear();
     // Takes over a block from malloc whose pixels, size bytes, start offset bytes into it.

@@ -21,7 +21,11 @@ void TGLDCustomGraphicReadStream::CreateDIB() {
     Bitmap->SetTransparent(false);
     Bitmap->SetPixelFormat(RAVPixelFormat(BitCount));
     // The decoder writes the rows the file delivers and whitens the rest at its end.
-    Bitmap->SetSizeUnfilled(Width, Height);
+    if (WritesEveryByte) {
+        Bitmap->SetSizeForOverwrite(Width, Height);
+    } else {
+        Bitmap->SetSizeUnfilled(Width, Height);
+    }
     if (colorBuf_) {
         Bitmap->SetPalette(CreatePaletteHandle(colorBuf_.get(), PaletteCount).ToEntries());
     }
@@ -39,6 +43,7 @@ void TGLDCustomGraphicReadStream::LoadFromStream(TBitmap& bitmap, TStream& strea
         SetLoadStream(stream, size);
         Bitmap = &bitmap;
         Comment.clear();
+        WritesEveryByte = false;
         PaletteCount = 0;
         ResolutionUnit = 0;
         ResolutionX = 0;

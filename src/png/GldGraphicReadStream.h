@@ -46,6 +46,9 @@ public:
     uint32_t ResolutionY = 0;
     // Not owned; set by LoadFromStream.
     TBitmap* Bitmap = nullptr;
+    // Set by a decoder that writes every byte of every row of the bitmap, padding included, or keeps
+    // what it wrote with KeepRowsZeroRest: CreateDIB then leaves the bytes undefined instead of zero.
+    bool WritesEveryByte = false;
     // Handed to the progress event; nothing in the codec sets it.
     std::string ProgressMessage;
 

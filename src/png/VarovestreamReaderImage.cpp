@@ -56,7 +56,11 @@ void TVAROVEReadStream::CreateDIB() {
         TGLDPalRGB grays[kMaxColorTableEntries];
         const int count = CreateGrayScalePalette(grays, kAlphaBits);
         AlphaBitmap->SetPalette(TPaletteEntries(grays, grays + count));
-        AlphaBitmap->SetSizeUnfilled(Width, Height);
+        if (WritesEveryByte && alphaChannel_) {
+            AlphaBitmap->SetSizeForOverwrite(Width, Height);
+        } else {
+            AlphaBitmap->SetSizeUnfilled(Width, Height);
+        }
         alphaTarget_ = AlphaBitmap;
     }
 }
@@ -125,6 +129,9 @@ void TVAROVEReadStream::ReadImage() {
     BitCount = format.TargetBitCount;
     SourceBitDepth = format.SourceBitDepth;
     info_.BitsPerPixel = format.PngBitsPerPixel;
+    // Rows of whole bytes in order from the top are written whole, so their memory need not be
+    // cleared first.
+    WritesEveryByte = !header.Interlaced && format.TargetBitCount >= kBitsPerByte;
     CreateDIB();
     GetBufMem(format);
     const int64_t totalRows = header.Interlaced ? Adam7TotalRows(Height) : Height;
@@ -132,17 +139,28 @@ void TVAROVEReadStream::ReadImage() {
     const TReadMark imageData = Mark();
     const int64_t firstChunkBytes = chunkBytesLeft_;
     const int firstRowNumber = rowNumber_;
-    if (!DecodePasses(format)) {
-        // The picture is made again from nothing, so that its rows and its message are zlib's.
-        ReturnTo(imageData);
-        chunkBytesLeft_ = firstChunkBytes;
-        chunkType_ = kChunkIDAT;
-        rowNumber_ = firstRowNumber;
-        ZLIBDecodeRestartWithZlib(info_);
-        CreateDIB();
-        FreeBufMem();
-        GetBufMem(format);
-        DecodePasses(format);
+    try {
+        if (!DecodePasses(format)) {
+            // The picture is made again from nothing, so that its rows and its message are zlib's.
+            ReturnTo(imageData);
+            chunkBytesLeft_ = firstChunkBytes;
+            chunkType_ = kChunkIDAT;
+            rowNumber_ = firstRowNumber;
+            ZLIBDecodeRestartWithZlib(info_);
+            CreateDIB();
+            FreeBufMem();
+            GetBufMem(format);
+            DecodePasses(format);
+        }
+    } catch (...) {
+        // A picture broken off keeps the rows decoded so far above zero bytes.
+        if (WritesEveryByte) {
+            Bitmap->KeepRowsZeroRest(rowNumber_ - firstRowNumber);
+            if (alphaTarget_ && alphaChannel_) {
+                alphaTarget_->KeepRowsZeroRest(rowNumber_ - firstRowNumber);
+            }
+        }
+        throw;
     }
     chunks_.Include(pcIDAT);
 }
@@ -243,6 +261,12 @@ bool TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TR
     }
     if (alphaLine && alphaChannel_ && alphaOut != alphaLine) {
         format.AlphaPlacer(alphaLine, alphaOut, alpha);
+    }
+    if (WritesEveryByte) {
+        std::memset(line + pixels.RowBytes, 0, size_t(Bitmap->RowBytes() - pixels.RowBytes));
+        if (alphaLine && alphaChannel_) {
+            std::memset(alphaLine + alpha.RowBytes, 0, size_t(alphaTarget_->RowBytes() - alpha.RowBytes));
+        }
     }
 
     if (!encoded) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -141,6 +142,66 @@ TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap) 
         if (std::string(c.Message).find("Bit") != std::string::npos ||
             std::string(c.Message).find("AlphaChannel") != std::string::npos) {
             EXPECT_TRUE(CallerBitmapUntouched(out));
+        }
+    }
+}
+
+// The bitmaps of a decoded picture are not cleared before its rows are written, so bytes of memory
+// handed out again must not show: not in the row padding, nor below the rows a fault broke off.
+TEST(PngReaderReusedMemory, RowPaddingAndRowsBelowABreakAreZeroWhateverTheMemoryHeld) {
+    constexpr int kWidth = 5;
+    constexpr int kHeight = 4;
+    constexpr int kBrokenRow = 2;
+    struct Case {
+        const char* Name;
+        uint8_t ColorType;
+        int BitsPerPixel;
+    };
+    const auto leaveDirtyMemory = [] {
+        for (const TPixelFormat format : {pf8bit, pf24bit}) {
+            TBitmap dirty;
+            dirty.SetPixelFormat(format);
+            dirty.SetSize(kWidth, kHeight);
+            std::memset(dirty.ScanLine(0), 0xA5, size_t(dirty.RowBytes()) * kHeight);
+        }
+    };
+    const auto rowBytes = [](const TBitmap& bitmap, int y) {
+        return Bytes(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.RowBytes());
+    };
+    for (const Case& c : {Case{"gray", kGray, 8}, Case{"rgb", kRGB, 24}, Case{"rgba", kRGBA, 32}}) {
+        SCOPED_TRACE(c.Name);
+        const TestPicture picture = Ramp(kWidth, kHeight, c.BitsPerPixel);
+        Bytes raw = RawImageData(picture);
+        raw[size_t(kBrokenRow) * (1 + kWidth * c.BitsPerPixel / 8)] = 5;  // no such filter type
+        const Bytes wholeFile = PngBuilder().IHDR(kWidth, kHeight, 8, c.ColorType).Image(picture).IEND();
+        const Bytes brokenFile = PngBuilder().IHDR(kWidth, kHeight, 8, c.ColorType).IDAT(Deflate(raw)).IEND();
+
+        leaveDirtyMemory();
+        Decoded whole;
+        Decode(wholeFile, whole);
+        ASSERT_EQ(whole.Error, "");
+        leaveDirtyMemory();
+        Decoded broken;
+        Decode(brokenFile, broken);
+        EXPECT_EQ(broken.Error, "Read Image (PNG): Read Error");
+
+        std::vector<const TBitmap*> wholeTargets{&whole.Bitmap};
+        std::vector<const TBitmap*> brokenTargets{&broken.Bitmap};
+        if (c.ColorType == kRGBA) {
+            wholeTargets.push_back(&whole.Alpha);
+            brokenTargets.push_back(&broken.Alpha);
+        }
+        for (size_t t = 0; t < wholeTargets.size(); ++t) {
+            const TBitmap& target = *wholeTargets[t];
+            const int pixelBytes = kWidth * target.BitCount() / 8;
+            for (int y = 0; y < kHeight; ++y) {
+                const Bytes row = rowBytes(target, y);
+                EXPECT_EQ(Bytes(row.begin() + pixelBytes, row.end()),
+                          Bytes(size_t(target.RowBytes() - pixelBytes), 0))
+                    << "padding of row " << y;
+                const Bytes brokenRow = rowBytes(*brokenTargets[t], y);
+                EXPECT_EQ(brokenRow, y < kBrokenRow ? row : Bytes(row.size(), 0)) << "row " << y;
+            }
         }
     }
 }
