@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define TESSARD_FILTERS_SSE41 1
+#include <smmintrin.h>
+#endif
 
 namespace {
 constexpr int kMaxBytesPerPixel = 8;
@@ -141,14 +145,48 @@ template <int Bpp>
 int UnfilterPaethSse2(uint8_t* row, const uint8_t* previous, int length) {
     using Lanes = PixelLanes<Bpp>;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowByte = _mm_set1_epi16(0xFF);
     __m128i a = zero;
     __m128i c = zero;
     int i = 0;
     for (; i + Lanes::kWidth <= length; i += Bpp) {
         const __m128i b = _mm_unpacklo_epi8(Lanes::Load(previous + i), zero);
         const __m128i x = _mm_unpacklo_epi8(Lanes::Load(row + i), zero);
-        a = _mm_and_si128(_mm_add_epi16(x, PaethPredictor16(a, b, c)), lowByte);
+        // Adding bytes wraps each low byte and leaves the high bytes zero.
+        a = _mm_add_epi8(x, PaethPredictor16(a, b, c));
+        Lanes::Store(row + i, _mm_packus_epi16(a, a));
+        c = b;
+    }
+    return i;
+}
+#endif
+
+#if defined(TESSARD_FILTERS_SSE41)
+bool HasSse41() {
+    static const bool has = __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
+// The Paeth routine with the absolute values and selections of SSSE3 and SSE4.1 where the
+// processor has them: each is one instruction instead of two or three, and they lie on the chain
+// from one pixel to the next. |b - c| does not depend on the pixel to the left and leaves the chain.
+template <int Bpp>
+__attribute__((target("sse4.1"))) int UnfilterPaethSse41(uint8_t* row, const uint8_t* previous, int length) {
+    using Lanes = PixelLanes<Bpp>;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;
+    __m128i c = zero;
+    int i = 0;
+    for (; i + Lanes::kWidth <= length; i += Bpp) {
+        const __m128i b = _mm_unpacklo_epi8(Lanes::Load(previous + i), zero);
+        const __m128i x = _mm_unpacklo_epi8(Lanes::Load(row + i), zero);
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i ac = _mm_sub_epi16(a, c);
+        const __m128i pa = _mm_abs_epi16(bc);
+        const __m128i pb = _mm_abs_epi16(ac);
+        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
+        const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+        a = _mm_add_epi8(x, _mm_blendv_epi8(a, bOrC, notA));
         Lanes::Store(row + i, _mm_packus_epi16(a, a));
         c = b;
     }
@@ -199,7 +237,12 @@ bool UnfilterRowFor(int filter, uint8_t* row, const uint8_t* previous, int lengt
         case kRowFilterPaeth:
 #if defined(__SSE2__)
             if constexpr (UseSse2<Bpp>::kPaeth) {
+#if defined(TESSARD_FILTERS_SSE41)
+                done = HasSse41() ? UnfilterPaethSse41<Bpp>(row, previous, length)
+                                  : UnfilterPaethSse2<Bpp>(row, previous, length);
+#else
                 done = UnfilterPaethSse2<Bpp>(row, previous, length);
+#endif
             }
 #endif
             UnfilterPaeth<Bpp>(row, previous, length, done);

@@ -148,16 +148,27 @@ TEST(PngFilters, UnfilterMatchesReferenceForEveryFilterAndPixelSize) {
     std::mt19937 random(7);
     // Lengths include rows shorter than one pixel and rows that are not whole pixels.
     const int lengths[] = {1, 2, 3, 5, 8, 17, 64, 257};
-    for (int bpp = 1; bpp <= 8; ++bpp) {
-        for (int filter = 0; filter <= 4; ++filter) {
-            for (int length : lengths) {
-                const Bytes prior = RandomBytes(random, size_t(length));
-                const Bytes filtered = RandomBytes(random, size_t(length));
-                Bytes expected = filtered;
-                RefUnfilter(filter, expected, prior, bpp);
-                Bytes actual = filtered;
-                ASSERT_TRUE(UnfilterRow(filter, actual.data(), prior.data(), length, bpp));
-                ASSERT_EQ(actual, expected) << "filter " << filter << " bpp " << bpp << " length " << length;
+    // Bytes of 0 and 1 only make the Paeth distances tie on most pixels.
+    for (const uint8_t valueMask : {uint8_t(0xFF), uint8_t(0x01)}) {
+        const auto randomBytes = [&](int length) {
+            Bytes bytes = RandomBytes(random, size_t(length));
+            for (uint8_t& b : bytes) {
+                b &= valueMask;
+            }
+            return bytes;
+        };
+        for (int bpp = 1; bpp <= 8; ++bpp) {
+            for (int filter = 0; filter <= 4; ++filter) {
+                for (int length : lengths) {
+                    const Bytes prior = randomBytes(length);
+                    const Bytes filtered = randomBytes(length);
+                    Bytes expected = filtered;
+                    RefUnfilter(filter, expected, prior, bpp);
+                    Bytes actual = filtered;
+                    ASSERT_TRUE(UnfilterRow(filter, actual.data(), prior.data(), length, bpp));
+                    ASSERT_EQ(actual, expected) << "filter " << filter << " bpp " << bpp << " length "
+                                                << length << " mask " << int(valueMask);
+                }
             }
         }
     }
