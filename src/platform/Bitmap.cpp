@@ -142,7 +142,8 @@ void TBitmap::KeepRowsZeroRest(int end) {
         return;
     }
     TPixelMemory zeroed(pixels_.Size());
-    if (end > 0) {
+    // A picture 0 pixels wide has no memory to copy.
+    if (end > 0 && rowBytes_ > 0) {
         std::memcpy(zeroed.Data(), pixels_.Data(), size_t(end) * size_t(rowBytes_));
     }
     pixels_ = std::move(zeroed);

@@ -262,11 +262,12 @@ bool TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TR
     if (alphaLine && alphaChannel_ && alphaOut != alphaLine) {
         format.AlphaPlacer(alphaLine, alphaOut, alpha);
     }
-    if (WritesEveryByte) {
+    // A picture 0 pixels wide has no rows in memory, so only rows with padding are padded.
+    if (WritesEveryByte && Bitmap->RowBytes() > pixels.RowBytes) {
         std::memset(line + pixels.RowBytes, 0, size_t(Bitmap->RowBytes() - pixels.RowBytes));
-        if (alphaLine && alphaChannel_) {
-            std::memset(alphaLine + alpha.RowBytes, 0, size_t(alphaTarget_->RowBytes() - alpha.RowBytes));
-        }
+    }
+    if (WritesEveryByte && alphaLine && alphaChannel_ && alphaTarget_->RowBytes() > alpha.RowBytes) {
+        std::memset(alphaLine + alpha.RowBytes, 0, size_t(alphaTarget_->RowBytes() - alpha.RowBytes));
     }
 
     if (!encoded) {
