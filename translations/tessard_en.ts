@@ -397,7 +397,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>ｷｬﾝﾊﾞｽのｻｲｽﾞ(&amp;A)...</source>
-        <translation>C&amp;anvas Size...</translation>
+        <translation>Canvas Si&amp;ze...</translation>
     </message>
     <message>
         <source>ﾌｧｲﾙへｺﾋﾟｰ(&amp;O)...</source>

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -110,6 +112,25 @@ private slots:
         }
     }
 
+    // Alt and a letter reach one item of a menu of the English menu bar, whose letters are ours to choose
+    // (the Japanese captions are given as they are).
+    void everyEnglishMenuItemHasALetterOfItsOwn() {
+        const TLanguageTranslations english(TLanguage::English, TESSARD_TRANSLATIONS_DIR);
+        TScriptedPrompt prompt;
+        auto window = ShowMainWindow(prompt);
+        QVERIFY(window);
+        for (const QMenu* menu : {window->mnFile, window->mnEdit, window->mnOtherSoft, window->mnView}) {
+            QMap<QString, QString> itemOfLetter;
+            for (const QAction* item : menu->actions()) {
+                const QString letter = QKeySequence::mnemonic(item->text()).toString();
+                if (letter.isEmpty()) continue;
+                QVERIFY2(!itemOfLetter.contains(letter),
+                         qPrintable(item->text() + " and " + itemOfLetter.value(letter)));
+                itemOfLetter.insert(letter, item->text());
+            }
+        }
+    }
+
     void anEnglishWindowSpeaksEnglish() {
         const TLanguageTranslations english(TLanguage::English, TESSARD_TRANSLATIONS_DIR);
         TScriptedPrompt prompt;
@@ -121,7 +142,7 @@ private slots:
         QCOMPARE(texts.FileItems, (QStringList{"&Open...", "&Plug-in Folder...", "&Save", "Save &As...",
                                                "&Export All Cells...", "E&xit"}));
         QCOMPARE(texts.EditItems,
-                 (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "De&select", "C&anvas Size...",
+                 (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "De&select", "Canvas Si&ze...",
                               "C&opy to File...", "Paste &from File..."}));
         QCOMPARE(texts.ViewItems,
                  (QStringList{"Zoom &In", "Zoom &Out", "&Normal Size", "Show &Grid", "&About Tessard"}));
