@@ -173,6 +173,9 @@ void TBitmap::WhitenRows(int first, int end) {
     }
     uint8_t* pattern = ScanLine(first);
     FillRawSpan(pattern, BitCount(), 0, width_, white);
+    // The row's padding too: a bitmap made for overwriting holds whatever its memory held before.
+    const int64_t pixelBytes = (int64_t(width_) * BitCount() + 7) / 8;
+    std::memset(pattern + pixelBytes, 0, size_t(rowBytes_ - pixelBytes));
     for (int y = first + 1; y < end; ++y) {
         std::memcpy(ScanLine(y), pattern, size_t(rowBytes_));
     }

@@ -827,6 +827,49 @@ TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
     }
 }
 
+// Rows left white by a stop are whole rows too: their padding is zero on memory that held other bytes.
+TEST(PngReaderReusedMemory, RowsWhitenedAfterAStopHaveZeroPadding) {
+    // Rows of a size no buffer of the reader has, so the memory freed just before comes back to them.
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 3;
+    const Bytes file = PngBuilder().IHDR(kWidth, kHeight, 8, kRGBA).Image(Ramp(kWidth, kHeight, 32)).IEND();
+    bool whitened = false;
+    for (int stopAt = 1; stopAt < 10; ++stopAt) {
+        for (const TPixelFormat format : {pf8bit, pf24bit}) {
+            TBitmap dirty;
+            dirty.SetPixelFormat(format);
+            dirty.SetSize(kWidth, kHeight);
+            std::memset(dirty.ScanLine(0), 0xA5, size_t(dirty.RowBytes()) * kHeight);
+        }
+        TMemoryStream stream;
+        stream.Write(file.data(), int64_t(file.size()));
+        stream.SetPosition(0);
+        TBitmap bitmap;
+        TBitmap alpha;
+        StoppingReader reader(stopAt);
+        reader.AlphaBitmap = &alpha;
+        try {
+            reader.LoadFromStream(bitmap, stream, 0);
+        } catch (const EVAROVE&) {
+            // A stop before the signature is read reads as no PNG.
+        }
+        if (bitmap.Empty()) {
+            continue;
+        }
+        whitened = whitened || BgrAt(bitmap, 0, kHeight - 1) == 0xFFFFFF;
+        for (const TBitmap* target : {&bitmap, &alpha}) {
+            const size_t pixelBytes = size_t(kWidth * target->BitCount() / 8);
+            for (int y = 0; y < kHeight; ++y) {
+                const uint8_t* row = target->ScanLine(y);
+                EXPECT_EQ(Bytes(row + pixelBytes, row + target->RowBytes()),
+                          Bytes(size_t(target->RowBytes()) - pixelBytes, 0))
+                    << "stop at call " << stopAt << ", " << target->BitCount() << "-bit row " << y;
+            }
+        }
+    }
+    EXPECT_TRUE(whitened) << "some stop left rows white";
+}
+
 TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits) {
     const TestPicture rgb{2, 1, 24, {0xF8FC08, 0x08F8F8}};
     const TestPicture rgba{2, 1, 32, {0xF8FC0800, 0x08F8F8FF}};
