@@ -28,10 +28,10 @@ class QSpinBox;
 class QToolButton;
 class TDropPanel;
 class TGraphView;
-class TRecoveryKeeper;
 class TOuterWidthFit;
-class TfmAnimationPreview;
+class TRecoveryKeeper;
 class TViewPan;
+class TfmAnimationPreview;
 class TfmExportCells;
 class TfmOption;
 class TfmResize;
@@ -309,6 +309,8 @@ private:
     void RestoreGrid(const TRememberedGrid& grid);
     void RestoreWindowPlace();
     TWindowPlace CurrentWindowPlace() const;
+    // What restores this window's session from a recovery copy.
+    TRecoverySession RecoverySession() const;
 
     TPrompt& prompt_;
     QStringList arguments_;
@@ -343,7 +345,6 @@ private:
     bool fitInPlace_ = false;
     // Wheel turns toward the next zoom step (a notch is 120; touch pads send parts of one).
     int wheelZoomTurn_ = 0;
-    TRecoverySession RecoverySession() const;
     // Declared after the document, so that it goes first.
     std::unique_ptr<TRecoveryKeeper> recovery_;
 };
