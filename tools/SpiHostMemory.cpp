@@ -66,7 +66,7 @@ void* FileBlock(size_t size) {
     void* block = nullptr;
     const size_t start =
         RoundUp(blocks.used + kSizeRecordBytes + kBlockCountBytes, blocks.page) - kBlockCountBytes;
-    if (size <= kReservedBytes - start) {
+    if (start <= kReservedBytes && size <= kReservedBytes - start) {
         const size_t end = start + size;
         bool room = end <= blocks.mapped;
         if (!room) {

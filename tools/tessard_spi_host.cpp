@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
     }
     // Plug-ins that print must not write into the report: their output goes to the error stream.
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    // A program a plug-in starts must not hold the report open after this one ends, nor the pixel file.
+    for (const int descriptor : {spi_host::kReportDescriptor, spi_host::kPixelDescriptor}) {
+        if (Open(descriptor)) {
+            fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        }
+    }
     if (kinds) {
         return ServeSpiKinds(argv[2], spi_host::kReportDescriptor);
     }

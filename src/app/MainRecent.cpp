@@ -29,7 +29,7 @@ QString AbsolutePath(const std::string& fileName) {
 // has (a text being typed, or one refused, is not what the picture is cut with).
 std::string CellSizeTextOf(const QLineEdit* edit, int cellSize, int otherCellSize, int pictureExtent) {
     const std::string text = edit->text().trimmed().toStdString();
-    return IsCellSizeText(text) && ParseCellSize(text, otherCellSize, pictureExtent)
+    return IsCellSizeText(text) && ParseCellSize(text, otherCellSize, pictureExtent) == cellSize
                ? text
                : std::to_string(cellSize);
 }

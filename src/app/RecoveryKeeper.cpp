@@ -131,7 +131,13 @@ void TRecoveryKeeper::TakeOver(const std::string& sessionPath) {
 }
 
 void TRecoveryKeeper::ReportFailure() {
-    if (auto failure = writer_.TakeFailure(); failure && !failureShown_ && OnFailure) {
+    auto failure = writer_.TakeFailure();
+    if (!failure) {
+        return;
+    }
+    // The picture may not be in any copy: the next copy writes it again.
+    pictureChanged_ = true;
+    if (!failureShown_ && OnFailure) {
         failureShown_ = true;
         OnFailure(*failure);
     }

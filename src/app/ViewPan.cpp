@@ -48,8 +48,10 @@ bool TViewPan::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
+            // A pan starts with no other button down, so a selection being dragged ends as it began.
             const bool pans =
-                mouse->button() == Qt::MiddleButton || (mouse->button() == Qt::LeftButton && spaceHeld_);
+                (mouse->button() == Qt::MiddleButton || (mouse->button() == Qt::LeftButton && spaceHeld_)) &&
+                mouse->buttons() == mouse->button();
             if (!pans && !Panning()) {
                 return false;
             }

@@ -376,10 +376,7 @@ std::vector<TAbandonedCopy> TRecoveryStore::Abandoned() const {
         // A copy that cannot be read tells its owner by its name only.
         const TProcessIdentity identity =
             abandoned.Copy ? abandoned.Copy->Owner : TProcessIdentity{owner->first, owner->second, {}};
-        const auto running = RunningProcess(identity.Pid);
-        const bool ownerRuns = running && running->StartTicks == identity.StartTicks &&
-                               (identity.BootId.empty() || running->BootId == identity.BootId);
-        if (!ownerRuns) {
+        if (!IsRunning(identity)) {
             copies.push_back(std::move(abandoned));
         }
     }

@@ -101,9 +101,6 @@ bool TChildProcess::HasEnded() {
     } while (result < 0 && errno == EINTR);
     // Someone else reaped it (ECHILD): it has ended all the same.
     ended_ = result == pid_ || result < 0;
-    if (result == pid_) {
-        status_ = status;
-    }
     return ended_;
 }
 
@@ -118,5 +115,4 @@ void TChildProcess::Kill() {
         result = waitpid(pid_, &status, 0);
     } while (result < 0 && errno == EINTR);
     ended_ = true;
-    status_ = result == pid_ ? status : 0;
 }

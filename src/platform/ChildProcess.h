@@ -35,11 +35,8 @@ public:
     bool HasEnded();
     // Ends the process at once, if it still runs, and waits until it has gone.
     void Kill();
-    // How it ended, as waitpid tells it (WIFSIGNALED, WEXITSTATUS...); 0 while it runs.
-    int EndStatus() const { return status_; }
 
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
-    int status_ = 0;
 };

@@ -61,5 +61,6 @@ std::optional<TProcessIdentity> RunningProcess(int pid) {
 
 bool IsRunning(const TProcessIdentity& process) {
     const auto running = RunningProcess(process.Pid);
-    return running && *running == process;
+    return running && running->StartTicks == process.StartTicks &&
+           (process.BootId.empty() || running->BootId == process.BootId);
 }

@@ -20,5 +20,6 @@ TProcessIdentity CurrentProcess();
 // it has ended and waits only to be reaped).
 std::optional<TProcessIdentity> RunningProcess(int pid);
 
-// Whether that very process still runs: a process that took over its id since does not count.
+// Whether that very process still runs: a process that took over its id since does not count. An
+// identity without its boot (known from a file name only) stands for that process in any boot.
 bool IsRunning(const TProcessIdentity& process);

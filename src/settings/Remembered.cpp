@@ -20,6 +20,7 @@ constexpr const char* kSkipEmptyKey = "SkipEmpty";
 constexpr const char* kPartialKey = "Partial";
 constexpr const char* kTrimKey = "Trim";
 constexpr const char* kDataFileKey = "DataFile";
+constexpr int kLargestScreenExtent = 1 << 20;
 
 std::optional<TWindowPlace> ReadWindowPlace(const TIniFile& ini) {
     TWindowPlace place;
@@ -31,6 +32,12 @@ std::optional<TWindowPlace> ReadWindowPlace(const TIniFile& ini) {
     }
     place.Left = ini.ReadInteger(kWindowSection, kLeftKey, 0);
     place.Top = ini.ReadInteger(kWindowSection, kTopKey, 0);
+    // A file edited by hand may hold anything; no screen is that large, and sums of these stay ints.
+    for (const int value : {place.Width, place.Height, place.Left, place.Top}) {
+        if (value > kLargestScreenExtent || value < -kLargestScreenExtent) {
+            return std::nullopt;
+        }
+    }
     place.Maximized = ini.ReadBool(kWindowSection, kMaximizedKey, false);
     return place;
 }

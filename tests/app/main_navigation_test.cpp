@@ -310,6 +310,17 @@ private slots:
         // Without Space the left button selects again.
         QTest::mouseClick(window->Graph, Qt::LeftButton, {}, QPoint(800, 700));
         QCOMPARE(SelectionOf(*window), (TSelected{800, 672, 32, 32}));
+
+        // The middle button pressed while a selection is dragged pans nothing, and the drag ends when
+        // the left button lets go, before the middle one.
+        QTest::mousePress(window->Graph, Qt::LeftButton, {}, QPoint(800, 700));
+        QTest::mousePress(window->Graph, Qt::MiddleButton, {}, QPoint(820, 700));
+        QTest::mouseMove(window->Graph, QPoint(760, 650));
+        QTest::mouseRelease(window->Graph, Qt::LeftButton, {}, QPoint(760, 650));
+        QTest::mouseRelease(window->Graph, Qt::MiddleButton, {}, QPoint(760, 650));
+        QVERIFY(!window->Document().Dragging());
+        QCOMPARE(across->value(), 420);
+        QCOMPARE(down->value(), 370);
     }
 
     void pasteAtActualSizeIsClippedKeepsAlphaAndIsOneStep() {

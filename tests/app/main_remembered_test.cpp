@@ -156,8 +156,10 @@ private slots:
             window->LoadImageFile(other);
             window->edWd->setText("10");
             window->edHt->setText("/2");
-            // A text refused leaves the picture cut as before, and that is what is remembered.
+            // A text refused leaves the picture cut as before, and that is what is remembered: one
+            // that is no size, or a size wider than the picture.
             window->edWd->setText("0");
+            window->edWd->setText("9999");
         }
         auto window = Show(prompt);
         QVERIFY(window);

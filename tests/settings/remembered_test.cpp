@@ -163,7 +163,10 @@ TEST(RememberedTest, AWindowPlaceWithoutAUsableSizeIsNotUsed) {
     const std::string path = folder.PathOf("Tessard.ini");
     for (const char* text : {"[MainWindow]\nLeft=1\nTop=1\nWidth=0\nHeight=300\n",
                              "[MainWindow]\nLeft=1\nWidth=400\nHeight=300\n",
-                             "[MainWindow]\nLeft=1\nTop=2\nWidth=x\nHeight=300\n"}) {
+                             "[MainWindow]\nLeft=1\nTop=2\nWidth=x\nHeight=300\n",
+                             "[MainWindow]\nLeft=2147483647\nTop=2\nWidth=400\nHeight=300\n",
+                             "[MainWindow]\nLeft=1\nTop=-2147483648\nWidth=400\nHeight=300\n",
+                             "[MainWindow]\nLeft=1\nTop=2\nWidth=400\nHeight=99999999\n"}) {
         TTestFolder::WriteText(path, text);
         EXPECT_FALSE(ReadRemembered(TIniFile(path)).Window) << text;
     }
