@@ -133,8 +133,8 @@ public:
     void mnPasteActualSizeClick();
     // Zooms to the largest step at which the whole picture fits the view.
     void mnFitWholeClick();
-    // Ctrl + wheel zooms keeping the point under the pointer, the wheel scrolls down, Shift + wheel
-    // across; position in the scroll box's viewport.
+    // Ctrl + wheel zooms keeping the point under the pointer, Shift + wheel scrolls across (the plain
+    // wheel is the scroll box's own); position in the scroll box's viewport.
     void ViewportWheel(Qt::KeyboardModifiers modifiers, QPoint angleDelta, QPoint position);
     void UpdateStatus();
 

@@ -147,6 +147,11 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Wheel && ScrollBox1 != nullptr && watched == ScrollBox1->viewport()) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
+        // The plain wheel scrolls as in any scroll box (touch pads' fine steps included).
+        if (!(wheel->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            wheelZoomTurn_ = 0;
+            return false;
+        }
         RunCommand(
             [&] { ViewportWheel(wheel->modifiers(), wheel->angleDelta(), wheel->position().toPoint()); });
         return true;

@@ -59,8 +59,8 @@ void TfmMain::ViewportWheel(Qt::KeyboardModifiers modifiers, QPoint angleDelta, 
         return;
     }
     wheelZoomTurn_ = 0;
-    QScrollBar* bar = (modifiers & Qt::ShiftModifier) || sideways ? ScrollBox1->horizontalScrollBar()
-                                                                  : ScrollBox1->verticalScrollBar();
+    // Shift turns the wheel across (a scroll bar alone would take it for pages).
+    QScrollBar* bar = ScrollBox1->horizontalScrollBar();
     // As far as the wheel scrolls lines of text elsewhere.
     const int pixels = turn * QApplication::wheelScrollLines() * bar->singleStep() / kWheelNotch;
     bar->setValue(bar->value() - pixels);

@@ -201,6 +201,12 @@ private slots:
         Wheel(*window, at, -120, Qt::NoModifier);
         QVERIFY(down->value() > y);
         QCOMPARE(across->value(), x);
+        // A fine wheel's or touch pad's small steps scroll as far together as a notch does.
+        const int notch = down->value() - y;
+        for (int part = 0; part < 24; ++part) {
+            Wheel(*window, at, -5, Qt::NoModifier);
+        }
+        QCOMPARE(down->value(), y + 2 * notch);
         Wheel(*window, at, -120, Qt::ShiftModifier);
         QVERIFY(across->value() > x);
         QCOMPARE(window->Document().ZoomExp(), 0.0f);
