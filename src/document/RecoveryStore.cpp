@@ -15,6 +15,7 @@
 #include "AtomicFile.h"
 #include "Exception.h"
 #include "FileOps.h"
+#include "IniEscape.h"
 #include "PictureFiles.h"
 #include "UserFolders.h"
 
@@ -34,44 +35,6 @@ constexpr float kMaxZoomExpMagnitude = 64;
     throw ERecoveryCopyError(USER_TEXT("Recovery", "The recovery copy \"%1\" cannot be read: %2")
                                  .Arg(path)
                                  .Arg(std::move(reason)));
-}
-
-// Bytes below the blank, '%' and DEL as %XX, so that every value stays on its line.
-std::string Escaped(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == '%' || byte == 0x7f) {
-            result += '%';
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0xf];
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
-
-std::optional<std::string> Unescaped(const std::string& text) {
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            result += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 3 > text.size()) {
-            return std::nullopt;
-        }
-        const auto [end, error] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (error != std::errc() || end != text.data() + i + 3) {
-            return std::nullopt;
-        }
-        result += static_cast<char>(value);
-        i += 2;
-    }
-    return result;
 }
 
 template <typename Number>
@@ -121,7 +84,7 @@ public:
     bool Has(const char* key) const { return fields_.count(key) != 0; }
 
     std::string EscapedText(const char* key) const {
-        auto text = Unescaped(Text(key));
+        auto text = UnescapedIniValue(Text(key));
         if (!text) {
             Bad(key);
         }
@@ -225,10 +188,10 @@ void TRecoveryStore::WriteSessionFile(const TProcessIdentity& owner, const std::
     text << kFormatLine << '\n'
          << "pid " << owner.Pid << '\n'
          << "start " << owner.StartTicks << '\n'
-         << "boot " << Escaped(owner.BootId) << '\n'
+         << "boot " << EscapedIniValue(owner.BootId) << '\n'
          << "time " << time << '\n'
-         << "picture " << Escaped(pictureName) << '\n'
-         << "file " << Escaped(session.FileName) << '\n'
+         << "picture " << EscapedIniValue(pictureName) << '\n'
+         << "file " << EscapedIniValue(session.FileName) << '\n'
          << "grid " << session.Grid.CellWd << ' ' << session.Grid.CellHt << ' ' << session.Grid.OffsetX << ' '
          << session.Grid.OffsetY << ' ' << session.Grid.SpacingX << ' ' << session.Grid.SpacingY << '\n'
          << "selection " << session.SelX << ' ' << session.SelY << ' ' << session.SelWd << ' '
@@ -236,8 +199,8 @@ void TRecoveryStore::WriteSessionFile(const TProcessIdentity& owner, const std::
          << "fixed " << (session.FixedSize ? 1 : 0) << '\n'
          << "zoom " << NumberText(session.ZoomExp) << '\n';
     if (const auto& extras = session.PngExtras) {
-        text << "png-file " << Escaped(session.PngFile) << '\n'
-             << "png-comment " << Escaped(extras->Comment) << '\n'
+        text << "png-file " << EscapedIniValue(session.PngFile) << '\n'
+             << "png-comment " << EscapedIniValue(extras->Comment) << '\n'
              << "png-gamma " << NumberText(extras->Gamma) << '\n'
              << "png-physical " << int(extras->Unit) << ' ' << extras->PixelsPerUnitX << ' '
              << extras->PixelsPerUnitY << '\n'
