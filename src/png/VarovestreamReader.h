@@ -127,6 +127,9 @@ private:
     // Whitens the picture's and the alpha's pixels from row `row` of pass `pass` on, which the file
     // did not deliver (pass 0 is the whole image without interlacing).
     void WhitenUndecoded(int pass, int row);
+    // A picture written over uncleared memory keeps the rows its decode delivered; every other byte
+    // becomes zero.
+    void KeepDecodedZeroRest();
     // As DecodePasses, for one row. wholeLine: the row covers the scan line pixel for pixel, so it is
     // converted straight into it.
     bool DecodeRow(const TPNGImageFormat& format, int y, const TRowPlacement& pixels,
@@ -148,6 +151,8 @@ private:
     uint32_t chunkType_ = 0;
     TVAROVEChunk chunks_;
     int rowNumber_ = 0;
+    // rowNumber_ where the image's first row comes.
+    int firstImageRow_ = 0;
     std::string rowPassword_;
     bool alphaFromPalette_ = false;
     // Colour type 4 or 6.

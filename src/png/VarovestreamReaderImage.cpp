@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PngChunkNames.h"
+#include "PngPassKeep.h"
 #include "VarovestreamReader.h"
 
 // The image side of the reader: the bitmap and alpha bitmap, the row memory, and the rows of every
@@ -129,23 +130,23 @@ void TVAROVEReadStream::ReadImage() {
     BitCount = format.TargetBitCount;
     SourceBitDepth = format.SourceBitDepth;
     info_.BitsPerPixel = format.PngBitsPerPixel;
-    // Rows of whole bytes in order from the top are written whole, so their memory need not be
-    // cleared first.
-    WritesEveryByte = !header.Interlaced && format.TargetBitCount >= kBitsPerByte;
+    // Whole-byte pixels are all written by a complete decode, row padding too, so their memory need
+    // not be cleared first; a decode that ends early makes the rest zero or white.
+    WritesEveryByte = format.TargetBitCount >= kBitsPerByte;
     CreateDIB();
     GetBufMem(format);
     const int64_t totalRows = header.Interlaced ? Adam7TotalRows(Height) : Height;
     SetCallBackParam(kProgressByCount, totalRows, kImageProgressPercent);
     const TReadMark imageData = Mark();
     const int64_t firstChunkBytes = chunkBytesLeft_;
-    const int firstRowNumber = rowNumber_;
+    firstImageRow_ = rowNumber_;
     try {
         if (!DecodePasses(format)) {
             // The picture is made again from nothing, so that its rows and its message are zlib's.
             ReturnTo(imageData);
             chunkBytesLeft_ = firstChunkBytes;
             chunkType_ = kChunkIDAT;
-            rowNumber_ = firstRowNumber;
+            rowNumber_ = firstImageRow_;
             ZLIBDecodeRestartWithZlib(info_);
             CreateDIB();
             FreeBufMem();
@@ -153,12 +154,9 @@ void TVAROVEReadStream::ReadImage() {
             DecodePasses(format);
         }
     } catch (...) {
-        // A picture broken off keeps the rows decoded so far above zero bytes.
+        // A picture broken off keeps the rows decoded so far, with zero bytes for the rest.
         if (WritesEveryByte) {
-            Bitmap->KeepRowsZeroRest(rowNumber_ - firstRowNumber);
-            if (alphaTarget_ && alphaChannel_) {
-                alphaTarget_->KeepRowsZeroRest(rowNumber_ - firstRowNumber);
-            }
+            KeepDecodedZeroRest();
         }
         throw;
     }
@@ -210,7 +208,26 @@ bool TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
     return true;
 }
 
+void TVAROVEReadStream::KeepDecodedZeroRest() {
+    std::vector<TBitmap*> targets{Bitmap};
+    if (alphaTarget_ && alphaChannel_) {
+        targets.push_back(alphaTarget_);
+    }
+    const int decodedRows = rowNumber_ - firstImageRow_;
+    for (TBitmap* target : targets) {
+        if (InterlaceMethod == 0) {
+            target->KeepRowsZeroRest(decodedRows);
+        } else {
+            KeepPassRowsZeroRest(*target, decodedRows);
+        }
+    }
+}
+
 void TVAROVEReadStream::WhitenUndecoded(int pass, int row) {
+    // Rows no pass reached hold whatever their memory held before, padding included.
+    if (WritesEveryByte && InterlaceMethod != 0 && pass < kAdam7PassCount) {
+        KeepDecodedZeroRest();
+    }
     std::vector<TBitmap*> targets{Bitmap};
     if (alphaTarget_) {
         targets.push_back(alphaTarget_);
@@ -262,12 +279,17 @@ bool TVAROVEReadStream::DecodeRow(const TPNGImageFormat& format, int y, const TR
     if (alphaLine && alphaChannel_ && alphaOut != alphaLine) {
         format.AlphaPlacer(alphaLine, alphaOut, alpha);
     }
-    // A picture 0 pixels wide has no rows in memory, so only rows with padding are padded.
-    if (WritesEveryByte && Bitmap->RowBytes() > pixels.RowBytes) {
-        std::memset(line + pixels.RowBytes, 0, size_t(Bitmap->RowBytes() - pixels.RowBytes));
-    }
-    if (WritesEveryByte && alphaLine && alphaChannel_ && alphaTarget_->RowBytes() > alpha.RowBytes) {
-        std::memset(alphaLine + alpha.RowBytes, 0, size_t(alphaTarget_->RowBytes() - alpha.RowBytes));
+    // A picture 0 pixels wide has no rows in memory, so only rows with padding are padded. Each
+    // pass row of an interlaced picture pads its line again, which costs less than asking which
+    // pass reaches the line first.
+    if (WritesEveryByte) {
+        const int lineBytes = int(PixelBytes(Width, format.TargetBitCount));
+        if (Bitmap->RowBytes() > lineBytes) {
+            std::memset(line + lineBytes, 0, size_t(Bitmap->RowBytes() - lineBytes));
+        }
+        if (alphaLine && alphaChannel_ && alphaTarget_->RowBytes() > Width) {
+            std::memset(alphaLine + Width, 0, size_t(alphaTarget_->RowBytes() - Width));
+        }
     }
 
     if (!encoded) {

@@ -93,24 +93,38 @@ inline void AppendRow(Bytes& raw, const TestPicture& picture, int y, int first, 
     }
 }
 
-// Unfiltered image data (filter type 0 on every row), plain or in the seven Adam7 passes.
-inline Bytes RawImageData(const TestPicture& picture, bool adam7 = false) {
-    Bytes raw;
+// One row of image data as the file delivers it: scan line y, its first pixel and the pixel step.
+struct PassRow {
+    int Y;
+    int FirstPixel;
+    int PixelStep;
+    bool Holds(int x, int y) const { return y == Y && x >= FirstPixel && (x - FirstPixel) % PixelStep == 0; }
+};
+
+// The rows of a picture in file order, plain or in the seven Adam7 passes.
+inline std::vector<PassRow> PassRows(int width, int height, bool adam7) {
+    std::vector<PassRow> rows;
     if (!adam7) {
-        for (int y = 0; y < picture.Height; ++y) {
-            AppendRow(raw, picture, y, 0, 1);
+        for (int y = 0; y < height; ++y) {
+            rows.push_back({y, 0, 1});
         }
-        return raw;
+        return rows;
     }
     static constexpr int kPasses[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
                                           {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
     for (const auto& pass : kPasses) {
-        if (picture.Width <= pass[0]) {
-            continue;
+        for (int y = pass[2]; y < height && pass[0] < width; y += pass[3]) {
+            rows.push_back({y, pass[0], pass[1]});
         }
-        for (int y = pass[2]; y < picture.Height; y += pass[3]) {
-            AppendRow(raw, picture, y, pass[0], pass[1]);
-        }
+    }
+    return rows;
+}
+
+// Unfiltered image data (filter type 0 on every row), plain or in the seven Adam7 passes.
+inline Bytes RawImageData(const TestPicture& picture, bool adam7 = false) {
+    Bytes raw;
+    for (const PassRow& row : PassRows(picture.Width, picture.Height, adam7)) {
+        AppendRow(raw, picture, row.Y, row.FirstPixel, row.PixelStep);
     }
     return raw;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -146,41 +147,70 @@ TEST(PngReaderErrors, EachFaultRaisesItsMessageAndBitDepthErrorsLeaveTheBitmap) 
     }
 }
 
+// Frees blocks of the sizes of the 8- and 24-bit bitmaps of a picture with their bytes set, so that
+// the next bitmaps of that size get memory that held other bytes. Several of each, as the reader's
+// own allocations on the way may take some.
+void LeaveDirtyMemory(int width, int height) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8; ++i) {
+        for (const int bits : {8, 24}) {
+            const size_t size = size_t(DibRowBytes(width, bits)) * size_t(height);
+            blocks.push_back(std::malloc(size));
+            std::memset(blocks.back(), 0xA5, size);
+        }
+    }
+    for (void* block : blocks) {
+        std::free(block);
+    }
+}
+
 // The bitmaps of a decoded picture are not cleared before its rows are written, so bytes of memory
-// handed out again must not show: not in the row padding, nor below the rows a fault broke off.
-TEST(PngReaderReusedMemory, RowPaddingAndRowsBelowABreakAreZeroWhateverTheMemoryHeld) {
+// handed out again must not show: not in the row padding, nor in the pixels after the pass row a
+// fault broke off.
+TEST(PngReaderReusedMemory, RowPaddingAndPixelsAfterABreakAreZeroWhateverTheMemoryHeld) {
     constexpr int kWidth = 5;
     constexpr int kHeight = 4;
-    constexpr int kBrokenRow = 2;
     struct Case {
         const char* Name;
         uint8_t ColorType;
         int BitsPerPixel;
+        bool Adam7;
+        // The pass row the fault is in: 2 is the third scan line plainly, Adam7's first pass row of
+        // the third pass with pixels, so rows 1 and 3 are reached by no decoded pass.
+        size_t BrokenRow;
     };
-    const auto leaveDirtyMemory = [] {
-        for (const TPixelFormat format : {pf8bit, pf24bit}) {
-            TBitmap dirty;
-            dirty.SetPixelFormat(format);
-            dirty.SetSize(kWidth, kHeight);
-            std::memset(dirty.ScanLine(0), 0xA5, size_t(dirty.RowBytes()) * kHeight);
-        }
+    const std::vector<Case> cases = {
+        {"gray", kGray, 8, false, 2},
+        {"rgb", kRGB, 24, false, 2},
+        {"rgba", kRGBA, 32, false, 2},
+        {"gray adam7", kGray, 8, true, 2},
+        {"rgb adam7", kRGB, 24, true, 2},
+        {"rgba adam7", kRGBA, 32, true, 2},
+        {"rgba adam7 late", kRGBA, 32, true, 5},
     };
-    const auto rowBytes = [](const TBitmap& bitmap, int y) {
-        return Bytes(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.RowBytes());
-    };
-    for (const Case& c : {Case{"gray", kGray, 8}, Case{"rgb", kRGB, 24}, Case{"rgba", kRGBA, 32}}) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TestPicture picture = Ramp(kWidth, kHeight, c.BitsPerPixel);
-        Bytes raw = RawImageData(picture);
-        raw[size_t(kBrokenRow) * (1 + kWidth * c.BitsPerPixel / 8)] = 5;  // no such filter type
-        const Bytes wholeFile = PngBuilder().IHDR(kWidth, kHeight, 8, c.ColorType).Image(picture).IEND();
-        const Bytes brokenFile = PngBuilder().IHDR(kWidth, kHeight, 8, c.ColorType).IDAT(Deflate(raw)).IEND();
+        const std::vector<PassRow> passRows = PassRows(kWidth, kHeight, c.Adam7);
+        Bytes raw = RawImageData(picture, c.Adam7);
+        size_t brokenAt = 0;
+        for (size_t r = 0; r < c.BrokenRow; ++r) {
+            const int pixels =
+                (kWidth - passRows[r].FirstPixel + passRows[r].PixelStep - 1) / passRows[r].PixelStep;
+            brokenAt += size_t(1 + pixels * c.BitsPerPixel / 8);
+        }
+        raw[brokenAt] = 5;  // no such filter type
+        const uint8_t interlace = c.Adam7 ? 1 : 0;
+        const Bytes wholeFile =
+            PngBuilder().IHDR(kWidth, kHeight, 8, c.ColorType, interlace).Image(picture, c.Adam7).IEND();
+        const Bytes brokenFile =
+            PngBuilder().IHDR(kWidth, kHeight, 8, c.ColorType, interlace).IDAT(Deflate(raw)).IEND();
 
-        leaveDirtyMemory();
+        LeaveDirtyMemory(kWidth, kHeight);
         Decoded whole;
         Decode(wholeFile, whole);
         ASSERT_EQ(whole.Error, "");
-        leaveDirtyMemory();
+        LeaveDirtyMemory(kWidth, kHeight);
         Decoded broken;
         Decode(brokenFile, broken);
         EXPECT_EQ(broken.Error, "Read Image (PNG): Read Error");
@@ -193,14 +223,24 @@ TEST(PngReaderReusedMemory, RowPaddingAndRowsBelowABreakAreZeroWhateverTheMemory
         }
         for (size_t t = 0; t < wholeTargets.size(); ++t) {
             const TBitmap& target = *wholeTargets[t];
-            const int pixelBytes = kWidth * target.BitCount() / 8;
+            const int bytesPerPixel = target.BitCount() / 8;
+            const int pixelBytes = kWidth * bytesPerPixel;
             for (int y = 0; y < kHeight; ++y) {
-                const Bytes row = rowBytes(target, y);
-                EXPECT_EQ(Bytes(row.begin() + pixelBytes, row.end()),
+                const uint8_t* row = target.ScanLine(y);
+                Bytes expected(row, row + target.RowBytes());
+                EXPECT_EQ(Bytes(expected.begin() + pixelBytes, expected.end()),
                           Bytes(size_t(target.RowBytes() - pixelBytes), 0))
                     << "padding of row " << y;
-                const Bytes brokenRow = rowBytes(*brokenTargets[t], y);
-                EXPECT_EQ(brokenRow, y < kBrokenRow ? row : Bytes(row.size(), 0)) << "row " << y;
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool decoded = std::any_of(passRows.begin(), passRows.begin() + long(c.BrokenRow),
+                                                     [&](const PassRow& r) { return r.Holds(x, y); });
+                    if (!decoded) {
+                        std::fill_n(expected.begin() + x * bytesPerPixel, bytesPerPixel, 0);
+                    }
+                }
+                const uint8_t* brokenRow = brokenTargets[t]->ScanLine(y);
+                EXPECT_EQ(Bytes(brokenRow, brokenRow + brokenTargets[t]->RowBytes()), expected)
+                    << target.BitCount() << "-bit row " << y;
             }
         }
     }
@@ -761,21 +801,7 @@ TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
     }
     for (const bool adam7 : {false, true}) {
         SCOPED_TRACE(adam7 ? "Adam7" : "plain");
-        // The pass rows in the order the file delivers them: row y, first pixel, pixel step.
-        std::vector<std::array<int, 3>> passRows;
-        const int passes[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
-                                  {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
-        if (adam7) {
-            for (const auto& pass : passes) {
-                for (int y = pass[2]; y < kHeight && pass[0] < kWidth; y += pass[3]) {
-                    passRows.push_back({y, pass[0], pass[1]});
-                }
-            }
-        } else {
-            for (int y = 0; y < kHeight; ++y) {
-                passRows.push_back({y, 0, 1});
-            }
-        }
+        const std::vector<PassRow> passRows = PassRows(kWidth, kHeight, adam7);
         const Bytes file =
             PngBuilder().IHDR(kWidth, kHeight, 8, kRGBA, adam7 ? 1 : 0).Image(picture, adam7).IEND();
         std::set<size_t> rowCountsSeen;
@@ -801,11 +827,8 @@ TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
                 bool matches = true;
                 for (int y = 0; y < kHeight && matches; ++y) {
                     for (int x = 0; x < kWidth && matches; ++x) {
-                        const bool decoded =
-                            std::any_of(passRows.begin(), passRows.begin() + long(rows),
-                                        [&](const std::array<int, 3>& r) {
-                                            return r[0] == y && x >= r[1] && (x - r[1]) % r[2] == 0;
-                                        });
+                        const bool decoded = std::any_of(passRows.begin(), passRows.begin() + long(rows),
+                                                         [&](const PassRow& r) { return r.Holds(x, y); });
                         const uint64_t p = picture.At(x, y);
                         const uint32_t colour =
                             decoded ? uint32_t((p >> 8 & 0xFF) << 16 | (p >> 16 & 0xFF) << 8 | p >> 24)
@@ -827,47 +850,49 @@ TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
     }
 }
 
-// Rows left white by a stop are whole rows too: their padding is zero on memory that held other bytes.
+// Rows left white by a stop are whole rows too: their padding is zero on memory that held other bytes,
+// also on the lines of an interlaced picture that no pass delivered reached.
 TEST(PngReaderReusedMemory, RowsWhitenedAfterAStopHaveZeroPadding) {
     // Rows of a size no buffer of the reader has, so the memory freed just before comes back to them.
     constexpr int kWidth = 37;
     constexpr int kHeight = 3;
-    const Bytes file = PngBuilder().IHDR(kWidth, kHeight, 8, kRGBA).Image(Ramp(kWidth, kHeight, 32)).IEND();
-    bool whitened = false;
-    for (int stopAt = 1; stopAt < 10; ++stopAt) {
-        for (const TPixelFormat format : {pf8bit, pf24bit}) {
-            TBitmap dirty;
-            dirty.SetPixelFormat(format);
-            dirty.SetSize(kWidth, kHeight);
-            std::memset(dirty.ScanLine(0), 0xA5, size_t(dirty.RowBytes()) * kHeight);
-        }
-        TMemoryStream stream;
-        stream.Write(file.data(), int64_t(file.size()));
-        stream.SetPosition(0);
-        TBitmap bitmap;
-        TBitmap alpha;
-        StoppingReader reader(stopAt);
-        reader.AlphaBitmap = &alpha;
-        try {
-            reader.LoadFromStream(bitmap, stream, 0);
-        } catch (const EVAROVE&) {
-            // A stop before the signature is read reads as no PNG.
-        }
-        if (bitmap.Empty()) {
-            continue;
-        }
-        whitened = whitened || BgrAt(bitmap, 0, kHeight - 1) == 0xFFFFFF;
-        for (const TBitmap* target : {&bitmap, &alpha}) {
-            const size_t pixelBytes = size_t(kWidth * target->BitCount() / 8);
-            for (int y = 0; y < kHeight; ++y) {
-                const uint8_t* row = target->ScanLine(y);
-                EXPECT_EQ(Bytes(row + pixelBytes, row + target->RowBytes()),
-                          Bytes(size_t(target->RowBytes()) - pixelBytes, 0))
-                    << "stop at call " << stopAt << ", " << target->BitCount() << "-bit row " << y;
+    for (const bool adam7 : {false, true}) {
+        SCOPED_TRACE(adam7 ? "Adam7" : "plain");
+        const Bytes file = PngBuilder()
+                               .IHDR(kWidth, kHeight, 8, kRGBA, adam7 ? 1 : 0)
+                               .Image(Ramp(kWidth, kHeight, 32), adam7)
+                               .IEND();
+        bool whitened = false;
+        for (int stopAt = 1; stopAt < 16; ++stopAt) {
+            LeaveDirtyMemory(kWidth, kHeight);
+            TMemoryStream stream;
+            stream.Write(file.data(), int64_t(file.size()));
+            stream.SetPosition(0);
+            TBitmap bitmap;
+            TBitmap alpha;
+            StoppingReader reader(stopAt);
+            reader.AlphaBitmap = &alpha;
+            try {
+                reader.LoadFromStream(bitmap, stream, 0);
+            } catch (const EVAROVE&) {
+                // A stop before the signature is read reads as no PNG.
+            }
+            if (bitmap.Empty()) {
+                continue;
+            }
+            whitened = whitened || BgrAt(bitmap, 0, kHeight - 1) == 0xFFFFFF;
+            for (const TBitmap* target : {&bitmap, &alpha}) {
+                const size_t pixelBytes = size_t(kWidth * target->BitCount() / 8);
+                for (int y = 0; y < kHeight; ++y) {
+                    const uint8_t* row = target->ScanLine(y);
+                    EXPECT_EQ(Bytes(row + pixelBytes, row + target->RowBytes()),
+                              Bytes(size_t(target->RowBytes()) - pixelBytes, 0))
+                        << "stop at call " << stopAt << ", " << target->BitCount() << "-bit row " << y;
+                }
             }
         }
+        EXPECT_TRUE(whitened) << "some stop left rows white";
     }
-    EXPECT_TRUE(whitened) << "some stop left rows white";
 }
 
 TEST(PngReaderHighColor, KeepHighColorDecodesSbit555And565IntoSixteenBits) {
