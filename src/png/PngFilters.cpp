@@ -104,18 +104,19 @@ int UnfilterSubSse2(uint8_t* row, int length) {
     return i;
 }
 
+// Works on the complements of the pixels: the rounding-down average is the complement of the
+// rounding-up average of the complements, and the complement of x + ~y is y - x, so the step from
+// one pixel to the next is two instructions instead of four.
 template <int Bpp>
 int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length) {
     using Lanes = PixelLanes<Bpp>;
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i a = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i notA = ones;
     int i = 0;
     for (; i + Lanes::kWidth <= length; i += Bpp) {
-        const __m128i b = Lanes::Load(previous + i);
-        // The rounding-up average minus the lost low bit is the rounded-down one.
-        const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        a = _mm_add_epi8(Lanes::Load(row + i), average);
-        Lanes::Store(row + i, a);
+        const __m128i notB = _mm_xor_si128(Lanes::Load(previous + i), ones);
+        notA = _mm_sub_epi8(_mm_avg_epu8(notA, notB), Lanes::Load(row + i));
+        Lanes::Store(row + i, _mm_xor_si128(notA, ones));
     }
     return i;
 }

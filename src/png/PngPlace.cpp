@@ -29,6 +29,18 @@ void PlaceBytes(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& plac
     }
 }
 
+// The pass pixel (x, y) belongs to.
+int Adam7PassOf(int x, int y) {
+    for (int pass = 0; pass < kAdam7PassCount; ++pass) {
+        const TAdam7Pass& p = kAdam7Passes[size_t(pass)];
+        if (x >= p.FirstColumn && (x - p.FirstColumn) % p.ColumnStep == 0 && y >= p.FirstRow &&
+            (y - p.FirstRow) % p.RowStep == 0) {
+            return pass;
+        }
+    }
+    return kAdam7PassCount;
+}
+
 }  // namespace
 
 void SetPixels_Normal(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
@@ -82,11 +94,15 @@ void SetPixels_Inter24(uint8_t* scanLine, const uint8_t* row, const TRowPlacemen
 void SetPixels_InterRGBtoBGR24(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement) {
     constexpr int kPixelBytes = 3;
     uint8_t* target = scanLine + placement.Offset;
+    if (placement.NextPixelLater && placement.Step > kPixelBytes) {
+        SwapRedBlue24Spread(row, target, placement.Pixels, placement.Step);
+        return;
+    }
     if (placement.Step == kPixelBytes) {
         SwapRedBlue24(row, target, placement.Pixels);
         return;
     }
-    // The passes of every other column hold three eighths of the pixels.
+    // The odd columns' pass holds a quarter of the pixels.
     if (placement.Step == 2 * kPixelBytes) {
         SwapRedBlue24EveryOther(row, target, placement.Pixels);
         return;
@@ -123,6 +139,19 @@ int Adam7PassPixels(int pass, int width) {
 int Adam7PassRows(int pass, int height) {
     const TAdam7Pass& p = kAdam7Passes[size_t(pass)];
     return int((int64_t(height) - p.FirstRow + p.RowStep - 1) / p.RowStep);
+}
+
+bool Adam7NextPixelLater(int pass) {
+    // The passes repeat every 8 columns and rows.
+    constexpr int kTile = 8;
+    for (int y = 0; y < kTile; ++y) {
+        for (int x = 0; x < kTile; ++x) {
+            if (Adam7PassOf(x, y) == pass && Adam7PassOf((x + 1) % kTile, y) <= pass) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool Adam7PassSkipped(int pass, int width, int height) {

@@ -11,6 +11,9 @@ struct TRowPlacement {
     int Step = 1;
     // Bytes of a whole row, copied at once when the row is not interlaced.
     int RowBytes = 0;
+    // The byte after each pixel but the last belongs to a pixel of a pass still to come, so a placer
+    // may write it over.
+    bool NextPixelLater = false;
 };
 
 using TRowPlacer = void (*)(uint8_t* scanLine, const uint8_t* row, const TRowPlacement& placement);
@@ -55,6 +58,8 @@ inline constexpr std::array<TAdam7Pass, kAdam7PassCount> kAdam7Passes{{
 // Pixels per row and rows of pass 0..6 of an image of width x height.
 int Adam7PassPixels(int pass, int width);
 int Adam7PassRows(int pass, int height);
+// True when pixel x + 1 of every pixel x of the pass belongs to a later pass.
+bool Adam7NextPixelLater(int pass);
 // A pass is skipped when the picture is too narrow or too low to have pixels in it.
 bool Adam7PassSkipped(int pass, int width, int height);
 // Rows of all seven passes, counting those of passes skipped for lack of columns.

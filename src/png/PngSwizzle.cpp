@@ -1,5 +1,6 @@
 #include "PngSwizzle.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -26,6 +27,15 @@ void SwapRedBlue24EveryOtherScalar(const uint8_t* rgb, uint8_t* bgr, int first, 
         bgr[2 * kRgbBytes * i] = rgb[kRgbBytes * i + 2];
         bgr[2 * kRgbBytes * i + 1] = rgb[kRgbBytes * i + 1];
         bgr[2 * kRgbBytes * i + 2] = rgb[kRgbBytes * i];
+    }
+}
+
+void SwapRedBlue24SpreadScalar(const uint8_t* rgb, uint8_t* bgr, int first, int pixels, int stepBytes) {
+    for (int i = first; i < pixels; ++i) {
+        uint8_t* const target = bgr + ptrdiff_t(stepBytes) * i;
+        target[0] = rgb[kRgbBytes * i + 2];
+        target[1] = rgb[kRgbBytes * i + 1];
+        target[2] = rgb[kRgbBytes * i];
     }
 }
 
@@ -92,6 +102,29 @@ __attribute__((target("ssse3"))) int SwapRedBlue24EveryOtherSsse3(const uint8_t*
     return i;
 }
 
+// Four pixels per step, each stored as four bytes, the fourth landing on the next pass's pixel. A
+// step runs only while its 16 source bytes fit in the row and its last pixel is not the row's last.
+__attribute__((target("ssse3"))) int SwapRedBlue24SpreadSsse3(const uint8_t* rgb, uint8_t* bgr, int pixels,
+                                                              int stepBytes) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const ptrdiff_t step = stepBytes;
+    int i = 0;
+    for (; kRgbBytes * i + kVectorBytes <= kRgbBytes * pixels && i + kPixelsPerStep < pixels;
+         i += kPixelsPerStep) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + kRgbBytes * i));
+        const __m128i out = _mm_shuffle_epi8(in, order);
+        const auto low = uint64_t(_mm_cvtsi128_si64(out));
+        const auto high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(out, out)));
+        uint8_t* const target = bgr + step * i;
+        const uint32_t pixel[kPixelsPerStep] = {uint32_t(low), uint32_t(low >> 32), uint32_t(high),
+                                                uint32_t(high >> 32)};
+        for (int k = 0; k < kPixelsPerStep; ++k) {
+            std::memcpy(target + step * k, &pixel[k], sizeof pixel[k]);
+        }
+    }
+    return i;
+}
+
 __attribute__((target("ssse3"))) int SplitRedBlueAlpha32Ssse3(const uint8_t* rgba, uint8_t* bgr,
                                                               uint8_t* transparency, int pixels) {
     // Blue-green-red of the four pixels in bytes 0-11, their alphas in 12-15.
@@ -128,6 +161,16 @@ void SwapRedBlue24EveryOther(const uint8_t* rgb, uint8_t* bgr, int pixels) {
     }
 #endif
     SwapRedBlue24EveryOtherScalar(rgb, bgr, done, pixels);
+}
+
+void SwapRedBlue24Spread(const uint8_t* rgb, uint8_t* bgr, int pixels, int stepBytes) {
+    int done = 0;
+#if defined(TESSARD_SWIZZLE_SSSE3)
+    if (HasSsse3()) {
+        done = SwapRedBlue24SpreadSsse3(rgb, bgr, pixels, stepBytes);
+    }
+#endif
+    SwapRedBlue24SpreadScalar(rgb, bgr, done, pixels, stepBytes);
 }
 
 void SplitRedBlueAlpha32(const uint8_t* rgba, uint8_t* bgr, uint8_t* transparency, int pixels) {

@@ -185,7 +185,8 @@ bool TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
         std::memset(info_.PreviousRow, 0, size_t(std::min(info_.RowLength, rowBytesWritten_)));
         rowBytesWritten_ = std::max(rowBytesWritten_, info_.RowLength);
         TRowPlacement pixelPlace{pixels, geometry.FirstColumn * placeUnit, geometry.ColumnStep * placeUnit,
-                                 int(PixelBytes(pixels, format.TargetBitCount))};
+                                 int(PixelBytes(pixels, format.TargetBitCount)),
+                                 interlaced && Adam7NextPixelLater(pass)};
         TRowPlacement alphaPlace{pixels, geometry.FirstColumn, geometry.ColumnStep, pixels};
         // Packed pixels keep the line's own padding bits, so their pass rows are always placed.
         const bool wholeLine = !interlaced || (geometry.ColumnStep == 1 && bytesPerTargetPixel > 0);

@@ -122,6 +122,15 @@ TEST(PngPlace, Adam7PassesFollowThePictureSize) {
     EXPECT_EQ(Adam7PassRows(2, 13), 2);
     EXPECT_TRUE(Adam7PassSkipped(2, 13, 4));
     EXPECT_FALSE(Adam7PassSkipped(2, 13, 5));
+    // The odd columns of even rows come in pass 6, after every pass of even columns but the last;
+    // passes 6 and 7 are followed by pixels already placed.
+    std::vector<int> nextLater;
+    for (int pass = 0; pass < kAdam7PassCount; ++pass) {
+        if (Adam7NextPixelLater(pass)) {
+            nextLater.push_back(pass + 1);
+        }
+    }
+    EXPECT_EQ(nextLater, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -106,6 +106,29 @@ TEST(PngSwizzle, SwapRedBlue24EveryOtherLeavesThePixelsBetween) {
     }
 }
 
+TEST(PngSwizzle, SwapRedBlue24SpreadWritesAtMostTheByteAfterEachPixelButTheLast) {
+    std::mt19937 random(27);
+    for (const int step : {6, 12, 24}) {
+        for (int pixels = 0; pixels <= kMaxPixels; ++pixels) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << pixels << " pixels");
+            const Bytes rgb = RandomRow(random, size_t(3 * pixels));
+            const size_t targetBytes = pixels > 0 ? size_t(step * (pixels - 1) + 3) : 0;
+            const auto exactRgb = ExactCopy(rgb);
+            const auto exactBgr = ExactCopy(Bytes(targetBytes, kUntouched));
+            SwapRedBlue24Spread(exactRgb.get(), exactBgr.get(), pixels, step);
+            for (size_t b = 0; b < targetBytes; ++b) {
+                const size_t pixel = b / size_t(step);
+                const size_t within = b % size_t(step);
+                if (within < 3) {
+                    ASSERT_EQ(exactBgr[b], rgb[3 * pixel + 2 - within]) << "byte " << b;
+                } else if (within > 3) {
+                    ASSERT_EQ(exactBgr[b], kUntouched) << "byte " << b;
+                }
+            }
+        }
+    }
+}
+
 TEST(PngSwizzle, InterlacedColourPlacerSwapsOnlyThePixelsOfItsPass) {
     struct Case {
         const char* Name;
@@ -116,6 +139,9 @@ TEST(PngSwizzle, InterlacedColourPlacerSwapsOnlyThePixelsOfItsPass) {
     const Case cases[] = {
         {"pass columns 1 and 3", {2, 3, 6, 6}, {0xEE, 0xEE, 0xEE, 3, 2, 1, 0xEE, 0xEE, 0xEE, 6, 5, 4}},
         {"whole line from column 0", {2, 0, 3, 6}, {3, 2, 1, 6, 5, 4, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+        {"pass followed by a later one",
+         {2, 0, 6, 6, true},
+         {3, 2, 1, 0xEE, 0xEE, 0xEE, 6, 5, 4, 0xEE, 0xEE, 0xEE}},
     };
     const Bytes row = {1, 2, 3, 4, 5, 6};
     for (const Case& c : cases) {
