@@ -11,29 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Bitmap.h"
+#include "BmpFormat.h"
 #include "PluginFilters.h"
 #include "SpiHostProtocol.h"
 #include "Spiload.h"
 
 namespace {
-
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kNoCompression = 0;
-constexpr uint32_t kBitFields = 3;
-constexpr int kBitsPerByte = 8;
-constexpr int kRowAlignmentBits = 32;
-
-uint32_t Read32(const uint8_t* p) {
-    uint32_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-uint16_t Read16(const uint8_t* p) {
-    uint16_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
 
 bool WriteAll(int descriptor, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -67,26 +51,28 @@ bool SendRecord(int descriptor, spi_host::TRecordKind kind, const void* fixed, s
     return WriteAll(descriptor, record.data(), record.size());
 }
 
+// The bitmap header at the start of a header block; false when the block is too short to hold one.
+bool ReadInfoHeader(const std::vector<uint8_t>& block, SpiBitmapInfoHeader& info) {
+    if (block.size() < sizeof info) {
+        return false;
+    }
+    std::memcpy(&info, block.data(), sizeof info);
+    return true;
+}
+
 // Bytes of a row of the bitmap the header describes when its rows are plain (no run-length
 // compression) and come bottom-up; 0 otherwise.
-size_t BottomUpRowBytes(const uint8_t* header, size_t headerSize) {
-    if (headerSize < kInfoHeaderSize || Read32(header) < kInfoHeaderSize) {
-        return 0;
-    }
-    const auto width = int32_t(Read32(header + 4));
-    const auto height = int32_t(Read32(header + 8));
-    const uint16_t bitCount = Read16(header + 14);
-    const uint32_t compression = Read32(header + 16);
-    const bool knownBits =
-        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
-    const bool plain =
-        compression == kNoCompression || (compression == kBitFields && (bitCount == 16 || bitCount == 32));
-    if (width <= 0 || height <= 0 || !knownBits || !plain) {
+size_t BottomUpRowBytes(const SpiBitmapInfoHeader& info) {
+    const bool knownBits = info.bitCount == 1 || info.bitCount == 4 || info.bitCount == 8 ||
+                           info.bitCount == 16 || info.bitCount == 24 || info.bitCount == 32;
+    const bool plain = info.compression == bmp::kBiRgb || (info.compression == bmp::kBiBitfields &&
+                                                           (info.bitCount == 16 || info.bitCount == 32));
+    if (info.size < uint32_t(bmp::kInfoHeaderSize) || info.width <= 0 || info.height <= 0 || !knownBits ||
+        !plain) {
         return 0;
     }
     // The plug-in's width is capped by the picture limit already, so this cannot overflow.
-    return size_t((int64_t(width) * bitCount + kRowAlignmentBits - 1) / kRowAlignmentBits) *
-           (kRowAlignmentBits / kBitsPerByte);
+    return size_t(DibRowBytes(info.width, info.bitCount));
 }
 
 // Gives back the pages that lie wholly inside [begin, end) of a block about to be freed, so that the
@@ -191,14 +177,14 @@ int ServeSpiHost(const std::string& folder, const std::string& fileName, int rep
             return 1;
         }
         pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
-        const size_t rowBytes = BottomUpRowBytes(headerBytes.data(), headerBytes.size());
+        SpiBitmapInfoHeader info{};
+        const size_t rowBytes = ReadInfoHeader(headerBytes, info) ? BottomUpRowBytes(info) : 0;
         const auto rows = size_t(loader.Bitmap()->Height());
         bool written = false;
-        if (rowBytes > 0 && int32_t(Read32(headerBytes.data() + 8)) == int32_t(rows) &&
-            pixels.Size() / rowBytes >= rows) {
+        if (rowBytes > 0 && info.height == int32_t(rows) && pixels.Size() / rowBytes >= rows) {
             // Top row first, as the receiver's picture holds them.
-            const int32_t topDown = -int32_t(rows);
-            std::memcpy(headerBytes.data() + 8, &topDown, sizeof topDown);
+            info.height = -info.height;
+            std::memcpy(headerBytes.data(), &info, sizeof info);
             pixelBytes = rowBytes * rows;
             written = WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
                                 [rows](size_t i) { return rows - 1 - i; });
