@@ -3,11 +3,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Bitmap.h"
 
 class TChildProcess;
+class TSpiHostReport;
 
 // How a decode through the plug-in host program ended.
 enum class TSpiHostOutcome {
@@ -59,9 +59,8 @@ private:
     std::chrono::milliseconds answerTime_;
     std::chrono::steady_clock::time_point lastAnswer_;
     std::unique_ptr<TChildProcess> host_;
-    int report_ = -1;  // read end of the report pipe
+    std::unique_ptr<TSpiHostReport> report_;
     int pixels_ = -1;  // the pixel file
-    std::vector<uint8_t> received_;
     TSpiHostOutcome outcome_ = TSpiHostOutcome::Running;
     std::string culprit_;
     TBitmap bitmap_;
