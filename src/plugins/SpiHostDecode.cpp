@@ -167,6 +167,17 @@ bool TSpiHostDecode::TakeRecords() {
                 End(refused ? TSpiHostOutcome::Malformed : TSpiHostOutcome::NotDecoded);
                 break;
             }
+            case spi_host::TRecordKind::HostFailure: {
+                spi_host::THostFailureRecord failure{};
+                if (!ReadFixed(payload, record->length, failure)) {
+                    End(TSpiHostOutcome::Malformed);
+                    break;
+                }
+                hostError_ = int(failure.errorNumber);
+                culprit_ = hostProgram_;
+                End(TSpiHostOutcome::HostFailed);
+                break;
+            }
             default:
                 End(TSpiHostOutcome::Malformed);
                 break;

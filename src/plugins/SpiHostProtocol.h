@@ -30,6 +30,9 @@ enum class TRecordKind : uint32_t {
     Kind = 4,
     // No payload. The last record of a listing.
     KindsEnd = 5,
+    // Payload: THostFailureRecord. The host could not hand over the picture the plug-in gave, for a
+    // cause of its own (the pixel file cannot grow, say). The last record.
+    HostFailure = 6,
 };
 
 struct TRecordHead {
@@ -50,6 +53,10 @@ struct TPictureRecord {
 
 struct TNoPictureRecord {
     uint32_t refusal;  // TSpiRefusal
+};
+
+struct THostFailureRecord {
+    uint32_t errorNumber;  // the system's reason, an errno value
 };
 
 }  // namespace spi_host

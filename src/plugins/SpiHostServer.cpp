@@ -88,9 +88,10 @@ void ReleasePages(const uint8_t* begin, const uint8_t* end) {
 
 // Writes rows of rowBytes each from pixels into the pixel file from offset on, in the order given by
 // sourceRow (the file's row i comes from the block's row sourceRow(i)), one system call per batch of rows.
+// Returns 0, or the system's reason (an errno value) when the file takes no more.
 template <typename TSourceRow>
-bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, size_t rows,
-               TSourceRow sourceRow) {
+int WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, size_t rows,
+              TSourceRow sourceRow) {
     constexpr size_t kBatchRows = IOV_MAX;
     std::vector<iovec> batch;
     batch.reserve(std::min(rows, kBatchRows));
@@ -122,8 +123,11 @@ bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, s
             if (written < 0 && errno == EINTR) {
                 continue;
             }
-            if (written <= 0) {
-                return false;
+            if (written < 0) {
+                return errno;
+            }
+            if (written == 0) {
+                return EIO;
             }
             offset += written;
             done += size_t(written);
@@ -131,7 +135,34 @@ bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, s
         }
         ReleasePages(lowest, highest + rowBytes);
     }
-    return true;
+    return 0;
+}
+
+// Copies the pixels behind the pixel file's end at a page boundary (pixelOffset), rows that come
+// bottom-up top row first, which headerBytes then tells; pixelBytes becomes what was written. Returns
+// 0, or the system's reason (an errno value) when the file cannot take them.
+int CopyPixelsIntoFile(int pixelDescriptor, const TGlobalHandle& pixels, size_t rows,
+                       std::vector<uint8_t>& headerBytes, uint64_t& pixelOffset, uint64_t& pixelBytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    struct stat file {};
+    if (fstat(pixelDescriptor, &file) != 0) {
+        return errno;
+    }
+    pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
+    pixelBytes = pixels.Size();
+    SpiBitmapInfoHeader info{};
+    const size_t rowBytes = ReadInfoHeader(headerBytes, info) ? BottomUpRowBytes(info) : 0;
+    if (rowBytes > 0 && info.height == int32_t(rows) && pixels.Size() / rowBytes >= rows) {
+        // Top row first, as the receiver's picture holds them.
+        info.height = -info.height;
+        std::memcpy(headerBytes.data(), &info, sizeof info);
+        pixelBytes = rowBytes * rows;
+        return WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
+                         [rows](size_t i) { return rows - 1 - i; });
+    }
+    return pixelBytes == 0 ? 0
+                           : WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), pixelBytes, 1,
+                                       [](size_t) { return size_t(0); });
 }
 
 }  // namespace
@@ -170,34 +201,19 @@ int ServeSpiHost(const std::string& folder, const std::string& fileName, int rep
     uint64_t pixelBytes = pixels.Size();
     if (const std::optional<uint64_t> there = place(pixels.Data(), pixels.Size())) {
         pixelOffset = *there;
-    } else {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        struct stat file {};
-        if (fstat(pixelDescriptor, &file) != 0) {
-            return 1;
-        }
-        pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
-        SpiBitmapInfoHeader info{};
-        const size_t rowBytes = ReadInfoHeader(headerBytes, info) ? BottomUpRowBytes(info) : 0;
-        const auto rows = size_t(loader.Bitmap()->Height());
-        bool written = false;
-        if (rowBytes > 0 && info.height == int32_t(rows) && pixels.Size() / rowBytes >= rows) {
-            // Top row first, as the receiver's picture holds them.
-            info.height = -info.height;
-            std::memcpy(headerBytes.data(), &info, sizeof info);
-            pixelBytes = rowBytes * rows;
-            written = WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
-                                [rows](size_t i) { return rows - 1 - i; });
-        } else {
-            written = pixelBytes == 0 || WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(),
-                                                   pixelBytes, 1, [](size_t) { return size_t(0); });
-        }
-        if (!written) {
-            return 1;
-        }
+    } else if (const int error =
+                   CopyPixelsIntoFile(pixelDescriptor, pixels, size_t(loader.Bitmap()->Height()), headerBytes,
+                                      pixelOffset, pixelBytes)) {
+        // Our own failure, not the plug-in's: the window names this program and the reason.
+        const spi_host::THostFailureRecord record{uint32_t(error)};
+        return SendRecord(reportDescriptor, spi_host::TRecordKind::HostFailure, &record, sizeof record,
+                          nullptr, 0)
+                   ? 0
+                   : 1;
     }
     const spi_host::TPictureRecord record{loader.Bitmap()->Width(), loader.Bitmap()->Height(), pixelOffset,
                                           pixelBytes};
+    // A record that cannot be sent has nobody to read it: the window closed its end of the pipe.
     return SendRecord(reportDescriptor, spi_host::TRecordKind::Picture, &record, sizeof record,
                       headerBytes.data(), headerBytes.size())
                ? 0

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -179,6 +180,19 @@ TEST_F(SpiHostTest, FailuresEndTheDecodeNamingThePlugin) {
     }
 }
 
+// The host's own failure to hand over a good picture names the host and the system's reason, not the
+// plug-in, which did its part.
+TEST_F(SpiHostTest, TheHostsOwnFailureNamesTheHost) {
+    InstallHostile();
+    TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture("pixel_file_full.pic", "pixel_file_full"),
+                          kTestAnswerTime);
+    ASSERT_TRUE(decode.Wait(kLongestWait));
+    EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::HostFailed);
+    EXPECT_EQ(decode.Culprit(), TESSARD_SPI_HOST);
+    EXPECT_EQ(decode.HostError(), EFBIG);
+    EXPECT_TRUE(decode.Bitmap().Empty());
+}
+
 TEST_F(SpiHostTest, NoPluginOrNoHostProgramEndsCleanly) {
     const std::string file = Picture("picture.pic", "ok_24bit");
     {
@@ -314,6 +328,8 @@ TEST_F(SpiHostTest, BrokenReportsEndTheDecode) {
         {"a record of no kind", call + Record(spi_host::TRecordKind(99), ""), true,
          TSpiHostOutcome::Malformed},
         {"a picture record too short", call + Record(spi_host::TRecordKind::Picture, "1234"), true,
+         TSpiHostOutcome::Malformed},
+        {"a failure record too short", call + Record(spi_host::TRecordKind::HostFailure, "12"), true,
          TSpiHostOutcome::Malformed},
     };
     for (const auto& c : cases) {
