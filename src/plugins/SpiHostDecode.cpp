@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -199,8 +200,9 @@ void TSpiHostDecode::TakePicture(const uint8_t* payload, size_t length) {
         End(TSpiHostOutcome::Malformed);
         return;
     }
-    // Nobody may write the pixels any more once they are the picture's.
-    host_->Kill();
+    // Nobody may write the pixels any more once they are the picture's: a host that is not gone yet
+    // (asleep in the system) still could, so its pixels are then copied.
+    const bool hostGone = host_->Kill();
     struct stat file {};
     const auto page = uint64_t(sysconf(_SC_PAGESIZE));
     if (fstat(pixels_, &file) != 0 || record.pixelOffset % page != 0 || record.pixelBytes > SIZE_MAX ||
@@ -218,6 +220,14 @@ void TSpiHostDecode::TakePicture(const uint8_t* payload, size_t length) {
             return;
         }
         pixels = TPixelMemory::AdoptMapping(mapping, size_t(record.pixelBytes));
+        if (!hostGone) {
+            try {
+                pixels = TPixelMemory(pixels);
+            } catch (const std::bad_alloc&) {
+                End(TSpiHostOutcome::NotDecoded);
+                return;
+            }
+        }
     }
     // The picture keeps the file alive: whatever else the host left in it goes now.
     const auto pixelEnd = off_t(record.pixelOffset + record.pixelBytes);
