@@ -48,7 +48,7 @@ bool TSpiHostReport::Read() {
         } else if (got == 0) {
             ended_ = true;
         } else if (errno != EINTR) {
-            // Nothing more for now (EAGAIN), or a pipe that cannot be read, which will not end.
+            // Nothing more for now (EAGAIN); a pipe that cannot be read is as good as ended.
             ended_ = errno != EAGAIN;
             break;
         }
