@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -33,7 +34,10 @@ void ResetSignals(posix_spawnattr_t& attributes) {
 // A killed process is gone within a few milliseconds unless it sleeps in the system; the caller
 // (often the window's thread) waits no longer than this.
 constexpr std::chrono::milliseconds kKillWait{250};
-constexpr std::chrono::milliseconds kKillPoll{1};
+// Looks at it again after this, then after twice as long each time up to the longest: a quick end is
+// seen at once, a slow one costs few looks.
+constexpr std::chrono::microseconds kFirstKillLook{20};
+constexpr std::chrono::microseconds kLongestKillLook{5000};
 
 // Descriptors below this are never used for the copies handed on, so that no copy stands where
 // another descriptor is to go.
@@ -117,11 +121,13 @@ bool TChildProcess::Kill() {
     }
     kill(pid_, SIGKILL);
     const auto until = std::chrono::steady_clock::now() + kKillWait;
+    auto look = kFirstKillLook;
     while (!HasEnded()) {
         if (std::chrono::steady_clock::now() >= until) {
             return false;
         }
-        std::this_thread::sleep_for(kKillPoll);
+        std::this_thread::sleep_for(look);
+        look = std::min(look * 2, kLongestKillLook);
     }
     return true;
 }
