@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+
+#include "GlobalMemory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 
@@ -31,10 +34,7 @@ constexpr size_t kFileBlockBytes = size_t(256) << 10;
 // Address space kept for the file's blocks; only what is used costs memory.
 constexpr size_t kReservedBytes = size_t(64) << 30;
 // The block's size is kept just before it, in as many bytes as malloc's alignment.
-constexpr size_t kSizeRecordBytes = 16;
-// A plug-in's memory block (GlobalMemory.h) starts with a count of this many bytes, and its data,
-// behind it, start a page: the window maps the data from there.
-constexpr size_t kBlockCountBytes = 16;
+constexpr size_t kSizeRecordBytes = alignof(std::max_align_t);
 
 // The file's blocks are handed out one after the other and never reused: the host lives for one
 // picture. Freed blocks give their pages back.
@@ -64,8 +64,10 @@ size_t& SizeOf(void* block) {
 void* FileBlock(size_t size) {
     pthread_mutex_lock(&blocksLock);
     void* block = nullptr;
-    const size_t start =
-        RoundUp(blocks.used + kSizeRecordBytes + kBlockCountBytes, blocks.page) - kBlockCountBytes;
+    // A plug-in's memory block (GlobalMemory.h) starts with its byte count, and its data, behind it,
+    // start a page: the window maps the data from there.
+    const size_t start = RoundUp(blocks.used + kSizeRecordBytes + global_memory::kHeaderBytes, blocks.page) -
+                         global_memory::kHeaderBytes;
     if (start <= kReservedBytes && size <= kReservedBytes - start) {
         const size_t end = start + size;
         bool room = end <= blocks.mapped;

@@ -16,14 +16,12 @@
 
 namespace {
 
-constexpr const char* kKindsOption = "--kinds";
-
 bool Open(int descriptor) { return fcntl(descriptor, F_GETFD) >= 0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool kinds = argc == 3 && std::string(argv[1]) == kKindsOption;
+    const bool kinds = argc == 3 && std::string(argv[1]) == spi_host::kKindsOption;
     if (argc != 3 || !Open(spi_host::kReportDescriptor) || (!kinds && !Open(spi_host::kPixelDescriptor))) {
         std::fputs("tessard-spi-host runs the image plug-ins for Tessard and is started by it.\n", stderr);
         return 2;

@@ -743,6 +743,10 @@ Replace them?
         <source>プラグインを動かすプログラム %1 を起動できません。</source>
         <translation>Cannot start %1, the program that runs the plug-ins.</translation>
     </message>
+    <message>
+        <source>プラグインを動かすプログラム %1 が画像を渡せませんでした（%2）。</source>
+        <translation>%1, the program that runs the plug-ins, could not hand over the picture (%2).</translation>
+    </message>
 </context>
 <context>
     <name>TfmOption</name>

@@ -10,6 +10,8 @@
 #include "Prompt.h"
 #include "SpiHostDecode.h"
 #include "SpiHostKinds.h"
+#include "SystemError.h"
+#include "Translation.h"
 
 namespace {
 
@@ -54,6 +56,11 @@ TPluginRead ReadPluginPicture(TPrompt& prompt, QWidget* parent, const std::strin
             reason =
                 QCoreApplication::translate("TfmMain", "プラグインを動かすプログラム %1 を起動できません。")
                     .arg(culprit);
+            break;
+        case TSpiHostOutcome::HostFailed:
+            reason = QCoreApplication::translate(
+                         "TfmMain", "プラグインを動かすプログラム %1 が画像を渡せませんでした（%2）。")
+                         .arg(culprit, Translated(SystemErrorText(decode.HostError())));
             break;
         case TSpiHostOutcome::NotDecoded:
         case TSpiHostOutcome::Running:

@@ -33,8 +33,10 @@ public:
 
     // Whether the process has ended; never blocks.
     bool HasEnded();
-    // Ends the process at once, if it still runs, and waits until it has gone.
-    void Kill();
+    // Ends the process at once, if it still runs, and waits a moment until it has gone; true when it
+    // has. One that takes longer (asleep in the system where no signal reaches it) ends when the sleep
+    // does: HasEnded() tells when, so no caller waits for it.
+    bool Kill();
 
 private:
     pid_t pid_ = -1;

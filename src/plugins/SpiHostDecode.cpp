@@ -1,7 +1,6 @@
 #include "SpiHostDecode.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,9 +11,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "SpiHostProtocol.h"
+#include "SpiHostReport.h"
 #include "Spiload.h"
 
 namespace {
@@ -23,7 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kAnswerTime = 30s;
 constexpr const char* kAnswerTimeVariable = "TESSARD_SPI_HOST_ANSWER_MS";
-constexpr size_t kReadChunk = 4096;
 
 template <typename TRecord>
 bool ReadFixed(const uint8_t* payload, size_t length, TRecord& record) {
@@ -69,8 +70,7 @@ TSpiHostDecode::TSpiHostDecode(const std::string& hostProgram, const std::string
         End(TSpiHostOutcome::NotStarted);
         return;
     }
-    report_ = pipeEnds[0];
-    fcntl(report_, F_SETFL, fcntl(report_, F_GETFL) | O_NONBLOCK);
+    report_ = std::make_unique<TSpiHostReport>(pipeEnds[0]);
     try {
         host_ = std::make_unique<TChildProcess>(
             hostProgram, std::vector<std::string>{folder, fileName},
@@ -89,9 +89,6 @@ TSpiHostDecode::TSpiHostDecode(const std::string& hostProgram, const std::string
 TSpiHostDecode::~TSpiHostDecode() {
     if (host_) {
         host_->Kill();
-    }
-    if (report_ >= 0) {
-        close(report_);
     }
     if (pixels_ >= 0) {
         close(pixels_);
@@ -120,9 +117,7 @@ bool TSpiHostDecode::Wait(std::chrono::milliseconds longest) {
             return false;
         }
         const auto next = std::min(until, lastAnswer_ + answerTime_);
-        const auto pause = std::chrono::ceil<std::chrono::milliseconds>(next - now);
-        pollfd watched{report_, POLLIN, 0};
-        poll(&watched, 1, int(std::max<int64_t>(pause.count(), 1)));
+        report_->Await(std::max(std::chrono::ceil<std::chrono::milliseconds>(next - now), 1ms));
     }
     return true;
 }
@@ -135,73 +130,68 @@ void TSpiHostDecode::Stop() {
 
 // Reads what the pipe holds and acts on every whole record; true once the decode has ended.
 bool TSpiHostDecode::TakeRecords() {
-    for (;;) {
-        uint8_t chunk[kReadChunk];
-        const ssize_t got = read(report_, chunk, sizeof chunk);
-        if (got > 0) {
-            received_.insert(received_.end(), chunk, chunk + got);
-            lastAnswer_ = std::chrono::steady_clock::now();
-            continue;
+    if (report_->Read()) {
+        lastAnswer_ = std::chrono::steady_clock::now();
+    }
+    while (outcome_ == TSpiHostOutcome::Running) {
+        const std::optional<TSpiHostRecord> record = report_->Next();
+        if (!record) {
+            break;
         }
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        const bool pipeEnded = got == 0;
-        size_t used = 0;
-        while (outcome_ == TSpiHostOutcome::Running &&
-               received_.size() - used >= sizeof(spi_host::TRecordHead)) {
-            spi_host::TRecordHead head{};
-            std::memcpy(&head, received_.data() + used, sizeof head);
-            if (head.length > spi_host::kMaxPayload) {
-                End(TSpiHostOutcome::Malformed);
-                break;
-            }
-            if (received_.size() - used - sizeof head < head.length) {
-                break;
-            }
-            const uint8_t* payload = received_.data() + used + sizeof head;
-            used += sizeof head + head.length;
-            switch (spi_host::TRecordKind(head.kind)) {
-                case spi_host::TRecordKind::Call: {
-                    spi_host::TCallRecord call{};
-                    if (!ReadFixed(payload, head.length, call)) {
-                        End(TSpiHostOutcome::Malformed);
-                        break;
-                    }
-                    culprit_.assign(reinterpret_cast<const char*>(payload) + sizeof call,
-                                    head.length - sizeof call);
-                    break;
-                }
-                case spi_host::TRecordKind::Picture:
-                    TakePicture(payload, head.length);
-                    break;
-                case spi_host::TRecordKind::NoPicture: {
-                    spi_host::TNoPictureRecord record{};
-                    if (!ReadFixed(payload, head.length, record)) {
-                        End(TSpiHostOutcome::Malformed);
-                        break;
-                    }
-                    const bool refused = TSpiRefusal(record.refusal) != TSpiRefusal::None;
-                    culprit_.assign(reinterpret_cast<const char*>(payload) + sizeof record,
-                                    head.length - sizeof record);
-                    if (culprit_.empty()) {
-                        culprit_ = hostProgram_;
-                    }
-                    End(refused ? TSpiHostOutcome::Malformed : TSpiHostOutcome::NotDecoded);
-                    break;
-                }
-                default:
+        const uint8_t* payload = record->payload;
+        switch (record->kind) {
+            case spi_host::TRecordKind::Call: {
+                spi_host::TCallRecord call{};
+                if (!ReadFixed(payload, record->length, call)) {
                     End(TSpiHostOutcome::Malformed);
                     break;
+                }
+                culprit_.assign(reinterpret_cast<const char*>(payload) + sizeof call,
+                                record->length - sizeof call);
+                break;
             }
+            case spi_host::TRecordKind::Picture:
+                TakePicture(payload, record->length);
+                break;
+            case spi_host::TRecordKind::NoPicture: {
+                spi_host::TNoPictureRecord noPicture{};
+                if (!ReadFixed(payload, record->length, noPicture)) {
+                    End(TSpiHostOutcome::Malformed);
+                    break;
+                }
+                const bool refused = TSpiRefusal(noPicture.refusal) != TSpiRefusal::None;
+                culprit_.assign(reinterpret_cast<const char*>(payload) + sizeof noPicture,
+                                record->length - sizeof noPicture);
+                if (culprit_.empty()) {
+                    culprit_ = hostProgram_;
+                }
+                End(refused ? TSpiHostOutcome::Malformed : TSpiHostOutcome::NotDecoded);
+                break;
+            }
+            case spi_host::TRecordKind::HostFailure: {
+                spi_host::THostFailureRecord failure{};
+                if (!ReadFixed(payload, record->length, failure)) {
+                    End(TSpiHostOutcome::Malformed);
+                    break;
+                }
+                hostError_ = int(failure.errorNumber);
+                culprit_ = hostProgram_;
+                End(TSpiHostOutcome::HostFailed);
+                break;
+            }
+            default:
+                End(TSpiHostOutcome::Malformed);
+                break;
         }
-        received_.erase(received_.begin(), received_.begin() + ptrdiff_t(used));
-        if (outcome_ == TSpiHostOutcome::Running && pipeEnded) {
-            // Gone without its last record: the plug-in at work took it down (or closed the pipe).
-            End(TSpiHostOutcome::Crashed);
-        }
-        return outcome_ != TSpiHostOutcome::Running;
     }
+    if (outcome_ == TSpiHostOutcome::Running && report_->Broken()) {
+        End(TSpiHostOutcome::Malformed);
+    }
+    if (outcome_ == TSpiHostOutcome::Running && report_->Ended()) {
+        // Gone without its last record: the plug-in at work took it down (or closed the pipe).
+        End(TSpiHostOutcome::Crashed);
+    }
+    return outcome_ != TSpiHostOutcome::Running;
 }
 
 void TSpiHostDecode::TakePicture(const uint8_t* payload, size_t length) {
@@ -210,8 +200,9 @@ void TSpiHostDecode::TakePicture(const uint8_t* payload, size_t length) {
         End(TSpiHostOutcome::Malformed);
         return;
     }
-    // Nobody may write the pixels any more once they are the picture's.
-    host_->Kill();
+    // Nobody may write the pixels any more once they are the picture's: a host that is not gone yet
+    // (asleep in the system) still could, so its pixels are then copied.
+    const bool hostGone = host_->Kill();
     struct stat file {};
     const auto page = uint64_t(sysconf(_SC_PAGESIZE));
     if (fstat(pixels_, &file) != 0 || record.pixelOffset % page != 0 || record.pixelBytes > SIZE_MAX ||
@@ -229,6 +220,14 @@ void TSpiHostDecode::TakePicture(const uint8_t* payload, size_t length) {
             return;
         }
         pixels = TPixelMemory::AdoptMapping(mapping, size_t(record.pixelBytes));
+        if (!hostGone) {
+            try {
+                pixels = TPixelMemory(pixels);
+            } catch (const std::bad_alloc&) {
+                End(TSpiHostOutcome::NotDecoded);
+                return;
+            }
+        }
     }
     // The picture keeps the file alive: whatever else the host left in it goes now.
     const auto pixelEnd = off_t(record.pixelOffset + record.pixelBytes);

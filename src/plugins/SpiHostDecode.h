@@ -3,11 +3,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Bitmap.h"
 
 class TChildProcess;
+class TSpiHostReport;
 
 // How a decode through the plug-in host program ended.
 enum class TSpiHostOutcome {
@@ -19,6 +19,7 @@ enum class TSpiHostOutcome {
     Malformed,   // Culprit() handed over broken data, or the host's report was broken
     Stopped,     // Stop() ended it
     NotStarted,  // the host program (Culprit()) could not be started
+    HostFailed,  // the host program (Culprit()) could not hand over the picture: HostError() tells why
 };
 
 // One decode of a picture file through the image plug-ins of a folder, run by the plug-in host program
@@ -46,6 +47,8 @@ public:
     TSpiHostOutcome Outcome() const { return outcome_; }
     // The file the failure names: the plug-in that was being loaded or called, else the host program.
     const std::string& Culprit() const { return culprit_; }
+    // The system's reason (an errno value) once HostFailed.
+    int HostError() const { return hostError_; }
     // The picture once Decoded, and its alpha plane (empty without one).
     TBitmap& Bitmap() { return bitmap_; }
     TBitmap& Alpha() { return alpha_; }
@@ -59,11 +62,11 @@ private:
     std::chrono::milliseconds answerTime_;
     std::chrono::steady_clock::time_point lastAnswer_;
     std::unique_ptr<TChildProcess> host_;
-    int report_ = -1;  // read end of the report pipe
+    std::unique_ptr<TSpiHostReport> report_;
     int pixels_ = -1;  // the pixel file
-    std::vector<uint8_t> received_;
     TSpiHostOutcome outcome_ = TSpiHostOutcome::Running;
     std::string culprit_;
+    int hostError_ = 0;
     TBitmap bitmap_;
     TBitmap alpha_;
 };

@@ -1,41 +1,37 @@
 #include "SpiHostKinds.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <optional>
 
 #include "ChildProcess.h"
 #include "SpiHostProtocol.h"
+#include "SpiHostReport.h"
 
 namespace {
 
-constexpr const char* kKindsOption = "--kinds";
-constexpr size_t kReadChunk = 4096;
-
-// Reads the whole report until the pipe ends or the host stays silent for answerTime.
-std::vector<uint8_t> Report(int pipe, std::chrono::milliseconds answerTime) {
-    std::vector<uint8_t> report;
+// Takes the kinds the report lists into filters up to its end record; stops early when the host
+// ends, reports something else or stays silent for answerTime. The host may keep its end of the pipe
+// open after the end record (a program a plug-in started may hold it): nothing after that is awaited.
+void TakeKinds(TSpiHostReport& report, std::chrono::milliseconds answerTime,
+               std::vector<TPluginFilter>& filters) {
     for (;;) {
-        pollfd watched{pipe, POLLIN, 0};
-        const int ready = poll(&watched, 1, int(answerTime.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
+        while (const std::optional<TSpiHostRecord> record = report.Next()) {
+            if (record->kind != spi_host::TRecordKind::Kind) {
+                return;
+            }
+            const std::string text(reinterpret_cast<const char*>(record->payload), record->length);
+            const size_t split = text.find('\0');
+            if (split == std::string::npos) {
+                return;
+            }
+            filters.push_back({text.substr(0, split), text.substr(split + 1)});
         }
-        if (ready <= 0) {
-            return report;
+        if (report.Ended() || report.Broken() || !report.Await(answerTime)) {
+            return;
         }
-        uint8_t chunk[kReadChunk];
-        const ssize_t got = read(pipe, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return report;
-        }
-        report.insert(report.end(), chunk, chunk + got);
+        report.Read();
     }
 }
 
@@ -51,34 +47,16 @@ std::vector<TPluginFilter> PluginFiltersThroughHost(const std::string& hostProgr
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return filters;
     }
-    std::vector<uint8_t> report;
+    TSpiHostReport report(pipeEnds[0]);
     try {
-        TChildProcess host(hostProgram, {kKindsOption, folder}, {{pipeEnds[1], spi_host::kReportDescriptor}});
+        TChildProcess host(hostProgram, {spi_host::kKindsOption, folder},
+                           {{pipeEnds[1], spi_host::kReportDescriptor}});
+        // Only the host holds the writing end, so the pipe ends when the host does.
         close(pipeEnds[1]);
-        report = Report(pipeEnds[0], answerTime);
+        TakeKinds(report, answerTime, filters);
         host.Kill();
     } catch (const EProcessStart&) {
         close(pipeEnds[1]);
-    }
-    close(pipeEnds[0]);
-    size_t used = 0;
-    while (report.size() - used >= sizeof(spi_host::TRecordHead)) {
-        spi_host::TRecordHead head{};
-        std::memcpy(&head, report.data() + used, sizeof head);
-        if (head.length > report.size() - used - sizeof head) {
-            break;
-        }
-        const auto* payload = reinterpret_cast<const char*>(report.data() + used + sizeof head);
-        used += sizeof head + head.length;
-        if (spi_host::TRecordKind(head.kind) != spi_host::TRecordKind::Kind) {
-            break;
-        }
-        const std::string text(payload, head.length);
-        const size_t split = text.find('\0');
-        if (split == std::string::npos) {
-            break;
-        }
-        filters.push_back({text.substr(0, split), text.substr(split + 1)});
     }
     return filters;
 }

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 
-// What the plug-in host program (tessard-spi-host) and the program that starts it agree on. The host
-// is started with two arguments, the plug-in folder and the picture file, and two descriptors: it
-// writes records to the report pipe and the picture's pixel rows into the pixel file (a memory file
-// the starter made). A record is a TSpiHostRecordHead and length bytes of payload.
+// What the plug-in host program (tessard-spi-host) and the program that starts it agree on. To decode,
+// the host is started with two arguments, the plug-in folder and the picture file, and two
+// descriptors: it writes records to the report pipe and the picture's pixel rows into the pixel file
+// (a memory file the starter made). To list the kinds of file the plug-ins name, it is started with
+// kKindsOption and the plug-in folder, and the report pipe alone. A record is a TRecordHead and length
+// bytes of payload.
 namespace spi_host {
+
+constexpr const char* kKindsOption = "--kinds";
 
 constexpr int kReportDescriptor = 3;
 constexpr int kPixelDescriptor = 4;
@@ -26,6 +30,9 @@ enum class TRecordKind : uint32_t {
     Kind = 4,
     // No payload. The last record of a listing.
     KindsEnd = 5,
+    // Payload: THostFailureRecord. The host could not hand over the picture the plug-in gave, for a
+    // cause of its own (the pixel file cannot grow, say). The last record.
+    HostFailure = 6,
 };
 
 struct TRecordHead {
@@ -46,6 +53,10 @@ struct TPictureRecord {
 
 struct TNoPictureRecord {
     uint32_t refusal;  // TSpiRefusal
+};
+
+struct THostFailureRecord {
+    uint32_t errorNumber;  // the system's reason, an errno value
 };
 
 }  // namespace spi_host

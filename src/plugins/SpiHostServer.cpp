@@ -11,29 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Bitmap.h"
+#include "BmpFormat.h"
 #include "PluginFilters.h"
 #include "SpiHostProtocol.h"
 #include "Spiload.h"
 
 namespace {
-
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kNoCompression = 0;
-constexpr uint32_t kBitFields = 3;
-constexpr int kBitsPerByte = 8;
-constexpr int kRowAlignmentBits = 32;
-
-uint32_t Read32(const uint8_t* p) {
-    uint32_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-uint16_t Read16(const uint8_t* p) {
-    uint16_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
 
 bool WriteAll(int descriptor, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -67,26 +51,28 @@ bool SendRecord(int descriptor, spi_host::TRecordKind kind, const void* fixed, s
     return WriteAll(descriptor, record.data(), record.size());
 }
 
+// The bitmap header at the start of a header block; false when the block is too short to hold one.
+bool ReadInfoHeader(const std::vector<uint8_t>& block, SpiBitmapInfoHeader& info) {
+    if (block.size() < sizeof info) {
+        return false;
+    }
+    std::memcpy(&info, block.data(), sizeof info);
+    return true;
+}
+
 // Bytes of a row of the bitmap the header describes when its rows are plain (no run-length
 // compression) and come bottom-up; 0 otherwise.
-size_t BottomUpRowBytes(const uint8_t* header, size_t headerSize) {
-    if (headerSize < kInfoHeaderSize || Read32(header) < kInfoHeaderSize) {
-        return 0;
-    }
-    const auto width = int32_t(Read32(header + 4));
-    const auto height = int32_t(Read32(header + 8));
-    const uint16_t bitCount = Read16(header + 14);
-    const uint32_t compression = Read32(header + 16);
-    const bool knownBits =
-        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
-    const bool plain =
-        compression == kNoCompression || (compression == kBitFields && (bitCount == 16 || bitCount == 32));
-    if (width <= 0 || height <= 0 || !knownBits || !plain) {
+size_t BottomUpRowBytes(const SpiBitmapInfoHeader& info) {
+    const bool knownBits = info.bitCount == 1 || info.bitCount == 4 || info.bitCount == 8 ||
+                           info.bitCount == 16 || info.bitCount == 24 || info.bitCount == 32;
+    const bool plain = info.compression == bmp::kBiRgb || (info.compression == bmp::kBiBitfields &&
+                                                           (info.bitCount == 16 || info.bitCount == 32));
+    if (info.size < uint32_t(bmp::kInfoHeaderSize) || info.width <= 0 || info.height <= 0 || !knownBits ||
+        !plain) {
         return 0;
     }
     // The plug-in's width is capped by the picture limit already, so this cannot overflow.
-    return size_t((int64_t(width) * bitCount + kRowAlignmentBits - 1) / kRowAlignmentBits) *
-           (kRowAlignmentBits / kBitsPerByte);
+    return size_t(DibRowBytes(info.width, info.bitCount));
 }
 
 // Gives back the pages that lie wholly inside [begin, end) of a block about to be freed, so that the
@@ -102,9 +88,10 @@ void ReleasePages(const uint8_t* begin, const uint8_t* end) {
 
 // Writes rows of rowBytes each from pixels into the pixel file from offset on, in the order given by
 // sourceRow (the file's row i comes from the block's row sourceRow(i)), one system call per batch of rows.
+// Returns 0, or the system's reason (an errno value) when the file takes no more.
 template <typename TSourceRow>
-bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, size_t rows,
-               TSourceRow sourceRow) {
+int WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, size_t rows,
+              TSourceRow sourceRow) {
     constexpr size_t kBatchRows = IOV_MAX;
     std::vector<iovec> batch;
     batch.reserve(std::min(rows, kBatchRows));
@@ -136,8 +123,11 @@ bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, s
             if (written < 0 && errno == EINTR) {
                 continue;
             }
-            if (written <= 0) {
-                return false;
+            if (written < 0) {
+                return errno;
+            }
+            if (written == 0) {
+                return EIO;
             }
             offset += written;
             done += size_t(written);
@@ -145,7 +135,34 @@ bool WriteRows(int descriptor, off_t offset, uint8_t* pixels, size_t rowBytes, s
         }
         ReleasePages(lowest, highest + rowBytes);
     }
-    return true;
+    return 0;
+}
+
+// Copies the pixels behind the pixel file's end at a page boundary (pixelOffset), rows that come
+// bottom-up top row first, which headerBytes then tells; pixelBytes becomes what was written. Returns
+// 0, or the system's reason (an errno value) when the file cannot take them.
+int CopyPixelsIntoFile(int pixelDescriptor, const TGlobalHandle& pixels, size_t rows,
+                       std::vector<uint8_t>& headerBytes, uint64_t& pixelOffset, uint64_t& pixelBytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    struct stat file {};
+    if (fstat(pixelDescriptor, &file) != 0) {
+        return errno;
+    }
+    pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
+    pixelBytes = pixels.Size();
+    SpiBitmapInfoHeader info{};
+    const size_t rowBytes = ReadInfoHeader(headerBytes, info) ? BottomUpRowBytes(info) : 0;
+    if (rowBytes > 0 && info.height == int32_t(rows) && pixels.Size() / rowBytes >= rows) {
+        // Top row first, as the receiver's picture holds them.
+        info.height = -info.height;
+        std::memcpy(headerBytes.data(), &info, sizeof info);
+        pixelBytes = rowBytes * rows;
+        return WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
+                         [rows](size_t i) { return rows - 1 - i; });
+    }
+    return pixelBytes == 0 ? 0
+                           : WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), pixelBytes, 1,
+                                       [](size_t) { return size_t(0); });
 }
 
 }  // namespace
@@ -184,34 +201,19 @@ int ServeSpiHost(const std::string& folder, const std::string& fileName, int rep
     uint64_t pixelBytes = pixels.Size();
     if (const std::optional<uint64_t> there = place(pixels.Data(), pixels.Size())) {
         pixelOffset = *there;
-    } else {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        struct stat file {};
-        if (fstat(pixelDescriptor, &file) != 0) {
-            return 1;
-        }
-        pixelOffset = (uint64_t(file.st_size) + page - 1) / page * page;
-        const size_t rowBytes = BottomUpRowBytes(headerBytes.data(), headerBytes.size());
-        const auto rows = size_t(loader.Bitmap()->Height());
-        bool written = false;
-        if (rowBytes > 0 && int32_t(Read32(headerBytes.data() + 8)) == int32_t(rows) &&
-            pixels.Size() / rowBytes >= rows) {
-            // Top row first, as the receiver's picture holds them.
-            const int32_t topDown = -int32_t(rows);
-            std::memcpy(headerBytes.data() + 8, &topDown, sizeof topDown);
-            pixelBytes = rowBytes * rows;
-            written = WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(), rowBytes, rows,
-                                [rows](size_t i) { return rows - 1 - i; });
-        } else {
-            written = pixelBytes == 0 || WriteRows(pixelDescriptor, off_t(pixelOffset), pixels.Data(),
-                                                   pixelBytes, 1, [](size_t) { return size_t(0); });
-        }
-        if (!written) {
-            return 1;
-        }
+    } else if (const int error =
+                   CopyPixelsIntoFile(pixelDescriptor, pixels, size_t(loader.Bitmap()->Height()), headerBytes,
+                                      pixelOffset, pixelBytes)) {
+        // Our own failure, not the plug-in's: the window names this program and the reason.
+        const spi_host::THostFailureRecord record{uint32_t(error)};
+        return SendRecord(reportDescriptor, spi_host::TRecordKind::HostFailure, &record, sizeof record,
+                          nullptr, 0)
+                   ? 0
+                   : 1;
     }
     const spi_host::TPictureRecord record{loader.Bitmap()->Width(), loader.Bitmap()->Height(), pixelOffset,
                                           pixelBytes};
+    // A record that cannot be sent has nobody to read it: the window closed its end of the pipe.
     return SendRecord(reportDescriptor, spi_host::TRecordKind::Picture, &record, sizeof record,
                       headerBytes.data(), headerBytes.size())
                ? 0

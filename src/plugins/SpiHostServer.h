@@ -14,8 +14,8 @@ using TPixelFilePlace = std::optional<uint64_t> (*)(const void* data, size_t siz
 // SpiHostProtocol.h describes. Pixels that the plug-in wrote into the pixel file (place tells) are
 // handed over where they are; any others are copied behind the file's end in one pass, rows that
 // come bottom-up top row first (the header then says so), so that the receiver needs no pass of its
-// own to turn them. Returns the program's exit code: 0 once the last record is written, whether a
-// picture came or not.
+// own to turn them; when the file cannot take them, the last record says why (HostFailure). Returns
+// the program's exit code: 0 once the last record is written, whether a picture came or not.
 int ServeSpiHost(const std::string& folder, const std::string& fileName, int reportDescriptor,
                  int pixelDescriptor, TPixelFilePlace place);
 

@@ -142,8 +142,9 @@ private slots:
     }
 
     // A plug-in that crashes, ends the process, hangs or hands over broken blocks, opened or pasted
-    // from a file, ends that decode with a message naming it; the edited picture, its history and
-    // Modified stay as they were, and the window goes on.
+    // from a file, ends that decode with a message naming it (the host program when the failure is
+    // the host's own); the edited picture, its history and Modified stay as they were, and the window
+    // goes on.
     void hostilePluginsLeaveTheEditedPictureAsItWas() {
         QTemporaryDir plugins;
         const QString plugin = plugins.filePath("hostile.spi");
@@ -152,15 +153,18 @@ private slots:
         qputenv("TESSARD_SPI_HOST_ANSWER_MS", "1500");
         const struct {
             const char* name;
-            const char* what;
+            const char* reason;  // %1: the file it names
+            bool namesHost;
         } cases[] = {
-            {"crash", "が異常終了しました。"},
-            {"abort", "が異常終了しました。"},
-            {"exit", "が異常終了しました。"},
-            {"hang", "が応答しなくなりました。"},
-            {"same_block", "が不正なデータを返しました。"},
-            {"lying_size", "が不正なデータを返しました。"},
-            {"error_after_blocks", nullptr},
+            {"crash", "%1 が異常終了しました。", false},
+            {"abort", "%1 が異常終了しました。", false},
+            {"exit", "%1 が異常終了しました。", false},
+            {"hang", "%1 が応答しなくなりました。", false},
+            {"same_block", "%1 が不正なデータを返しました。", false},
+            {"lying_size", "%1 が不正なデータを返しました。", false},
+            {"error_after_blocks", nullptr, false},
+            {"pixel_file_full",
+             "プラグインを動かすプログラム %1 が画像を渡せませんでした（ファイルが大きすぎます）。", true},
         };
         for (const auto& c : cases) {
             for (const bool paste : {false, true}) {
@@ -185,8 +189,9 @@ private slots:
                 const TShownMessage& shown = prompt.Messages.back();
                 QCOMPARE(shown.Caption, QString("エラー"));
                 QString expected = "画像ファイル " + path + " は開けません。";
-                if (c.what != nullptr) {
-                    expected += "\n" + plugin + " " + QString(c.what);
+                if (c.reason != nullptr) {
+                    const QString host = QString::fromStdString(SpiHostProgram(window->ExeDir()));
+                    expected += "\n" + QString(c.reason).arg(c.namesHost ? host : plugin);
                 }
                 QCOMPARE(shown.Text, expected);
                 QVERIFY2(window->isVisible(), qPrintable(label));

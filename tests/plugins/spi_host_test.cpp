@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "PluginTestSupport.h"
 #include "SpiHostDecode.h"
 #include "SpiHostKinds.h"
+#include "SpiHostProtocol.h"
 #include "Spiload.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +49,26 @@ std::vector<pid_t> HostsDecoding(const std::string& file) {
     return hosts;
 }
 
+// A record as the host writes it; length is the head's own when given, for broken heads.
+std::string Record(spi_host::TRecordKind kind, const std::string& payload,
+                   std::optional<uint32_t> length = std::nullopt) {
+    const spi_host::TRecordHead head{uint32_t(kind), length.value_or(uint32_t(payload.size()))};
+    std::string bytes(sizeof head, '\0');
+    std::memcpy(bytes.data(), &head, sizeof head);
+    return bytes + payload;
+}
+
+template <typename TFixed>
+std::string Record(spi_host::TRecordKind kind, const TFixed& fixed, const std::string& rest) {
+    std::string payload(sizeof fixed, '\0');
+    std::memcpy(payload.data(), &fixed, sizeof fixed);
+    return Record(kind, payload + rest);
+}
+
+std::string KindRecord(const std::string& patterns, const std::string& description) {
+    return Record(spi_host::TRecordKind::Kind, patterns + '\0' + description);
+}
+
 class SpiHostTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -66,6 +90,19 @@ protected:
         const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary) << content;
         return path.string();
+    }
+
+    // A stand-in for the host program that writes report to its report pipe, then ends or, when it
+    // keeps its end, waits with the pipe open until it is ended.
+    std::string FakeHost(const std::string& report, bool keepsItsEnd) const {
+        const fs::path reportFile = folder_ / "report.bin";
+        std::ofstream(reportFile, std::ios::binary) << report;
+        const fs::path program = folder_ / "fake-host";
+        std::ofstream(program) << "#!/bin/sh\ncat '" << reportFile.string() << "' >&"
+                               << spi_host::kReportDescriptor << "\n"
+                               << (keepsItsEnd ? "exec sleep 600\n" : "");
+        fs::permissions(program, fs::perms::owner_all);
+        return program.string();
     }
 
     fs::path folder_;
@@ -143,6 +180,19 @@ TEST_F(SpiHostTest, FailuresEndTheDecodeNamingThePlugin) {
     }
 }
 
+// The host's own failure to hand over a good picture names the host and the system's reason, not the
+// plug-in, which did its part.
+TEST_F(SpiHostTest, TheHostsOwnFailureNamesTheHost) {
+    InstallHostile();
+    TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture("pixel_file_full.pic", "pixel_file_full"),
+                          kTestAnswerTime);
+    ASSERT_TRUE(decode.Wait(kLongestWait));
+    EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::HostFailed);
+    EXPECT_EQ(decode.Culprit(), TESSARD_SPI_HOST);
+    EXPECT_EQ(decode.HostError(), EFBIG);
+    EXPECT_TRUE(decode.Bitmap().Empty());
+}
+
 TEST_F(SpiHostTest, NoPluginOrNoHostProgramEndsCleanly) {
     const std::string file = Picture("picture.pic", "ok_24bit");
     {
@@ -217,4 +267,76 @@ TEST_F(SpiHostTest, KindsOfFileAreListedThroughTheHost) {
     }
     EXPECT_TRUE(PluginFiltersThroughHost((folder_ / "no-host").string(), Plugins(), kTestAnswerTime).empty());
     EXPECT_TRUE(PluginFiltersThroughHost(TESSARD_SPI_HOST, "", kTestAnswerTime).empty());
+}
+
+// The kinds are taken up to the listing's end record, whatever the host does with its end of the pipe
+// afterwards; a listing cut short keeps the kinds listed before.
+TEST_F(SpiHostTest, KindsAreTakenUpToTheEndRecord) {
+    const std::string end = Record(spi_host::TRecordKind::KindsEnd, "");
+    const std::string jpeg = KindRecord("*.jpg", "JPEG");
+    const std::string gif = KindRecord("*.gif", "GIF");
+    const struct {
+        const char* name;
+        std::string report;
+        bool keepsItsEnd;
+        std::vector<std::string> patterns;
+    } cases[] = {
+        {"end, the pipe kept open", jpeg + gif + end, true, {"*.jpg", "*.gif"}},
+        {"a kind after the end", jpeg + end + gif, true, {"*.jpg"}},
+        {"ended without the end", jpeg + gif, false, {"*.jpg", "*.gif"}},
+        {"a head beyond any record",
+         jpeg + Record(spi_host::TRecordKind::Kind, "", UINT32_MAX),
+         true,
+         {"*.jpg"}},
+        {"a kind without its description",
+         jpeg + Record(spi_host::TRecordKind::Kind, "*.gif") + gif,
+         true,
+         {"*.jpg"}},
+        {"another record", jpeg + Record(spi_host::TRecordKind::Call, "") + gif, true, {"*.jpg"}},
+    };
+    // Far longer than any of these listings takes; waiting for it would be the fault.
+    constexpr std::chrono::milliseconds answerTime = 20s;
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<TPluginFilter> listed =
+            PluginFiltersThroughHost(FakeHost(c.report, c.keepsItsEnd), Plugins(), answerTime);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, answerTime) << c.name;
+        std::vector<std::string> patterns;
+        for (const TPluginFilter& kind : listed) {
+            patterns.push_back(kind.Patterns);
+        }
+        EXPECT_EQ(patterns, c.patterns) << c.name;
+    }
+}
+
+// A report that breaks off or cannot be read ends the decode at once, naming the plug-in last called.
+TEST_F(SpiHostTest, BrokenReportsEndTheDecode) {
+    const std::string plugin = "/plugins/careless.spi";
+    const std::string call =
+        Record(spi_host::TRecordKind::Call, spi_host::TCallRecord{uint32_t(TSpiCall::GetPicture)}, plugin);
+    const struct {
+        const char* name;
+        std::string report;
+        bool keepsItsEnd;
+        TSpiHostOutcome outcome;
+    } cases[] = {
+        {"gone after a call", call, false, TSpiHostOutcome::Crashed},
+        {"gone inside a record", call + Record(spi_host::TRecordKind::Picture, "", 64), false,
+         TSpiHostOutcome::Crashed},
+        {"a head beyond any record", call + Record(spi_host::TRecordKind::Picture, "", UINT32_MAX), true,
+         TSpiHostOutcome::Malformed},
+        {"a record of no kind", call + Record(spi_host::TRecordKind(99), ""), true,
+         TSpiHostOutcome::Malformed},
+        {"a picture record too short", call + Record(spi_host::TRecordKind::Picture, "1234"), true,
+         TSpiHostOutcome::Malformed},
+        {"a failure record too short", call + Record(spi_host::TRecordKind::HostFailure, "12"), true,
+         TSpiHostOutcome::Malformed},
+    };
+    for (const auto& c : cases) {
+        TSpiHostDecode decode(FakeHost(c.report, c.keepsItsEnd), Plugins(),
+                              Picture("picture.pic", "ok_24bit"), kLongestWait);
+        ASSERT_TRUE(decode.Wait(kLongestWait)) << c.name;
+        EXPECT_EQ(decode.Outcome(), c.outcome) << c.name;
+        EXPECT_EQ(decode.Culprit(), plugin) << c.name;
+    }
 }

@@ -4,11 +4,14 @@
 //   SPI_MARKER          colour 0xRRGGBB of the top-left pixel of the good picture
 //   SPI_NO_PICTURE_INFO / SPI_NO_PICTURE   leave that entry point out
 //   SPI_HOSTILE         the file's first line names a broken result to return (see Result()) or a
-//                       way to fail: "crash", "abort", "exit" in GetPicture, "hang" in IsSupported
+//                       way to fail: "crash", "abort", "exit" in GetPicture, "hang" in IsSupported;
+//                       "pixel_file_full" gives the good picture but leaves the host's pixel file
+//                       unable to grow, as a full memory file system would
 //   SPI_PLUGIN_INFO     export GetPluginInfo, naming kinds of file carelessly
 // Every call is appended to the file named by TESSARD_TEST_SPI_LOG, when set, as
 // "<name> <entry point> <detail>".
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +210,14 @@ int32_t GetPicture(const char* fileName, int64_t offset, uint32_t flag, HGLOBAL*
     if (name == "crash") raise(SIGSEGV);
     if (name == "abort") std::abort();
     if (name == "exit") _exit(0);
+    if (name == "pixel_file_full") {
+        // Every file this process writes stops at 0 bytes; the write fails instead of raising the signal.
+        rlimit size{};
+        getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &size);
+        signal(SIGXFSZ, SIG_IGN);
+    }
     const Result result = Picture(name);
     if (result.blocksWithError) {
         *bitmapInfo = Block(result.info);
