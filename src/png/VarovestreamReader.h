@@ -127,6 +127,8 @@ private:
     // Whitens the picture's and the alpha's pixels from row `row` of pass `pass` on, which the file
     // did not deliver (pass 0 is the whole image without interlacing).
     void WhitenUndecoded(int pass, int row);
+    // Asks the caches for scan line y of the picture and its alpha, to be written soon.
+    void PrefetchLine(int y) const;
     // A picture written over uncleared memory keeps the rows its decode delivered; every other byte
     // becomes zero.
     void KeepDecodedZeroRest();

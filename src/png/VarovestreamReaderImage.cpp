@@ -24,6 +24,11 @@ constexpr int kBitsPerByte = 8;
 constexpr int kAlphaBits = 8;
 // Slack behind the current, previous and converted rows.
 constexpr int kRowSlack = 4;
+// The scan lines of the pass row this many rows ahead are asked for while a row decodes: a big
+// picture's lines are far out of the caches, and more so the lines of an interlace pass, which lie
+// apart and are each written a few bytes at a time.
+constexpr int kPrefetchRowsAhead = 2;
+constexpr int kCacheLineBytes = 64;
 
 // Bytes of the meaningful pixels of a row of `pixels` pixels.
 int64_t PixelBytes(int64_t pixels, int bits) { return (pixels * bits + kBitsPerByte - 1) / kBitsPerByte; }
@@ -192,6 +197,9 @@ bool TVAROVEReadStream::DecodePasses(const TPNGImageFormat& format) {
         const bool wholeLine = !interlaced || (geometry.ColumnStep == 1 && bytesPerTargetPixel > 0);
         int row = 0;
         for (; row < rows && !StopFlag(); ++row) {
+            if (row + kPrefetchRowsAhead < rows) {
+                PrefetchLine(geometry.FirstRow + (row + kPrefetchRowsAhead) * geometry.RowStep);
+            }
             if (!DecodeRow(format, geometry.FirstRow + row * geometry.RowStep, pixelPlace, alphaPlace,
                            wholeLine)) {
                 return false;
@@ -220,6 +228,19 @@ void TVAROVEReadStream::KeepDecodedZeroRest() {
             target->KeepRowsZeroRest(decodedRows);
         } else {
             KeepPassRowsZeroRest(*target, decodedRows);
+        }
+    }
+}
+
+void TVAROVEReadStream::PrefetchLine(int y) const {
+    const TBitmap* alpha = alphaChannel_ ? alphaTarget_ : nullptr;
+    for (const TBitmap* target : {static_cast<const TBitmap*>(Bitmap), alpha}) {
+        if (target == nullptr || target->RowBytes() == 0) {
+            continue;
+        }
+        const uint8_t* line = target->ScanLine(y);
+        for (int offset = 0; offset < target->RowBytes(); offset += kCacheLineBytes) {
+            __builtin_prefetch(line + offset, 1);
         }
     }
 }
