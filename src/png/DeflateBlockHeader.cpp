@@ -98,9 +98,18 @@ TShape ShapeOf(const std::array<int, kMaxCodeBits + 1>& counts, int& longest) {
 
 // zlib takes an incomplete literal/length or distance code only when it is one code of one bit.
 bool ZlibTakesCode(const uint8_t* lengths, int count) {
-    std::array<int, kMaxCodeBits + 1> counts{};
+    // Neighbouring symbols count into separate counters: codes hold long runs of one length, and
+    // each addition to the same counter would wait for the one before.
+    constexpr int kLanes = 4;
+    std::array<std::array<int, kMaxCodeBits + 1>, kLanes> laneCounts{};
     for (int symbol = 0; symbol < count; ++symbol) {
-        ++counts[lengths[symbol]];
+        ++laneCounts[size_t(symbol % kLanes)][lengths[symbol]];
+    }
+    std::array<int, kMaxCodeBits + 1> counts{};
+    for (const auto& lane : laneCounts) {
+        for (size_t length = 0; length < counts.size(); ++length) {
+            counts[length] += lane[length];
+        }
     }
     int longest = 0;
     switch (ShapeOf(counts, longest)) {
