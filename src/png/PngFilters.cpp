@@ -113,6 +113,24 @@ int UnfilterAverageSse2(uint8_t* row, const uint8_t* previous, int length) {
     const __m128i ones = _mm_set1_epi8(-1);
     __m128i notA = ones;
     int i = 0;
+    if constexpr (Bpp == 3) {
+        // Three-byte pixels are stored four bytes at a time, the fourth on the next pixel's first
+        // byte, which was loaded before the store; the next store puts that byte right.
+        if (Lanes::kWidth <= length) {
+            __m128i x = Lanes::Load(row);
+            for (; i + Bpp + Lanes::kWidth <= length; i += Bpp) {
+                const __m128i next = Lanes::Load(row + i + Bpp);
+                const __m128i notB = _mm_xor_si128(Lanes::Load(previous + i), ones);
+                notA = _mm_sub_epi8(_mm_avg_epu8(notA, notB), x);
+                const auto pixel = uint32_t(_mm_cvtsi128_si32(_mm_xor_si128(notA, ones)));
+                std::memcpy(row + i, &pixel, sizeof pixel);
+                x = next;
+            }
+            // The last store's fourth byte is the first of the pixel the scalar routine takes on.
+            row[i] = uint8_t(_mm_cvtsi128_si32(x));
+        }
+        return i;
+    }
     for (; i + Lanes::kWidth <= length; i += Bpp) {
         const __m128i notB = _mm_xor_si128(Lanes::Load(previous + i), ones);
         notA = _mm_sub_epi8(_mm_avg_epu8(notA, notB), Lanes::Load(row + i));
