@@ -96,11 +96,6 @@ private:
     // A header may take this many bytes, with the bits ISA-L holds ahead in front of them.
     static constexpr size_t kPendingCapacity = 512;
     static constexpr int32_t kHistory = ISAL_DEF_HIST_SIZE;
-    // ISA-L moves the last 32 KiB of its buffer to the front after every call; after a block, the
-    // bytes stay where they are while the buffer has room for this much more behind them. A block of
-    // a big picture decodes to some 16 KiB, and moving 32 KiB after each one took a tenth of the
-    // inflating.
-    static constexpr int32_t kRoomKept = ISAL_DEF_HIST_SIZE / 2;
 
     TStart StartBlock(z_stream& stream) {
         // ISA-L keeps no bytes of its own here but those of its bit buffer.
@@ -183,14 +178,13 @@ private:
     }
 
     // What ISA-L does after any call that leaves its stream open: the last 32 KiB of output stay in
-    // its buffer for the matches of later blocks (moved to its front only when the buffer runs short
-    // of room). produced: the bytes the finishing call delivered.
+    // its buffer for the matches of later blocks. produced: the bytes the finishing call delivered.
     void ContinueAfterBlock(uint32_t produced) {
         uint8_t* const history = state_.tmp_out_buffer;
         if (state_.tmp_out_valid == state_.tmp_out_processed && produced >= uint32_t(kHistory)) {
             std::memcpy(history, state_.next_out - kHistory, size_t(kHistory));
             state_.tmp_out_valid = state_.tmp_out_processed = kHistory;
-        } else if (state_.tmp_out_processed >= kHistory && state_.tmp_out_valid > kHistory + kRoomKept) {
+        } else if (state_.tmp_out_processed >= kHistory) {
             const int32_t shift = std::min(state_.tmp_out_valid - kHistory, state_.tmp_out_processed);
             std::memmove(history, history + shift, size_t(state_.tmp_out_valid - shift));
             state_.tmp_out_valid -= shift;
