@@ -232,7 +232,7 @@ int DecodeAheadInto(TGLDZLIBInfo& info, uint8_t* out, int count) {
         if (info.AheadFailure != 0) {
             return info.AheadFailure;
         }
-        if (count >= TGLDZLIBInfo::kAheadSize) {
+        if (count >= TGLDZLIBInfo::kStraightRowBytes) {
             return DecodeInto(info, out, count);
         }
         const int result = FillAhead(info, count);

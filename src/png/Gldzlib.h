@@ -22,8 +22,11 @@ struct TGLDZLIBInfo {
     static constexpr int kDefaultBufferSize = 0x6000;
     // Largest encoder buffer; larger or non-positive requests get kDefaultBufferSize.
     static constexpr int kMaxEncodeBufferSize = 0x3FFFF;
-    // Look-ahead block of decoded bytes; rows this long or longer are inflated straight into place.
+    // Look-ahead block of decoded bytes for short rows.
     static constexpr int kAheadSize = 0x10000;
+    // Rows this long or longer are inflated straight into place: the copy out of the look-ahead
+    // block then costs more than the inflater's call for the row.
+    static constexpr int kStraightRowBytes = 512;
 
     TGLDZLIBInfo();
     TGLDZLIBInfo(const TGLDZLIBInfo&) = delete;

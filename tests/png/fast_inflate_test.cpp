@@ -186,7 +186,7 @@ Decoded Decode(const Bytes& stream, size_t piece, int readSize, int total, bool 
 
 void ExpectSameAsZlib(const Bytes& stream, int total, bool fastRestarts) {
     for (size_t piece : {size_t(1), size_t(3), size_t(64), size_t(1) << 20}) {
-        for (int readSize : {1, 7, 100, 1 << 17}) {
+        for (int readSize : {1, 7, 100, 600, 1 << 17}) {
             SCOPED_TRACE("pieces of " + std::to_string(piece) + ", reads of " + std::to_string(readSize));
             const Decoded zlib = Decode(stream, piece, readSize, total, false);
             const Decoded fast = Decode(stream, piece, readSize, total, true);
