@@ -21,7 +21,8 @@
 namespace {
 
 constexpr int kSides[] = {1024, 4096};
-constexpr int kRounds = 7;
+// A decode of the small picture takes a few milliseconds, so single rounds swing with the machine.
+constexpr int kRounds = 21;
 constexpr int kQuality = 90;
 constexpr int kBytesPerPixel = 3;
 constexpr double kBytesPerKiB = 1024;
