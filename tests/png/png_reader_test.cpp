@@ -787,6 +787,21 @@ private:
     int calls_ = 0;
 };
 
+// Decodes file, stopped at the stopAt-th progress call; the bitmaps stay empty when the stop comes
+// before the image.
+void DecodeStoppingAt(const Bytes& file, int stopAt, TBitmap& bitmap, TBitmap& alpha) {
+    TMemoryStream stream;
+    stream.Write(file.data(), int64_t(file.size()));
+    stream.SetPosition(0);
+    StoppingReader reader(stopAt);
+    reader.AlphaBitmap = &alpha;
+    try {
+        reader.LoadFromStream(bitmap, stream, 0);
+    } catch (const EVAROVE&) {
+        // A stop before the signature is read reads as no PNG.
+    }
+}
+
 TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
     // Fewer than 4 rows report progress on every row, so each stop lands after another row.
     constexpr int kWidth = 11;
@@ -806,18 +821,9 @@ TEST(PngReaderImageData, RowsNotDeliveredBeforeAStopAreWhiteAndTransparent) {
             PngBuilder().IHDR(kWidth, kHeight, 8, kRGBA, adam7 ? 1 : 0).Image(picture, adam7).IEND();
         std::set<size_t> rowCountsSeen;
         for (int stopAt = 1; stopAt < 40; ++stopAt) {
-            TMemoryStream stream;
-            stream.Write(file.data(), int64_t(file.size()));
-            stream.SetPosition(0);
             TBitmap bitmap;
             TBitmap alpha;
-            StoppingReader reader(stopAt);
-            reader.AlphaBitmap = &alpha;
-            try {
-                reader.LoadFromStream(bitmap, stream, 0);
-            } catch (const EVAROVE&) {
-                // A stop before the signature is read reads as no PNG.
-            }
+            DecodeStoppingAt(file, stopAt, bitmap, alpha);
             if (bitmap.Empty()) {
                 continue;  // stopped before the image
             }
@@ -865,18 +871,9 @@ TEST(PngReaderReusedMemory, RowsWhitenedAfterAStopHaveZeroPadding) {
         bool whitened = false;
         for (int stopAt = 1; stopAt < 16; ++stopAt) {
             LeaveDirtyMemory(kWidth, kHeight);
-            TMemoryStream stream;
-            stream.Write(file.data(), int64_t(file.size()));
-            stream.SetPosition(0);
             TBitmap bitmap;
             TBitmap alpha;
-            StoppingReader reader(stopAt);
-            reader.AlphaBitmap = &alpha;
-            try {
-                reader.LoadFromStream(bitmap, stream, 0);
-            } catch (const EVAROVE&) {
-                // A stop before the signature is read reads as no PNG.
-            }
+            DecodeStoppingAt(file, stopAt, bitmap, alpha);
             if (bitmap.Empty()) {
                 continue;
             }
