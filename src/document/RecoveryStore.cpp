@@ -289,8 +289,11 @@ TRecoveryCopy ParseRecoverySession(const std::string& sessionPath, const std::st
         session.PngFile = reader.EscapedText("png-file");
         extras.Comment = reader.EscapedText("png-comment");
         extras.Gamma = reader.Numbers<double>("png-gamma", 1)[0];
+        if (!std::isfinite(extras.Gamma)) {
+            reader.Bad("png-gamma");
+        }
         const auto physical = reader.Numbers<int>("png-physical", 3);
-        if (physical[0] < gpuAspect || physical[0] > gpuInch || !std::isfinite(extras.Gamma)) {
+        if (physical[0] < gpuAspect || physical[0] > gpuInch) {
             reader.Bad("png-physical");
         }
         extras.Unit = static_cast<TPNGUnitSpecifier>(physical[0]);

@@ -217,6 +217,11 @@ TEST(RecoveryStore, RefusesDamagedOrForeignCopiesWithAReason) {
     const std::string good =
         "tessard-recovery 1\npid 1\nstart 2\nboot b\ntime 3\npicture " + stem +
         "-1.png\nfile x.png\ngrid 32 32 0 0 0 0\nselection -1 -1 32 32\nfixed 0\nzoom 0\n";
+    // The lines a picture from a PNG file adds, with the gamma and unit given.
+    const auto pngExtras = [](const std::string& gamma, const std::string& unit) {
+        return "png-file x.png\npng-comment c\npng-gamma " + gamma + "\npng-physical " + unit +
+               " 2835 2835\npng-format 6 8\npng-lost 0 0\n";
+    };
     struct Case {
         const char* Name;
         std::string From;
@@ -239,6 +244,8 @@ TEST(RecoveryStore, RefusesDamagedOrForeignCopiesWithAReason) {
         {"zoom_huge", "zoom 0", "zoom 1e30", "\"zoom\" is damaged"},
         {"fixed_not_a_flag", "fixed 0", "fixed 2", "\"fixed\" is damaged"},
         {"huge_file", "zoom 0\n", "zoom 0\n" + std::string(1 << 17, '#'), "too large"},
+        {"gamma_not_finite", "zoom 0\n", "zoom 0\n" + pngExtras("inf", "1"), "\"png-gamma\" is damaged"},
+        {"unit_unknown", "zoom 0\n", "zoom 0\n" + pngExtras("0.45455", "7"), "\"png-physical\" is damaged"},
     };
     TRecoveryStore store(folder.Path());
     for (const Case& c : cases) {
