@@ -13,6 +13,8 @@ class TIniFile {
 public:
     // A value is read through a buffer of this many characters, the last one for the terminator.
     static constexpr size_t kValueBufferCharacters = 2048;
+    // True when a value of this text reads back whole, not cut at the buffer's length.
+    static bool ReadsBackWhole(std::string_view value) { return value.size() < kValueBufferCharacters; }
 
     // Reads the file; a missing file reads as an empty one.
     explicit TIniFile(std::string fileName);

@@ -102,7 +102,7 @@ void TPictureGrids::Write(TIniFile& ini) const {
     size_t place = 0;
     for (const TEntry& entry : entries_) {
         const std::string value = EscapedIniValue(entry.Path);
-        if (value.size() < TIniFile::kValueBufferCharacters) {
+        if (TIniFile::ReadsBackWhole(value)) {
             ini.WriteString(kSection, KeyAt(kPathKeyPrefix, place), value);
             ini.WriteString(kSection, KeyAt(kGridKeyPrefix, place), GridText(entry.Grid));
             ++place;

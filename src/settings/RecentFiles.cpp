@@ -38,7 +38,7 @@ void TRecentFiles::Write(TIniFile& ini) const {
     size_t place = 0;
     for (const std::string& path : files_) {
         const std::string value = EscapedIniValue(path);
-        if (value.size() < TIniFile::kValueBufferCharacters) {
+        if (TIniFile::ReadsBackWhole(value)) {
             ini.WriteString(kSection, KeyAt(place++), value);
         }
     }

@@ -84,12 +84,20 @@ void WriteRemembered(TIniFile& ini, const TRemembered& remembered) {
         ini.WriteBool(kWindowSection, kMaximizedKey, place->Maximized);
     }
     if (const std::optional<TExportChoices>& choices = remembered.Export) {
-        ini.WriteString(kExportSection, kFolderKey, EscapedIniValue(choices->Folder));
-        ini.WriteString(kExportSection, kTemplateKey, EscapedIniValue(choices->NameTemplate));
-        ini.WriteString(kExportSection, kFormatKey, ExchangeFormatName(choices->Format));
-        ini.WriteBool(kExportSection, kSkipEmptyKey, choices->SkipEmpty);
-        ini.WriteBool(kExportSection, kPartialKey, choices->Partial);
-        ini.WriteBool(kExportSection, kTrimKey, choices->Trim);
-        ini.WriteString(kExportSection, kDataFileKey, choices->DataFile);
+        const std::string folder = EscapedIniValue(choices->Folder);
+        const std::string nameTemplate = EscapedIniValue(choices->NameTemplate);
+        // Choices that would read back cut are forgotten: a cut folder is another folder.
+        if (TIniFile::ReadsBackWhole(folder) && TIniFile::ReadsBackWhole(nameTemplate) &&
+            TIniFile::ReadsBackWhole(choices->DataFile)) {
+            ini.WriteString(kExportSection, kFolderKey, folder);
+            ini.WriteString(kExportSection, kTemplateKey, nameTemplate);
+            ini.WriteString(kExportSection, kFormatKey, ExchangeFormatName(choices->Format));
+            ini.WriteBool(kExportSection, kSkipEmptyKey, choices->SkipEmpty);
+            ini.WriteBool(kExportSection, kPartialKey, choices->Partial);
+            ini.WriteBool(kExportSection, kTrimKey, choices->Trim);
+            ini.WriteString(kExportSection, kDataFileKey, choices->DataFile);
+        } else {
+            ini.DeleteKey(kExportSection, kFolderKey);
+        }
     }
 }

@@ -158,6 +158,20 @@ TEST(RememberedTest, WindowAndExportChoicesKeepTheRestOfTheFile) {
     EXPECT_NE(after.find("Folder=/out%2C %22x%22\r\n"), std::string::npos) << after;
 }
 
+TEST(RememberedTest, ExportChoicesTooLongToReadBackAreForgottenNotCut) {
+    TTestFolder folder;
+    const std::string path = folder.PathOf("Tessard.ini");
+    TRemembered remembered;
+    remembered.Export = TExportChoices{"/out", "{name}", TPictureFileKind::Png, false, false, false, ""};
+    ASSERT_TRUE(RoundTrip(path, remembered).Export);
+    const std::string tooLong(TIniFile::kValueBufferCharacters, 'x');
+    for (TExportChoices choices : {TExportChoices{"/" + tooLong, "{name}", TPictureFileKind::Png},
+                                   TExportChoices{"/out", "{name}" + tooLong, TPictureFileKind::Png}}) {
+        remembered.Export = choices;
+        EXPECT_FALSE(RoundTrip(path, remembered).Export) << choices.Folder.size();
+    }
+}
+
 TEST(RememberedTest, AWindowPlaceWithoutAUsableSizeIsNotUsed) {
     TTestFolder folder;
     const std::string path = folder.PathOf("Tessard.ini");
