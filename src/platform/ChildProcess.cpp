@@ -119,6 +119,12 @@ bool TChildProcess::Kill() {
     if (HasEnded()) {
         return true;
     }
+    // One that did not go at the first call is still asleep: waiting again would hold the caller
+    // once more for nothing.
+    if (killed_) {
+        return false;
+    }
+    killed_ = true;
     kill(pid_, SIGKILL);
     const auto until = std::chrono::steady_clock::now() + kKillWait;
     auto look = kFirstKillLook;

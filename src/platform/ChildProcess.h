@@ -35,10 +35,12 @@ public:
     bool HasEnded();
     // Ends the process at once, if it still runs, and waits a moment until it has gone; true when it
     // has. One that takes longer (asleep in the system where no signal reaches it) ends when the sleep
-    // does: HasEnded() tells when, so no caller waits for it.
+    // does: HasEnded() tells when, so no caller waits for it. Once it has waited, later calls only
+    // look.
     bool Kill();
 
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
+    bool killed_ = false;
 };

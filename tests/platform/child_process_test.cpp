@@ -108,6 +108,8 @@ TEST(ChildProcessTest, KillDoesNotWaitForAProcessThatCannotEndYet) {
     }
     EXPECT_FALSE(killed.get());
     EXPECT_FALSE(sleeper.HasEnded());
+    // Asked again, as the plug-in decode does on its way out, it still says so.
+    EXPECT_FALSE(sleeper.Kill());
 
     releaseTracer();
     const auto until = std::chrono::steady_clock::now() + kLongestWait;
