@@ -18,7 +18,11 @@ TRecoveryKeeper::TRecoveryKeeper(const TDocument& document, std::function<TRecov
       document_(document),
       session_(std::move(session)),
       store_(folder),
-      writer_(TRecoveryStore(folder), CurrentProcess()) {
+      // A failed write is told when it happens, also when no change follows to make another copy.
+      writer_(TRecoveryStore(folder), CurrentProcess(), [this] {
+          QMetaObject::invokeMethod(
+              this, [this] { ReportFailure(); }, Qt::QueuedConnection);
+      }) {
     dueTimer_.setSingleShot(true);
     connect(&dueTimer_, &QTimer::timeout, this, [this] { MakeDueCopy(); });
     // Slices run one after the other whenever the window has no event waiting.

@@ -2,8 +2,11 @@
 
 #include <utility>
 
-TRecoveryWriter::TRecoveryWriter(TRecoveryStore store, TProcessIdentity owner)
-    : store_(std::move(store)), owner_(std::move(owner)), thread_([this] { Run(); }) {}
+TRecoveryWriter::TRecoveryWriter(TRecoveryStore store, TProcessIdentity owner, std::function<void()> failed)
+    : store_(std::move(store)),
+      owner_(std::move(owner)),
+      failed_(std::move(failed)),
+      thread_([this] { Run(); }) {}
 
 TRecoveryWriter::~TRecoveryWriter() {
     {
@@ -108,6 +111,9 @@ void TRecoveryWriter::DoJob(TJob job) {
     }
     for (const std::string& sessionPath : takenOver) {
         store_.Remove(sessionPath);
+    }
+    if (failure && failed_) {
+        failed_();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@
 // by a newer one, since only the latest state matters.
 class TRecoveryWriter {
 public:
-    TRecoveryWriter(TRecoveryStore store, TProcessIdentity owner);
+    // failed: called on the writer's thread as soon as a write has failed, so that the owner can take
+    // the failure (TakeFailure) without waiting for the next copy.
+    TRecoveryWriter(TRecoveryStore store, TProcessIdentity owner, std::function<void()> failed = {});
     // Finishes the work asked for: a copy asked to be written is written, one asked to go is removed.
     ~TRecoveryWriter();
     TRecoveryWriter(const TRecoveryWriter&) = delete;
@@ -66,5 +69,6 @@ private:
     std::vector<std::string> takenOver_;
     std::optional<TUserText> failure_;
     int64_t written_ = 0;
+    const std::function<void()> failed_;
     std::thread thread_;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -301,6 +302,38 @@ private slots:
         QCOMPARE(selected.PicturePath, picture);
         QCOMPARE(selected.Session.SelX, 1);
         QVERIFY(keeper.LongestPause() < 1s);
+        QCOMPARE(prompt.Unexpected, 0);
+    }
+
+    // The user hears of a copy that could not be written when it fails, not at some later change, and
+    // only once a run.
+    void aCopyThatCannotBeWrittenIsToldAtOnceAndOnce() {
+        const QTemporaryDir home;
+        const QString folder = home.filePath("recovery");
+        TScriptedPrompt prompt;
+        auto window = StartWindow(prompt, folder);
+        QVERIFY(window);
+        TRecoveryKeeper::TClock::time_point now{};
+        TRecoveryKeeper& keeper = WithClock(*window, now);
+        // The folder gives way to a file of its name: nothing can be written under it.
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        // The window's own timers make the copy; its failure is told with no further change.
+        CutRect(*window, Rect(0, 0, 10, 10));
+        now += 2s;
+        QTRY_COMPARE(prompt.Messages.size(), size_t(1));
+        QCOMPARE(keeper.Writer().Written(), 0);
+        // Failing again, the copy is not told again; the keeper still takes the failure as it comes.
+        CutRect(*window, Rect(1, 0, 11, 10));
+        now += 2s;
+        MakeDueCopy(keeper);
+        QCoreApplication::processEvents();
+        QVERIFY(!keeper.Writer().TakeFailure());
+        QCOMPARE(prompt.Messages.size(), size_t(1));
+        QVERIFY2(prompt.Messages[0].Text.contains(folder), qPrintable(prompt.Messages[0].Text));
         QCOMPARE(prompt.Unexpected, 0);
     }
 
