@@ -220,6 +220,13 @@
     </message>
 </context>
 <context>
+    <name>PngWriter</name>
+    <message>
+        <source>Write Image (PNG): the picture is empty</source>
+        <translation>画像が空です（PNG には幅や高さが 0 の画像を書き込めません）</translation>
+    </message>
+</context>
+<context>
     <name>Recovery</name>
     <message>
         <source>The recovery copy &quot;%1&quot; cannot be read: %2</source>

@@ -230,20 +230,30 @@ private slots:
         QCOMPARE(prompt.Messages[0].Text, "画像ファイル " + taken + " は保存できません。\n「" + taken +
                                               "」に書き込めません：フォルダです");
 
+        window.reset();
+
         // The BMP reader's reason comes in Japanese too, its value in its place: a file header, then an
-        // info header of an unknown size.
+        // info header of an unknown size. Saving the empty picture the failed open leaves is refused in
+        // Japanese as well.
         const QString broken = folder_.filePath("broken.bmp");
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("BM") + QByteArray(12, '\0') + QByteArray("\x29\0\0\0", 4));
         file.close();
-        prompt.Files.push_back(broken);
-        window->mnOpen->trigger();
-        QCOMPARE(prompt.Messages.size(), size_t(2));
-        QCOMPARE(prompt.Messages[1].Text,
+        TScriptedPrompt brokenPrompt;
+        window = ShowMainWindow(brokenPrompt, {broken});
+        QVERIFY(window);
+        const QString empty = folder_.filePath("empty.png");
+        NameDocument(*window, empty);
+        window->mnSave->trigger();
+        QCOMPARE(brokenPrompt.Messages.size(), size_t(2));
+        QCOMPARE(brokenPrompt.Messages[0].Text,
                  "画像ファイル " + broken +
                      " は開けません。\nBMP ファイルが正しくありません：ビットマップヘッダーの大きさ 41 "
                      "には対応していません");
+        QCOMPARE(brokenPrompt.Messages[1].Text,
+                 "画像ファイル " + empty +
+                     " は保存できません。\n画像が空です（PNG には幅や高さが 0 の画像を書き込めません）");
     }
 
 private:
