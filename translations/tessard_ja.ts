@@ -2,6 +2,116 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja" sourcelanguage="en">
 <context>
+    <name>Bitmap</name>
+    <message>
+        <source>Bitmap size %1 x %2 is too large: the limit is %3 pixels</source>
+        <translation>画像の大きさ %1 × %2 は大きすぎます（上限は %3 ピクセルです）</translation>
+    </message>
+</context>
+<context>
+    <name>BmpFile</name>
+    <message>
+        <source>Invalid BMP file: file is truncated in the file header</source>
+        <translation>BMP ファイルが正しくありません：ファイルヘッダーの途中でファイルが終わっています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: file is truncated in the bitmap header</source>
+        <translation>BMP ファイルが正しくありません：ビットマップヘッダーの途中でファイルが終わっています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: file is truncated in the bit-field masks</source>
+        <translation>BMP ファイルが正しくありません：ビットフィールドのマスクの途中でファイルが終わっています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: file is truncated in the colour table</source>
+        <translation>BMP ファイルが正しくありません：カラーテーブルの途中でファイルが終わっています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: file is truncated in the pixel data</source>
+        <translation>BMP ファイルが正しくありません：ピクセルデータの途中でファイルが終わっています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: file is truncated in the RLE data</source>
+        <translation>BMP ファイルが正しくありません：RLE データの途中でファイルが終わっています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: unsupported bitmap header size %1</source>
+        <translation>BMP ファイルが正しくありません：ビットマップヘッダーの大きさ %1 には対応していません</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: negative width %1</source>
+        <translation>BMP ファイルが正しくありません：幅が負の値（%1）です</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: picture size %1 x %2 exceeds the limit of %3 pixels</source>
+        <translation>BMP ファイルが正しくありません：画像の大きさ %1 × %2 が上限の %3 ピクセルを超えています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: unsupported bit count %1</source>
+        <translation>BMP ファイルが正しくありません：1 ピクセルあたり %1 ビットの画像には対応していません</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: RLE compression %1 with %2 bits per pixel</source>
+        <translation>BMP ファイルが正しくありません：RLE 圧縮 %1 が 1 ピクセルあたり %2 ビットの画像に使われています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: bit-field masks with %1 bits per pixel (only 16 or 32)</source>
+        <translation>BMP ファイルが正しくありません：ビットフィールドのマスクが 1 ピクセルあたり %1 ビットの画像にあります（使えるのは 16 ビットか 32 ビットだけです）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: unsupported compression %1</source>
+        <translation>BMP ファイルが正しくありません：圧縮形式 %1 には対応していません</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: colour table of %1 entries (at most 256)</source>
+        <translation>BMP ファイルが正しくありません：カラーテーブルに %1 色あります（256 色までです）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: file is truncated in the pixel data (%1 bytes for %2 rows of %3)</source>
+        <translation>BMP ファイルが正しくありません：ピクセルデータの途中でファイルが終わっています（%3 バイトの行が %2 行あるはずですが、%1 バイトしかありません）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: the file does not start with &quot;BM&quot;</source>
+        <translation>BMP ファイルが正しくありません：ファイルが「BM」で始まっていません</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: pixel data offset %1 points into the headers</source>
+        <translation>BMP ファイルが正しくありません：ピクセルデータの位置 %1 がヘッダーの中を指しています</translation>
+    </message>
+    <message>
+        <source>Invalid BMP file: pixel data offset %1 lies past the end of the file</source>
+        <translation>BMP ファイルが正しくありません：ピクセルデータの位置 %1 がファイルの終わりより後ろです</translation>
+    </message>
+    <message>
+        <source>Invalid BMP RLE data: pixels past the last row (row %1, byte %2)</source>
+        <translation>BMP ファイルの RLE データが正しくありません：最後の行より後にピクセルがあります（行 %1、バイト %2）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP RLE data: run of %1 pixels past the end of the row (row %2, byte %3)</source>
+        <translation>BMP ファイルの RLE データが正しくありません：%1 ピクセルの連なりが行の終わりを越えています（行 %2、バイト %3）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP RLE data: absolute run past the end of the data (row %1, byte %2)</source>
+        <translation>BMP ファイルの RLE データが正しくありません：絶対モードのピクセル列の途中でデータが終わっています（行 %1、バイト %2）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP RLE data: delta past the end of the data (row %1, byte %2)</source>
+        <translation>BMP ファイルの RLE データが正しくありません：位置の移動（デルタ）の途中でデータが終わっています（行 %1、バイト %2）</translation>
+    </message>
+    <message>
+        <source>Invalid BMP RLE data: delta moves outside the picture (row %1, byte %2)</source>
+        <translation>BMP ファイルの RLE データが正しくありません：位置の移動（デルタ）の行き先が画像の外です（行 %1、バイト %2）</translation>
+    </message>
+    <message>
+        <source>Bitmap too large for a BMP file (more than 4 GB)</source>
+        <translation>画像が大きすぎて BMP ファイルにできません（4 GB を超えます）</translation>
+    </message>
+    <message>
+        <source>The alpha plane does not fit the picture</source>
+        <translation>アルファ値の面が画像の大きさと合いません</translation>
+    </message>
+</context>
+<context>
     <name>CellFile</name>
     <message>
         <source>%1: %2</source>
@@ -37,6 +147,25 @@
     <message>
         <source>the name template is empty</source>
         <translation>ファイル名の形が空です</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardBitmap</name>
+    <message>
+        <source>Clipboard bitmap: data too short for a bitmap header</source>
+        <translation>クリップボードのビットマップ：データが短すぎてビットマップヘッダーが入っていません</translation>
+    </message>
+    <message>
+        <source>Clipboard bitmap: invalid bitmap header size</source>
+        <translation>クリップボードのビットマップ：ビットマップヘッダーの大きさが正しくありません</translation>
+    </message>
+    <message>
+        <source>Clipboard bitmap: colour table runs past the data</source>
+        <translation>クリップボードのビットマップ：カラーテーブルがデータの終わりを越えています</translation>
+    </message>
+    <message>
+        <source>Clipboard bitmap: data too large for a bitmap file</source>
+        <translation>クリップボードのビットマップ：データが大きすぎてビットマップファイルにできません</translation>
     </message>
 </context>
 <context>
@@ -88,6 +217,13 @@
     <message>
         <source>the save was cut off; the file&apos;s old contents are kept in &quot;%1&quot;</source>
         <translation>保存が途中で中断されました。ファイルの元の内容は「%1」に残っています</translation>
+    </message>
+</context>
+<context>
+    <name>PngWriter</name>
+    <message>
+        <source>Write Image (PNG): the picture is empty</source>
+        <translation>画像が空です（PNG には幅や高さが 0 の画像を書き込めません）</translation>
     </message>
 </context>
 <context>
@@ -179,6 +315,17 @@
     <message>
         <source>the name template &quot;%1&quot; gives more than one cell the name &quot;%2&quot;; use {index}, or {row} and {col}</source>
         <translation>ファイル名の形「%1」では、複数のセルが同じ名前「%2」になります。{index}、または {row} と {col} を使ってください</translation>
+    </message>
+</context>
+<context>
+    <name>Stream</name>
+    <message>
+        <source>Stream read error: wanted %1 bytes, got %2 (unexpected end of data)</source>
+        <translation>読み込みエラー：%1 バイト読むところ、%2 バイトでデータが終わりました</translation>
+    </message>
+    <message>
+        <source>Stream write error: wanted to write %1 bytes, wrote %2</source>
+        <translation>書き込みエラー：%1 バイトのうち %2 バイトしか書き込めませんでした</translation>
     </message>
 </context>
 <context>

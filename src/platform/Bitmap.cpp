@@ -96,14 +96,16 @@ void TBitmap::MoveFrom(TBitmap& other) noexcept {
 }
 
 void TBitmap::CheckSize(int width, int height) {
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width < 0 || height < 0) {
-        throw EInvalidGraphic("Invalid bitmap size " + size + ": width and height must not be negative");
+        throw EInvalidGraphic("Invalid bitmap size " + std::to_string(width) + " x " +
+                              std::to_string(height) + ": width and height must not be negative");
     }
     if (int64_t(width) * int64_t(height) > kMaxPicturePixels || width > kMaxPicturePixels ||
         height > kMaxPicturePixels) {
-        throw EInvalidGraphic("Bitmap size " + size + " is too large: the limit is " +
-                              std::to_string(kMaxPicturePixels) + " pixels");
+        throw EInvalidGraphic(USER_TEXT("Bitmap", "Bitmap size %1 x %2 is too large: the limit is %3 pixels")
+                                  .Arg(std::to_string(width))
+                                  .Arg(std::to_string(height))
+                                  .Arg(std::to_string(kMaxPicturePixels)));
     }
 }
 

@@ -31,12 +31,29 @@ constexpr int kCoreHeight = 6;
 constexpr int kCoreBitCount = 10;
 constexpr int kFileHeaderPixelOffset = 10;
 
-[[noreturn]] void Fail(const std::string& cause) { throw EInvalidGraphic("Invalid BMP file: " + cause); }
+[[noreturn]] void Fail(TUserText message) { throw EInvalidGraphic(std::move(message)); }
 
-// Reads exactly the bytes asked for, or names the part of the file that is cut short.
-void ReadPart(TStream& stream, void* buffer, int64_t count, const char* part) {
+std::string Number(int64_t value) { return std::to_string(value); }
+
+// The messages for a file cut short in each of its parts, made into texts only when raised: the
+// pixel rows are read with one of them each.
+constexpr const char* kTruncatedFileHeader =
+    USER_TEXT_NOOP("BmpFile", "Invalid BMP file: file is truncated in the file header");
+constexpr const char* kTruncatedBitmapHeader =
+    USER_TEXT_NOOP("BmpFile", "Invalid BMP file: file is truncated in the bitmap header");
+constexpr const char* kTruncatedMasks =
+    USER_TEXT_NOOP("BmpFile", "Invalid BMP file: file is truncated in the bit-field masks");
+constexpr const char* kTruncatedColorTable =
+    USER_TEXT_NOOP("BmpFile", "Invalid BMP file: file is truncated in the colour table");
+constexpr const char* kTruncatedPixelData =
+    USER_TEXT_NOOP("BmpFile", "Invalid BMP file: file is truncated in the pixel data");
+constexpr const char* kTruncatedRleData =
+    USER_TEXT_NOOP("BmpFile", "Invalid BMP file: file is truncated in the RLE data");
+
+// Reads exactly the bytes asked for, or raises truncated, the message naming the part cut short.
+void ReadPart(TStream& stream, void* buffer, int64_t count, const char* truncated) {
     if (stream.Read(buffer, count) != count) {
-        Fail(std::string("file is truncated in the ") + part);
+        Fail(TUserText::Translatable("BmpFile", truncated));
     }
 }
 
@@ -61,12 +78,12 @@ bool IsKnownHeaderSize(uint32_t size) {
 
 TBmpHeader ReadInfoHeader(TStream& stream) {
     std::array<uint8_t, bmp::kV5HeaderSize> raw{};
-    ReadPart(stream, raw.data(), 4, "bitmap header");
+    ReadPart(stream, raw.data(), 4, kTruncatedBitmapHeader);
     const uint32_t size = bmp::ReadU32(raw.data());
     if (!IsKnownHeaderSize(size)) {
-        Fail("unsupported bitmap header size " + std::to_string(size));
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: unsupported bitmap header size %1").Arg(Number(size)));
     }
-    ReadPart(stream, raw.data() + 4, size - 4, "bitmap header");
+    ReadPart(stream, raw.data() + 4, size - 4, kTruncatedBitmapHeader);
     TBmpHeader header;
     header.headerSize = int(size);
     if (header.core()) {
@@ -87,7 +104,7 @@ TBmpHeader ReadInfoHeader(TStream& stream) {
         // A plain info header is followed by its masks; the later headers hold them inside.
         if (size == bmp::kInfoHeaderSize) {
             ReadPart(stream, raw.data() + kInfoMasks,
-                     alphaBitfields ? bmp::kMaskBytesWithAlpha : bmp::kMaskBytes, "bit-field masks");
+                     alphaBitfields ? bmp::kMaskBytesWithAlpha : bmp::kMaskBytes, kTruncatedMasks);
         }
         for (int i = 0; i < bmp::kMaskCount; ++i) {
             header.masks[size_t(i)] = bmp::ReadU32(raw.data() + kInfoMasks + 4 * i);
@@ -101,13 +118,15 @@ TBmpHeader ReadInfoHeader(TStream& stream) {
 
 void CheckHeader(const TBmpHeader& h) {
     if (h.width < 0) {
-        Fail("negative width " + std::to_string(h.width));
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: negative width %1").Arg(Number(h.width)));
     }
     // RLE data is small, so the header alone cannot be trusted with the picture's size.
     if (h.width > kMaxPicturePixels || h.height > kMaxPicturePixels ||
         h.width * h.height > kMaxPicturePixels) {
-        Fail("picture size " + std::to_string(h.width) + " x " + std::to_string(h.height) +
-             " exceeds the limit of " + std::to_string(kMaxPicturePixels) + " pixels");
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: picture size %1 x %2 exceeds the limit of %3 pixels")
+                 .Arg(Number(h.width))
+                 .Arg(Number(h.height))
+                 .Arg(Number(kMaxPicturePixels)));
     }
     switch (h.bits) {
         case 1:
@@ -118,7 +137,7 @@ void CheckHeader(const TBmpHeader& h) {
         case 32:
             break;
         default:
-            Fail("unsupported bit count " + std::to_string(h.bits));
+            Fail(USER_TEXT("BmpFile", "Invalid BMP file: unsupported bit count %1").Arg(Number(h.bits)));
     }
     switch (h.compression) {
         case bmp::kBiRgb:
@@ -126,21 +145,26 @@ void CheckHeader(const TBmpHeader& h) {
         case bmp::kBiRle8:
         case bmp::kBiRle4:
             if (h.bits != (h.compression == bmp::kBiRle8 ? 8 : 4)) {
-                Fail("RLE compression " + std::to_string(h.compression) + " with " + std::to_string(h.bits) +
-                     " bits per pixel");
+                Fail(USER_TEXT("BmpFile", "Invalid BMP file: RLE compression %1 with %2 bits per pixel")
+                         .Arg(Number(h.compression))
+                         .Arg(Number(h.bits)));
             }
             break;
         case bmp::kBiBitfields:
         case bmp::kBiAlphaBitfields:
             if (h.bits != 16 && h.bits != 32) {
-                Fail("bit-field masks with " + std::to_string(h.bits) + " bits per pixel (only 16 or 32)");
+                Fail(USER_TEXT("BmpFile",
+                               "Invalid BMP file: bit-field masks with %1 bits per pixel (only 16 or 32)")
+                         .Arg(Number(h.bits)));
             }
             break;
         default:
-            Fail("unsupported compression " + std::to_string(h.compression));
+            Fail(USER_TEXT("BmpFile", "Invalid BMP file: unsupported compression %1")
+                     .Arg(Number(h.compression)));
     }
     if (h.colorsUsed > bmp::kMaxColorEntries && h.bits <= 8) {
-        Fail("colour table of " + std::to_string(h.colorsUsed) + " entries (at most 256)");
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: colour table of %1 entries (at most 256)")
+                 .Arg(Number(h.colorsUsed)));
     }
 }
 
@@ -156,7 +180,7 @@ TPaletteEntries ReadColorTable(TStream& stream, const TBmpHeader& h, int64_t tab
         count = std::min(count, tableBytesBeforePixels / entrySize);
     }
     std::vector<uint8_t> table(size_t(count * entrySize));
-    ReadPart(stream, table.data(), int64_t(table.size()), "colour table");
+    ReadPart(stream, table.data(), int64_t(table.size()), kTruncatedColorTable);
     TPaletteEntries palette;
     for (int64_t i = 0; i < std::min<int64_t>(count, int64_t(1) << h.bits); ++i) {
         const uint8_t* entry = table.data() + i * entrySize;
@@ -221,8 +245,11 @@ void CheckPixelDataSize(const TBmpHeader& h, int64_t pixelBytes) {
     const std::optional<int64_t> fullRows = CheckedMul(PaddedRowBytes(h), h.height - 1);
     const std::optional<int64_t> needed = fullRows ? CheckedAdd(*fullRows, UsedRowBytes(h)) : std::nullopt;
     if (!needed || *needed > pixelBytes) {
-        Fail("file is truncated in the pixel data (" + std::to_string(pixelBytes) + " bytes for " +
-             std::to_string(h.height) + " rows of " + std::to_string(UsedRowBytes(h)) + ")");
+        Fail(USER_TEXT("BmpFile",
+                       "Invalid BMP file: file is truncated in the pixel data (%1 bytes for %2 rows of %3)")
+                 .Arg(Number(pixelBytes))
+                 .Arg(Number(h.height))
+                 .Arg(Number(UsedRowBytes(h))));
     }
 }
 
@@ -258,11 +285,11 @@ void ReadRows(TStream& stream, const TBmpHeader& h, const TPixelPlan& plan, TBit
         uint8_t* target = bitmap.ScanLine(y);
         const uint8_t* filePixels = target;
         if (plan.masked) {
-            ReadPart(stream, fileRow.data(), count, "pixel data");
+            ReadPart(stream, fileRow.data(), count, kTruncatedPixelData);
             ConvertMaskedRow(fileRow.data(), h.bits, masks, plan.format, target, width);
             filePixels = fileRow.data();
         } else {
-            ReadPart(stream, target, count, "pixel data");
+            ReadPart(stream, target, count, kTruncatedPixelData);
             std::fill(target + usedBytes, target + bitmap.RowBytes(), uint8_t(0));
         }
         if (readAlpha) {
@@ -293,9 +320,9 @@ void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha, TBmpUnmaskedAlpha
     const int64_t fileBytes = stream.Size() - start;
 
     std::array<uint8_t, bmp::kFileHeaderSize> fileHeader{};
-    ReadPart(stream, fileHeader.data(), bmp::kFileHeaderSize, "file header");
+    ReadPart(stream, fileHeader.data(), bmp::kFileHeaderSize, kTruncatedFileHeader);
     if (bmp::ReadU16(fileHeader.data()) != bmp::kSignature) {
-        Fail("the file does not start with \"BM\"");
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: the file does not start with \"BM\""));
     }
     const int64_t pixelOffset = bmp::ReadU32(fileHeader.data() + kFileHeaderPixelOffset);
 
@@ -306,7 +333,8 @@ void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha, TBmpUnmaskedAlpha
     }
     const int64_t tableStart = stream.Position() - start;
     if (pixelOffset != 0 && pixelOffset < tableStart) {
-        Fail("pixel data offset " + std::to_string(pixelOffset) + " points into the headers");
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: pixel data offset %1 points into the headers")
+                 .Arg(Number(pixelOffset)));
     }
     const TPaletteEntries palette =
         ReadColorTable(stream, header, pixelOffset != 0 ? pixelOffset - tableStart : -1);
@@ -316,7 +344,8 @@ void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha, TBmpUnmaskedAlpha
         pixelStart = stream.Position() - start + unreadTable;
     }
     if (pixelStart > fileBytes) {
-        Fail("pixel data offset " + std::to_string(pixelStart) + " lies past the end of the file");
+        Fail(USER_TEXT("BmpFile", "Invalid BMP file: pixel data offset %1 lies past the end of the file")
+                 .Arg(Number(pixelStart)));
     }
 
     const TPixelPlan plan = PlanPixels(header);
@@ -329,7 +358,7 @@ void ReadBmp(TStream& stream, TBitmap& bitmap, TBitmap* alpha, TBmpUnmaskedAlpha
     if (header.rle()) {
         decoded.SetSizeUnfilled(int(header.width), int(header.height));
         std::vector<uint8_t> data(static_cast<size_t>(pixelBytes));
-        ReadPart(stream, data.data(), pixelBytes, "RLE data");
+        ReadPart(stream, data.data(), pixelBytes, kTruncatedRleData);
         DecodeBmpRle(data, header.bits, header.topDown, decoded);
     } else if (header.width > 0 && header.height > 0) {
         CheckPixelDataSize(header, pixelBytes);

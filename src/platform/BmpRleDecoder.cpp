@@ -53,9 +53,9 @@ public:
 private:
     bool Available(size_t n) const { return data_.size() - pos_ >= n; }
 
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw EInvalidGraphic("Invalid BMP RLE data: " + what + " (row " + std::to_string(row_) + ", byte " +
-                              std::to_string(pos_) + ")");
+    // message: what is wrong, its last two places taking the row and the byte where it was found.
+    [[noreturn]] void Fail(TUserText message) const {
+        throw EInvalidGraphic(std::move(message).Arg(std::to_string(row_)).Arg(std::to_string(pos_)));
     }
 
     int BitmapRow(int row) const { return topDown_ ? row : bitmap_.Height() - 1 - row; }
@@ -93,10 +93,12 @@ private:
     // Where count pixels will go; the run must stay inside the current row of the picture.
     uint8_t* RowFor(int count) {
         if (row_ >= bitmap_.Height()) {
-            Fail("pixels past the last row");
+            Fail(USER_TEXT("BmpFile", "Invalid BMP RLE data: pixels past the last row (row %1, byte %2)"));
         }
         if (count > bitmap_.Width() - x_) {
-            Fail("run of " + std::to_string(count) + " pixels past the end of the row");
+            Fail(USER_TEXT("BmpFile",
+                           "Invalid BMP RLE data: run of %1 pixels past the end of the row (row %2, byte %3)")
+                     .Arg(std::to_string(count)));
         }
         SkipTo({row_, x_});
         filled_ = {row_, x_ + count};
@@ -117,7 +119,8 @@ private:
         const size_t bytes = bits_ == 8 ? size_t(count) : size_t(count + 1) / 2;
         const size_t padded = bytes + bytes % 2;  // absolute runs end on a 16-bit boundary
         if (!Available(bytes)) {
-            Fail("absolute run past the end of the data");
+            Fail(USER_TEXT("BmpFile",
+                           "Invalid BMP RLE data: absolute run past the end of the data (row %1, byte %2)"));
         }
         uint8_t* row = RowFor(count);
         const uint8_t* source = data_.data() + pos_;
@@ -132,13 +135,15 @@ private:
 
     void Delta() {
         if (!Available(2)) {
-            Fail("delta past the end of the data");
+            Fail(USER_TEXT("BmpFile",
+                           "Invalid BMP RLE data: delta past the end of the data (row %1, byte %2)"));
         }
         const int dx = data_[pos_];
         const int dy = data_[pos_ + 1];
         pos_ += 2;
         if (dx > bitmap_.Width() - x_ || dy > bitmap_.Height() - row_) {
-            Fail("delta moves outside the picture");
+            Fail(USER_TEXT("BmpFile",
+                           "Invalid BMP RLE data: delta moves outside the picture (row %1, byte %2)"));
         }
         x_ += dx;
         row_ += dy;

@@ -48,7 +48,7 @@ void WriteHeaders(const TBitmap& bitmap, const TBmpLayout& layout, int64_t rowBy
         bmp::kFileHeaderSize + layout.InfoHeaderSize + maskBytes + int64_t(colors) * bmp::kColorEntrySize;
     const int64_t fileSize = pixelOffset + imageSize;
     if (fileSize > std::numeric_limits<uint32_t>::max()) {
-        throw EInvalidGraphic("Bitmap too large for a BMP file (more than 4 GB)");
+        throw EInvalidGraphic(USER_TEXT("BmpFile", "Bitmap too large for a BMP file (more than 4 GB)"));
     }
 
     std::vector<uint8_t> header(size_t(pixelOffset), 0);
@@ -135,7 +135,7 @@ void WriteWithAlpha(const TBitmap& bitmap, const TBitmap& alpha, TStream& stream
 void WriteBmp(const TBitmap& bitmap, TStream& stream, const TBitmap* alpha) {
     if (alpha != nullptr && !bitmap.Empty()) {
         if (!IsAlphaPlaneOf(*alpha, bitmap.Width(), bitmap.Height())) {
-            throw EInvalidGraphic("The alpha plane does not fit the picture");
+            throw EInvalidGraphic(USER_TEXT("BmpFile", "The alpha plane does not fit the picture"));
         }
         WriteWithAlpha(bitmap, *alpha, stream);
         return;

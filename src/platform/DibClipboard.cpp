@@ -18,10 +18,12 @@ constexpr int kMaxPaletteBits = 8;
 
 // Offset of the pixel rows behind the info header: header, bit-field masks, colour table.
 uint64_t PixelOffset(const uint8_t* data, size_t size) {
-    if (size < 4) throw EInvalidGraphic("Clipboard bitmap: data too short for a bitmap header");
+    if (size < 4)
+        throw EInvalidGraphic(
+            USER_TEXT("ClipboardBitmap", "Clipboard bitmap: data too short for a bitmap header"));
     const uint32_t headerSize = bmp::ReadU32(data);
     if (headerSize < bmp::kCoreHeaderSize || headerSize > size) {
-        throw EInvalidGraphic("Clipboard bitmap: invalid bitmap header size");
+        throw EInvalidGraphic(USER_TEXT("ClipboardBitmap", "Clipboard bitmap: invalid bitmap header size"));
     }
     if (headerSize == bmp::kCoreHeaderSize) {
         const int bitCount = bmp::ReadU16(data + 10);
@@ -29,7 +31,7 @@ uint64_t PixelOffset(const uint8_t* data, size_t size) {
         return headerSize + colors * bmp::kCoreColorEntrySize;
     }
     if (headerSize < kHeaderSizeWithCompression) {
-        throw EInvalidGraphic("Clipboard bitmap: invalid bitmap header size");
+        throw EInvalidGraphic(USER_TEXT("ClipboardBitmap", "Clipboard bitmap: invalid bitmap header size"));
     }
     const int bitCount = bmp::ReadU16(data + 14);
     const uint32_t compression = bmp::ReadU32(data + 16);
@@ -53,16 +55,22 @@ std::vector<uint8_t> BitmapToDib(const TBitmap& bitmap) {
 
 void DibToBitmap(const uint8_t* data, size_t size, TBitmap& bitmap) {
     const uint64_t offset = PixelOffset(data, size);
-    if (offset > size) throw EInvalidGraphic("Clipboard bitmap: colour table runs past the data");
+    if (offset > size)
+        throw EInvalidGraphic(
+            USER_TEXT("ClipboardBitmap", "Clipboard bitmap: colour table runs past the data"));
     DibToBitmap(data, size_t(offset), data + offset, size - size_t(offset), bitmap);
 }
 
 void DibToBitmap(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize, TBitmap& bitmap,
                  TBitmap* alpha) {
     const uint64_t offset = PixelOffset(info, infoSize);
-    if (offset > infoSize) throw EInvalidGraphic("Clipboard bitmap: colour table runs past the data");
+    if (offset > infoSize)
+        throw EInvalidGraphic(
+            USER_TEXT("ClipboardBitmap", "Clipboard bitmap: colour table runs past the data"));
     const uint64_t fileSize = bmp::kFileHeaderSize + offset + uint64_t(bitsSize);
-    if (fileSize > UINT32_MAX) throw EInvalidGraphic("Clipboard bitmap: data too large for a bitmap file");
+    if (fileSize > UINT32_MAX)
+        throw EInvalidGraphic(
+            USER_TEXT("ClipboardBitmap", "Clipboard bitmap: data too large for a bitmap file"));
 
     TMemoryStream file;
     file.SetSize(int64_t(fileSize));

@@ -16,8 +16,10 @@ void TStream::ReadBuffer(void* buffer, int64_t count) {
     }
     const int64_t read = count == 0 ? 0 : Read(buffer, count);
     if (read != count) {
-        throw EStreamError("Stream read error: wanted " + std::to_string(count) + " bytes, got " +
-                           std::to_string(read) + " (unexpected end of data)");
+        throw EStreamError(
+            USER_TEXT("Stream", "Stream read error: wanted %1 bytes, got %2 (unexpected end of data)")
+                .Arg(std::to_string(count))
+                .Arg(std::to_string(read)));
     }
 }
 
@@ -27,8 +29,9 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
     }
     const int64_t written = count == 0 ? 0 : Write(buffer, count);
     if (written != count) {
-        throw EStreamError("Stream write error: wanted to write " + std::to_string(count) + " bytes, wrote " +
-                           std::to_string(written));
+        throw EStreamError(USER_TEXT("Stream", "Stream write error: wanted to write %1 bytes, wrote %2")
+                               .Arg(std::to_string(count))
+                               .Arg(std::to_string(written)));
     }
 }
 

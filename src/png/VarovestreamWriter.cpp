@@ -14,8 +14,6 @@
 namespace {
 constexpr char kIDATSizeError[] = "Write PNG Param: Err IDAT Size(min:256  max:100000)";
 constexpr char kWriteError[] = "Write Image (PNG): Write Error";
-// PNG has no form for a picture without pixels.
-constexpr char kEmptyPictureError[] = "Write Image (PNG): the picture is empty";
 
 constexpr char kCommentKeyword[] = "Comment";
 constexpr char kSoftwareKeyword[] = "Software";
@@ -176,7 +174,9 @@ void TVAROVEWriteStream::PrepareSource() {
     grayFlag_ = false;
     alphaFlag_ = false;
     if (Bitmap == nullptr || Bitmap->Empty()) {
-        throw EVAROVE(kEmptyPictureError);
+        // PNG has no form for a picture without pixels. Unlike the codec's other words this one is
+        // translated: a user meets it, saving the empty picture a failed open leaves in the window.
+        throw EVAROVE(USER_TEXT("PngWriter", "Write Image (PNG): the picture is empty"));
     }
     srcBitCount_ = SourceBitCountOf(*Bitmap);
     outBitCount_ = (srcBitCount_ == 15 || srcBitCount_ == 16) ? kRGBBits : srcBitCount_;

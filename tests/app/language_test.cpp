@@ -195,8 +195,8 @@ private slots:
                          "template (known: {name}, {row}, {col}, {index})"));
         QCOMPARE(ErrorText(std::bad_alloc()), QString("Not enough memory."));
         // A codec's own words on damaged data stand as they are in English.
-        QCOMPARE(ReadFailureText(EInvalidGraphic("Invalid BMP file: the file does not start with \"BM\"")),
-                 QString("Invalid BMP file: the file does not start with \"BM\""));
+        QCOMPARE(ReadFailureText(EInvalidGraphic("Read Image (PNG): Read Error")),
+                 QString("Read Image (PNG): Read Error"));
 
         // The untouched slots' name is kept in the settings file as written, whatever the language.
         SetModified(*window, true);
@@ -212,7 +212,7 @@ private slots:
     void aJapaneseWindowHasJapaneseQtDialogsAndMessages() {
         const TLanguageTranslations japanese(TLanguage::Japanese, TESSARD_TRANSLATIONS_DIR);
         // A codec's English words on damaged data give way to the window's own; a file error is translated.
-        QCOMPARE(ReadFailureText(EInvalidGraphic("Invalid BMP file: the file does not start with \"BM\"")),
+        QCOMPARE(ReadFailureText(EInvalidGraphic("Read Image (PNG): Read Error")),
                  QString("ファイルが壊れているか、読めない形式です。"));
         TScriptedPrompt prompt;
         auto window = ShowMainWindow(prompt);
@@ -229,6 +229,31 @@ private slots:
         QCOMPARE(prompt.Messages.size(), size_t(1));
         QCOMPARE(prompt.Messages[0].Text, "画像ファイル " + taken + " は保存できません。\n「" + taken +
                                               "」に書き込めません：フォルダです");
+
+        window.reset();
+
+        // The BMP reader's reason comes in Japanese too, its value in its place: a file header, then an
+        // info header of an unknown size. Saving the empty picture the failed open leaves is refused in
+        // Japanese as well.
+        const QString broken = folder_.filePath("broken.bmp");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("BM") + QByteArray(12, '\0') + QByteArray("\x29\0\0\0", 4));
+        file.close();
+        TScriptedPrompt brokenPrompt;
+        window = ShowMainWindow(brokenPrompt, {broken});
+        QVERIFY(window);
+        const QString empty = folder_.filePath("empty.png");
+        NameDocument(*window, empty);
+        window->mnSave->trigger();
+        QCOMPARE(brokenPrompt.Messages.size(), size_t(2));
+        QCOMPARE(brokenPrompt.Messages[0].Text,
+                 "画像ファイル " + broken +
+                     " は開けません。\nBMP ファイルが正しくありません：ビットマップヘッダーの大きさ 41 "
+                     "には対応していません");
+        QCOMPARE(brokenPrompt.Messages[1].Text,
+                 "画像ファイル " + empty +
+                     " は保存できません。\n画像が空です（PNG には幅や高さが 0 の画像を書き込めません）");
     }
 
 private:

@@ -694,7 +694,7 @@ std::vector<BadCase> BadCases() {
              f.width = 1 << 20;
              f.height = 1 << 20;
          }),
-         "268435456"},
+         "Invalid BMP file: picture size 1048576 x 1048576 exceeds the limit of 268435456 pixels"},
         {"width_over_limit", with([](BmpFile& f) {
              f.width = INT32_MAX;
              f.height = 1;
@@ -719,11 +719,13 @@ std::vector<BadCase> BadCases() {
         {"truncated_masks",
          Truncated(BmpFile{.width = 1, .bits = 16, .compression = 3, .masks = {1, 2, 3}}.Build(), 60),
          "truncated in the bit-field masks"},
-        {"truncated_pixel_data", Truncated(good, good.size() - 5), "truncated in the pixel data"},
+        {"truncated_pixel_data", Truncated(good, good.size() - 5),
+         "Invalid BMP file: file is truncated in the pixel data (11 bytes for 4 rows of 4)"},
         {"pixel_offset_past_end", Patched32(good, 10, 100000), "past the end"},
         {"pixel_offset_into_headers", with([](BmpFile& f) { f.pixelOffset = 20; }),
          "points into the headers"},
-        {"rle8_run_past_row", rle8({3, 1}), "past the end of the row"},
+        {"rle8_run_past_row", rle8({3, 1}),
+         "Invalid BMP RLE data: run of 3 pixels past the end of the row (row 0, byte 2)"},
         {"rle8_absolute_past_row", rle8({0, 3, 1, 2, 3, 0}), "past the end of the row"},
         {"rle8_absolute_past_data", rle8({0, 4, 1}), "absolute run past the end of the data"},
         {"rle8_delta_outside_picture", rle8({0, 2, 3, 0}), "delta moves outside"},
@@ -748,6 +750,8 @@ TEST(BmpCodecTest, BadInputRaisesNamedErrorAndLeavesTheBitmapAlone) {
             ADD_FAILURE() << "accepted";
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            // A window shows the reason in its own language.
+            EXPECT_NE(e.Message().Context(), nullptr) << e.what();
         }
         EXPECT_EQ(bitmap.PixelFormat(), pf4bit);
         EXPECT_EQ(bitmap.Width(), 2);

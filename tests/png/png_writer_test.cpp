@@ -880,8 +880,16 @@ TEST(PngWriterImageData, SetIDATSizeAcceptsOnlyItsRange) {
 TEST(PngWriterImageData, EmptyPictureIsRefused) {
     TVAROVEWriteStream writer;
     TMemoryStream stream;
-    EXPECT_THROW(writer.SaveToStream(TBitmap(), stream), EVAROVE);
-    EXPECT_THROW(writer.SaveToStream(TBitmap(0, 5, pf24bit), stream), EVAROVE);
+    for (const TBitmap& empty : {TBitmap(), TBitmap(0, 5, pf24bit)}) {
+        try {
+            writer.SaveToStream(empty, stream);
+            ADD_FAILURE() << "an empty picture was written";
+        } catch (const EVAROVE& error) {
+            EXPECT_STREQ(error.what(), "Write Image (PNG): the picture is empty");
+            // Saving the empty picture of a window is refused in the window's language.
+            EXPECT_NE(error.Message().Context(), nullptr);
+        }
+    }
     EXPECT_EQ(stream.Size(), 0);
 }
 
