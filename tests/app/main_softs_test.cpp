@@ -122,7 +122,7 @@ private slots:
                  " を起動できません。\nファイルが見つかりません。"},
             {garbage, "エラー",
              "画像ファイル " + exchange_ +
-                 "Tmp0000a.bmp は開けません。\nファイルが壊れているか、読めない形式です。"},
+                 "Tmp0000a.bmp は開けません。\nBMP ファイルが正しくありません：ファイルが「BM」で始まっていません"},
         };
         for (const Case& c : cases) {
             for (bool modified : {false, true}) {
