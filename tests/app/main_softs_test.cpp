@@ -122,7 +122,8 @@ private slots:
                  " を起動できません。\nファイルが見つかりません。"},
             {garbage, "エラー",
              "画像ファイル " + exchange_ +
-                 "Tmp0000a.bmp は開けません。\nBMP ファイルが正しくありません：ファイルが「BM」で始まっていません"},
+                 "Tmp0000a.bmp は開けません。\nBMP "
+                 "ファイルが正しくありません：ファイルが「BM」で始まっていません"},
         };
         for (const Case& c : cases) {
             for (bool modified : {false, true}) {
