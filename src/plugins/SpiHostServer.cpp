@@ -201,6 +201,9 @@ int ServeSpiHost(const std::string& folder, const std::string& fileName, int rep
     uint64_t pixelBytes = pixels.Size();
     if (const std::optional<uint64_t> there = place(pixels.Data(), pixels.Size())) {
         pixelOffset = *there;
+        // The pages are the window's from here on: freeing the block would punch them out of the
+        // file under the window's picture.
+        pixels.Release();
     } else if (const int error =
                    CopyPixelsIntoFile(pixelDescriptor, pixels, size_t(loader.Bitmap()->Height()), headerBytes,
                                       pixelOffset, pixelBytes)) {

@@ -2,7 +2,9 @@
 """Writes the JPEG, GIF and WebP pictures of the plug-in tests with Python's PIL, each with the
 pixels it must decode to as a 24-bit BMP beside it (NAME.jpg.bmp for NAME.jpg and so on) and, for a
 picture with transparency, its opacity as an 8-bit grey BMP (NAME.gif.alpha.bmp). Lossy pictures
-expect PIL's own decode; the others the exact source."""
+expect PIL's own decode; the others the exact source. The large pictures, whose pixels are too many
+for a small block of memory, come without: they are read through the plug-in host against the
+plug-ins' own decode."""
 import io
 import os
 import struct
@@ -81,6 +83,11 @@ def moved_onto_larger_screen(gif, screen, left, top):
     return bytes(data)
 
 
+def save_plain(name, data):
+    with open(os.path.join(HERE, name), 'wb') as f:
+        f.write(data)
+
+
 def main():
     photo = rgb_pattern()
     for name, options in [('baseline.jpg', {'quality': 90}),
@@ -118,6 +125,11 @@ def main():
     other = rgb_pattern().transpose(Image.Transpose.FLIP_LEFT_RIGHT)
     save('animated.webp', encoded(photo, 'WEBP', lossless=True, save_all=True, append_images=[other],
                                   duration=100), photo)
+
+    large = rgb_pattern(400, 300)
+    save_plain('large.jpg', encoded(large, 'JPEG', quality=90))
+    large.putalpha(Image.linear_gradient('L').resize(large.size))
+    save_plain('large_alpha.webp', encoded(large, 'WEBP', lossless=True, exact=True))
 
 
 def exif_with_orientation():
