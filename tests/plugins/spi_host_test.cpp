@@ -133,8 +133,8 @@ TEST_F(SpiHostTest, PicturesComeAsTheLoaderMakesThem) {
 // The bundled plug-ins give through the host exactly what they give in this process, alpha included.
 // The large pictures' pixels lie in the shared pixel file, where the window maps them.
 TEST_F(SpiHostTest, BundledPluginsGiveTheSamePicturesThroughTheHost) {
-    for (const char* name :
-         {"baseline.jpg", "progressive.jpg", "interlaced.gif", "lossy.webp", "large.jpg", "large_alpha.webp"}) {
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "interlaced.gif", "lossy.webp", "large.jpg",
+                             "large_alpha.webp"}) {
         const std::string path = (fs::path(TESSARD_TEST_DATA_DIR) / "plugins" / name).string();
         TSpiload loader;
         loader.LoadPlugins(TESSARD_SPI_DIR);
