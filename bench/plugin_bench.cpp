@@ -1,7 +1,10 @@
-// Opening a JPEG through the plug-in host program as the window does (starting the host, which loads
-// the plug-ins, lets ifjpeg.spi decode and hands the pixels over in shared memory; the transfer into
-// the picture) against libjpeg decoding the same file alone, with the peak memory of each. The host's
-// CPU time is counted with this process's; its peak memory is shown beside this process's.
+// Opening a JPEG through the plug-in host program as the window does (the host's server starts a
+// decode, which loads the plug-ins, lets ifjpeg.spi decode and hands the pixels over in shared memory;
+// the transfer into the picture) against libjpeg decoding the same file alone, with the peak memory of
+// each. The host's CPU time is counted with this process's: each round opens a batch of pictures
+// through a server started for it and ended after it, so its start is counted once a batch, as the
+// window starts it once for the pictures it opens. The host's peak memory is shown beside this
+// process's.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "Bitmap.h"
 #include "PeakMemory.h"
 #include "SpiHostDecode.h"
+#include "SpiHostLaunch.h"
 #include "TextTable.h"
 #include "Timing.h"
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int kSides[] = {1024, 4096};
 // A decode of the small picture takes a few milliseconds, so single rounds swing with the machine.
 constexpr int kRounds = 21;
+constexpr int kBatch = 8;
 constexpr int kQuality = 90;
 constexpr int kBytesPerPixel = 3;
 constexpr double kBytesPerKiB = 1024;
@@ -116,22 +121,35 @@ int main() {
         const std::string path = (folder / (name + ".jpg")).string();
         WriteJpeg(path, side);
         std::cerr << "  " << name << "\n";
-        const std::vector<TimingMedians> times = MeasureInterleaved(
-            kRounds, {{[&] { DecodeWithLibjpeg(path); }, [] {}}, {[&] { OpenThroughHost(path); }, [] {}}});
+        const std::vector<TimingMedians> times =
+            MeasureInterleaved(kRounds, {{[&] {
+                                              for (int i = 0; i < kBatch; ++i) {
+                                                  DecodeWithLibjpeg(path);
+                                              }
+                                          },
+                                          [] {}},
+                                         {[&] {
+                                              for (int i = 0; i < kBatch; ++i) {
+                                                  OpenThroughHost(path);
+                                              }
+                                              EndSpiHostServers();
+                                          },
+                                          [] {}}});
         const double libjpegPeak = PeakMiB([&] { DecodeWithLibjpeg(path); });
         const double windowPeak = PeakMiB([&] { OpenThroughHost(path); });
+        EndSpiHostServers();
         // The sides grow, so the largest host so far is this side's.
         const double hostPeak = HostPeakMiB();
         const double pictureMiB = double(side) * side * kBytesPerPixel / kBytesPerMiB;
-        table.AddRow({name, Fixed(times[0].CpuMs, 1), Fixed(times[1].CpuMs, 1), Fixed(libjpegPeak, 1),
-                      Fixed(windowPeak, 1), Fixed(hostPeak, 1), Fixed(pictureMiB, 1)});
+        table.AddRow({name, Fixed(times[0].CpuMs / kBatch, 1), Fixed(times[1].CpuMs / kBatch, 1),
+                      Fixed(libjpegPeak, 1), Fixed(windowPeak, 1), Fixed(hostPeak, 1), Fixed(pictureMiB, 1)});
         ratios.push_back("ratio " + name + " plugin-open libjpeg " +
                          Fixed(times[1].CpuMs / times[0].CpuMs, 3));
         std::filesystem::remove(path);
     }
     std::cout << "Plug-in host: opening a JPEG through ifjpeg.spi in tessard-spi-host against libjpeg alone"
-              << " (medians of " << kRounds
-              << ", CPU ms with the host's; peak resident memory above the start,"
+              << " (medians of " << kRounds << " rounds of " << kBatch
+              << ", CPU ms a picture with the host's; peak resident memory above the start,"
               << " the host's whole, the pixels it hands over counted in the window's)\n";
     table.Print(std::cout);
     std::cout << '\n';

@@ -6,11 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -30,14 +27,6 @@ void ResetSignals(posix_spawnattr_t& attributes) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
-
-// A killed process is gone within a few milliseconds unless it sleeps in the system; the caller
-// (often the window's thread) waits no longer than this.
-constexpr std::chrono::milliseconds kKillWait{250};
-// Looks at it again after this, then after twice as long each time up to the longest: a quick end is
-// seen at once, a slow one costs few looks.
-constexpr std::chrono::microseconds kFirstKillLook{20};
-constexpr std::chrono::microseconds kLongestKillLook{5000};
 
 // Descriptors below this are never used for the copies handed on, so that no copy stands where
 // another descriptor is to go.
@@ -115,25 +104,4 @@ bool TChildProcess::HasEnded() {
     return ended_;
 }
 
-bool TChildProcess::Kill() {
-    if (HasEnded()) {
-        return true;
-    }
-    // One that did not go at the first call is still asleep: waiting again would hold the caller
-    // once more for nothing.
-    if (killed_) {
-        return false;
-    }
-    killed_ = true;
-    kill(pid_, SIGKILL);
-    const auto until = std::chrono::steady_clock::now() + kKillWait;
-    auto look = kFirstKillLook;
-    while (!HasEnded()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            return false;
-        }
-        std::this_thread::sleep_for(look);
-        look = std::min(look * 2, kLongestKillLook);
-    }
-    return true;
-}
+void TChildProcess::SendKill() { kill(pid_, SIGKILL); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "RunningProcess.h"
 
 // A program could not be started; ErrorNumber is the system's reason (an errno value).
 class EProcessStart : public Exception {
@@ -18,7 +19,7 @@ public:
 
 // A program started without a shell: every argument reaches it as it stands, blanks included. It
 // runs in this process's current folder with its environment.
-class TChildProcess {
+class TChildProcess : public TRunningProcess {
 public:
     // program: a path, or a bare name looked up in PATH. Raises EProcessStart when the program
     // cannot be run (missing, not executable, not a program).
@@ -27,20 +28,13 @@ public:
     TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                   const std::vector<std::pair<int, int>>& handedDescriptors = {});
     // A process that has not ended yet is left running; the system reaps it once this one ends.
-    ~TChildProcess();
-    TChildProcess(const TChildProcess&) = delete;
-    TChildProcess& operator=(const TChildProcess&) = delete;
+    ~TChildProcess() override;
 
-    // Whether the process has ended; never blocks.
-    bool HasEnded();
-    // Ends the process at once, if it still runs, and waits a moment until it has gone; true when it
-    // has. One that takes longer (asleep in the system where no signal reaches it) ends when the sleep
-    // does: HasEnded() tells when, so no caller waits for it. Once it has waited, later calls only
-    // look.
-    bool Kill();
+    bool HasEnded() override;
 
 private:
+    void SendKill() override;
+
     pid_t pid_ = -1;
     bool ended_ = false;
-    bool killed_ = false;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "SpiHostLaunch.h"
 #include "SpiHostProtocol.h"
 #include "SpiHostReport.h"
 #include "Spiload.h"
@@ -72,10 +73,7 @@ TSpiHostDecode::TSpiHostDecode(const std::string& hostProgram, const std::string
     }
     report_ = std::make_unique<TSpiHostReport>(pipeEnds[0]);
     try {
-        host_ = std::make_unique<TChildProcess>(
-            hostProgram, std::vector<std::string>{folder, fileName},
-            std::vector<std::pair<int, int>>{{pipeEnds[1], spi_host::kReportDescriptor},
-                                             {pixels_, spi_host::kPixelDescriptor}});
+        host_ = StartSpiHostDecode(hostProgram, folder, fileName, pipeEnds[1], pixels_);
     } catch (const EProcessStart&) {
         close(pipeEnds[1]);
         End(TSpiHostOutcome::NotStarted);

@@ -6,7 +6,7 @@
 
 #include "Bitmap.h"
 
-class TChildProcess;
+class TRunningProcess;
 class TSpiHostReport;
 
 // How a decode through the plug-in host program ended.
@@ -23,7 +23,8 @@ enum class TSpiHostOutcome {
 };
 
 // One decode of a picture file through the image plug-ins of a folder, run by the plug-in host program
-// (tessard-spi-host) in a process of its own, so that no plug-in can take this program down. The host
+// (tessard-spi-host) in a process of its own, so that no plug-in can take this program down (started by
+// the program's server, SpiHostLaunch.h). The host
 // loads and calls the plug-ins as TSpiload does; the pixels come through shared memory and become the
 // picture's own memory. The host is given answerTime for each plug-in call; then it is ended. Names
 // that the bitmap reader takes (TSpiload::SelectPlugin) are read here without any plug-in.
@@ -61,7 +62,7 @@ private:
     std::string hostProgram_;
     std::chrono::milliseconds answerTime_;
     std::chrono::steady_clock::time_point lastAnswer_;
-    std::unique_ptr<TChildProcess> host_;
+    std::unique_ptr<TRunningProcess> host_;
     std::unique_ptr<TSpiHostReport> report_;
     int pixels_ = -1;  // the pixel file
     TSpiHostOutcome outcome_ = TSpiHostOutcome::Running;

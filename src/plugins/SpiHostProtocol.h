@@ -8,9 +8,17 @@
 // (a memory file the starter made). To list the kinds of file the plug-ins name, it is started with
 // kKindsOption and the plug-in folder, and the report pipe alone. A record is a TRecordHead and length
 // bytes of payload.
+//
+// Started with kServeOption and a control socket, the host is a server kept for later decodes: for
+// each request on the socket (SpiHostRequest.h) it starts the decode in a copy of itself, which then
+// works as above with the report pipe and pixel file the request brought, and answers with that copy's
+// process descriptor. A decode so pays for no program start; each still has a process of its own.
 namespace spi_host {
 
 constexpr const char* kKindsOption = "--kinds";
+constexpr const char* kServeOption = "--serve";
+
+constexpr int kControlDescriptor = 3;
 
 constexpr int kReportDescriptor = 3;
 constexpr int kPixelDescriptor = 4;

@@ -1,7 +1,9 @@
 // Decodes through the plug-in host program: the pictures come as in the window's own process, and a
 // plug-in that crashes, ends, hangs or hands over broken blocks ends only its decode, named.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,18 +37,41 @@ constexpr std::chrono::milliseconds kLongestWait = 60s;
 
 TColor Color(uint32_t rgb) { return RGBColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)); }
 
-// Processes whose command line names file: hosts decoding it.
-std::vector<pid_t> HostsDecoding(const std::string& file) {
-    std::vector<pid_t> hosts;
+// The processes whose parent is parent, with their command lines (arguments joined by zero bytes).
+std::vector<std::pair<pid_t, std::string>> ChildrenOf(pid_t parent) {
+    std::vector<std::pair<pid_t, std::string>> children;
     for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
-        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(commandLine)),
-                                    std::istreambuf_iterator<char>());
-        if (arguments.find(file + '\0') != std::string::npos) {
-            hosts.push_back(pid_t(std::atoi(process.path().filename().c_str())));
+        const pid_t pid = pid_t(std::atoi(process.path().filename().c_str()));
+        std::ifstream status(process.path() / "status");
+        std::string line;
+        pid_t itsParent = -1;
+        while (std::getline(status, line)) {
+            if (line.rfind("PPid:", 0) == 0) {
+                itsParent = pid_t(std::atoi(line.c_str() + 5));
+            }
+        }
+        if (pid > 0 && itsParent == parent) {
+            std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
+            children.emplace_back(pid, std::string((std::istreambuf_iterator<char>(commandLine)),
+                                                   std::istreambuf_iterator<char>()));
         }
     }
-    return hosts;
+    return children;
+}
+
+// The host server that parent started (the one that the decodes of the real host program use), or -1.
+pid_t ServerOf(pid_t parent) {
+    const std::string serving = std::string(TESSARD_SPI_HOST) + '\0' + spi_host::kServeOption + '\0';
+    for (const auto& [pid, commandLine] : ChildrenOf(parent)) {
+        if (commandLine == serving) {
+            return pid;
+        }
+    }
+    return -1;
+}
+
+size_t OpenDescriptors() {
+    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 // A record as the host writes it; length is the head's own when given, for broken heads.
@@ -93,7 +118,8 @@ protected:
     }
 
     // A stand-in for the host program that writes report to its report pipe, then ends or, when it
-    // keeps its end, waits with the pipe open until it is ended.
+    // keeps its end, waits with the pipe open until it is ended. Asked first to serve, it answers
+    // nothing that a server would: the decode then starts it as the program itself.
     std::string FakeHost(const std::string& report, bool keepsItsEnd) const {
         const fs::path reportFile = folder_ / "report.bin";
         std::ofstream(reportFile, std::ios::binary) << report;
@@ -219,7 +245,8 @@ TEST_F(SpiHostTest, StopEndsAHangingPluginAtOnce) {
     EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::Stopped);
 }
 
-// A host whose starter ends without stopping it (killed, say) ends too, even with a plug-in hanging.
+// A host whose starter ends without stopping it (killed, say) ends too, its server and a decode with a
+// plug-in hanging.
 TEST_F(SpiHostTest, TheHostEndsWithItsStarter) {
     InstallHostile();
     const std::string file = Picture("hang.pic", "hang");
@@ -227,20 +254,59 @@ TEST_F(SpiHostTest, TheHostEndsWithItsStarter) {
     ASSERT_GE(starter, 0);
     if (starter == 0) {
         TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), file, kLongestWait);
-        decode.Wait(200ms);
+        decode.Wait(kLongestWait);
         _exit(0);
     }
+    pid_t server = -1;
+    std::vector<std::pair<pid_t, std::string>> decodes;
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
+    while (decodes.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        server = ServerOf(starter);
+        decodes = server > 0 ? ChildrenOf(server) : decodes;
+    }
+    ASSERT_EQ(decodes.size(), 1u);
+    std::vector<int> handles;
+    for (const pid_t process : {server, decodes.front().first}) {
+        handles.push_back(int(syscall(SYS_pidfd_open, process, 0)));
+        ASSERT_GE(handles.back(), 0);
+    }
+    kill(starter, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(starter, &status, 0), starter);
-    const auto until = std::chrono::steady_clock::now() + kLongestWait;
-    while (!HostsDecoding(file).empty() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
+    for (const int handle : handles) {
+        pollfd ended{handle, POLLIN, 0};
+        EXPECT_EQ(poll(&ended, 1, int(kLongestWait.count())), 1);
+        syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0);
+        close(handle);
     }
-    const std::vector<pid_t> left = HostsDecoding(file);
-    EXPECT_TRUE(left.empty());
-    for (const pid_t host : left) {
-        kill(host, SIGKILL);
-    }
+}
+
+// Decodes are started by one server kept between them, each in a process of its own: a decode that
+// crashes leaves the server, a server that is gone is replaced, and no descriptor is left behind.
+TEST_F(SpiHostTest, OneServerStartsTheDecodesAndIsReplacedWhenGone) {
+    InstallHostile();
+    const auto decodes = [this](const char* name) {
+        TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture(std::string(name) + ".pic", name),
+                              kTestAnswerTime);
+        decode.Wait(kLongestWait);
+        return decode.Outcome();
+    };
+    ASSERT_EQ(decodes("ok_24bit"), TSpiHostOutcome::Decoded);
+    const size_t descriptors = OpenDescriptors();
+    const pid_t server = ServerOf(getpid());
+    ASSERT_GT(server, 0);
+    EXPECT_EQ(decodes("crash"), TSpiHostOutcome::Crashed);
+    EXPECT_EQ(decodes("ok_top_down"), TSpiHostOutcome::Decoded);
+    EXPECT_EQ(ServerOf(getpid()), server);
+
+    kill(server, SIGKILL);
+    // The dead server stays a child of this process until the next decode finds it gone.
+    EXPECT_EQ(decodes("ok_24bit"), TSpiHostOutcome::Decoded);
+    const pid_t replacement = ServerOf(getpid());
+    EXPECT_GT(replacement, 0);
+    EXPECT_NE(replacement, server);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // Names the bitmap reader takes never start the host.
