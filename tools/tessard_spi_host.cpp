@@ -34,18 +34,42 @@ bool EndWithStarter() {
 }
 
 void ReapEndedDecodes() {
+    const int kept = errno;
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
+    errno = kept;
+}
+
+// Ended decodes are reaped as they end, so none stays behind as a zombie until the next request.
+void ReapOnEveryEnd(bool reap) {
+    struct sigaction action {};
+    if (reap) {
+        action.sa_handler = [](int) { ReapEndedDecodes(); };
+        action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    } else {
+        action.sa_handler = SIG_DFL;
+    }
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCHLD, &action, nullptr);
 }
 
 // Starts each requested decode in a copy of this process, so that it pays for no program start and
 // still has a process of its own; ends when the window closes the socket. The copies are reaped here,
 // so that their time counts as this process's ended children.
 int ServeDecodes(int control) {
+    ReapOnEveryEnd(true);
     while (const std::optional<TSpiHostRequest> request = ReceiveSpiHostRequest(control)) {
-        ReapEndedDecodes();
+        // A decode that ends at once must not be reaped before its handle is taken: its number could
+        // name another process by then.
+        sigset_t childEnds;
+        sigemptyset(&childEnds);
+        sigaddset(&childEnds, SIGCHLD);
+        sigprocmask(SIG_BLOCK, &childEnds, nullptr);
         const pid_t decode = fork();
         if (decode == 0) {
+            // A plug-in that starts a program of its own waits for it itself.
+            ReapOnEveryEnd(false);
+            sigprocmask(SIG_UNBLOCK, &childEnds, nullptr);
             close(control);
             if (!EndWithStarter()) {
                 _exit(1);
@@ -63,6 +87,7 @@ int ServeDecodes(int control) {
             // Without a handle the window could not end it: it must not run.
             kill(decode, SIGKILL);
         }
+        sigprocmask(SIG_UNBLOCK, &childEnds, nullptr);
         const bool answered = AnswerSpiHostRequest(control, handle, decode < 0 ? error : handleError);
         if (handle >= 0) {
             close(handle);
