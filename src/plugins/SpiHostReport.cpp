@@ -1,12 +1,13 @@
 #include "SpiHostReport.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "AwaitReadable.h"
 
 namespace {
 
@@ -22,19 +23,7 @@ TSpiHostReport::TSpiHostReport(int pipe) : pipe_(pipe) {
 
 TSpiHostReport::~TSpiHostReport() { close(pipe_); }
 
-bool TSpiHostReport::Await(std::chrono::milliseconds longest) const {
-    const auto until = std::chrono::steady_clock::now() + longest;
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd watched{pipe_, POLLIN, 0};
-        const int ready = poll(&watched, 1, int(std::max<int64_t>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        return ready != 0;
-    }
-}
+bool TSpiHostReport::Await(std::chrono::milliseconds longest) const { return AwaitReadable(pipe_, longest); }
 
 bool TSpiHostReport::Read() {
     received_.erase(received_.begin(), received_.begin() + ptrdiff_t(used_));

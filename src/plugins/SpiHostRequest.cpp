@@ -1,6 +1,5 @@
 #include "SpiHostRequest.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AwaitReadable.h"
 #include "SpiHostProtocol.h"
 
 namespace {
@@ -82,20 +82,6 @@ bool ReceiveWithDescriptors(int socket, std::vector<uint8_t>& bytes, std::vector
     return true;
 }
 
-bool AwaitMessage(int socket, std::chrono::milliseconds longest) {
-    const auto until = std::chrono::steady_clock::now() + longest;
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd watched{socket, POLLIN, 0};
-        const int ready = poll(&watched, 1, int(std::max<int64_t>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        return ready > 0;
-    }
-}
-
 void CloseAll(const std::vector<int>& descriptors) {
     for (const int descriptor : descriptors) {
         close(descriptor);
@@ -109,7 +95,7 @@ int RequestSpiHostDecode(int control, const std::string& folder, const std::stri
     const std::string names = folder + '\0' + fileName;
     if (names.size() > spi_host::kMaxPayload ||
         !SendWithDescriptors(control, names.data(), names.size(), {report, pixels}) ||
-        !AwaitMessage(control, longest)) {
+        !AwaitReadable(control, longest)) {
         return -1;
     }
     std::vector<uint8_t> bytes(sizeof(TAnswer));
