@@ -73,12 +73,15 @@ void* FileBlock(size_t size) {
         bool room = end <= blocks.mapped;
         if (!room) {
             const size_t mapped = RoundUp(end, blocks.page);
-            // The whole block is written by its owner at once: its pages are made in one go.
             room = ftruncate(blocks.descriptor, off_t(mapped)) == 0 &&
                    mmap(blocks.base + blocks.mapped, mapped - blocks.mapped, PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_FIXED | MAP_POPULATE, blocks.descriptor,
-                        off_t(blocks.mapped)) != MAP_FAILED;
+                        MAP_SHARED | MAP_FIXED, blocks.descriptor, off_t(blocks.mapped)) != MAP_FAILED;
             if (room) {
+                // The whole block is written by its owner at once: its pages are made in one go, ready
+                // for writing (pages made for reading, as MAP_POPULATE makes them in a shared mapping,
+                // would each fault again at their first write). A system without this leaves them to
+                // be made as they are written.
+                madvise(blocks.base + blocks.mapped, mapped - blocks.mapped, MADV_POPULATE_WRITE);
                 blocks.mapped = mapped;
             }
         }
