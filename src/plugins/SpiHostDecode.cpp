@@ -65,22 +65,36 @@ TSpiHostDecode::TSpiHostDecode(const std::string& hostProgram, const std::string
             return;
         }
     }
-    int pipeEnds[2];
-    pixels_ = memfd_create("tessard-plugin-picture", MFD_CLOEXEC);
-    if (pixels_ < 0 || pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        End(TSpiHostOutcome::NotStarted);
-        return;
-    }
-    report_ = std::make_unique<TSpiHostReport>(pipeEnds[0]);
-    try {
-        host_ = StartSpiHostDecode(hostProgram, folder, fileName, pipeEnds[1], pixels_);
-    } catch (const EProcessStart&) {
+    // The host program's server starts the decode; without one that answers, the program is started
+    // itself, on new channels: a server that answered too late may have started a decode on the first.
+    for (const bool served : {true, false}) {
+        if (pixels_ >= 0) {
+            close(pixels_);
+        }
+        int pipeEnds[2];
+        pixels_ = memfd_create("tessard-plugin-picture", MFD_CLOEXEC);
+        if (pixels_ < 0 || pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            End(TSpiHostOutcome::NotStarted);
+            return;
+        }
+        report_ = std::make_unique<TSpiHostReport>(pipeEnds[0]);
+        try {
+            host_ = served ? StartServedSpiHostDecode(hostProgram, folder, fileName, pipeEnds[1], pixels_)
+                           : std::make_unique<TChildProcess>(
+                                 hostProgram, std::vector<std::string>{folder, fileName},
+                                 std::vector<std::pair<int, int>>{{pipeEnds[1], spi_host::kReportDescriptor},
+                                                                  {pixels_, spi_host::kPixelDescriptor}});
+        } catch (const EProcessStart&) {
+            close(pipeEnds[1]);
+            End(TSpiHostOutcome::NotStarted);
+            return;
+        }
+        // Only the host holds the writing end, so the pipe ends when the host does.
         close(pipeEnds[1]);
-        End(TSpiHostOutcome::NotStarted);
-        return;
+        if (host_) {
+            break;
+        }
     }
-    // Only the host holds the writing end, so the pipe ends when the host does.
-    close(pipeEnds[1]);
     lastAnswer_ = std::chrono::steady_clock::now();
 }
 

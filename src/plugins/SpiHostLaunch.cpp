@@ -88,36 +88,30 @@ std::map<std::string, std::unique_ptr<TSpiHostServer>> servers;
 
 }  // namespace
 
-std::unique_ptr<TRunningProcess> StartSpiHostDecode(const std::string& hostProgram, const std::string& folder,
-                                                    const std::string& fileName, int report, int pixels) {
-    {
-        const std::lock_guard<std::mutex> hold(serversLock);
-        std::unique_ptr<TSpiHostServer>& server = servers[hostProgram];
-        if (server && !server->OwnedHere()) {
-            server.reset();
-        }
-        // A server kept from before may have gone since (killed, or its starting thread ended): one
-        // new one is tried then.
-        for (bool fresh = false; !fresh;) {
-            if (!server) {
-                try {
-                    server = std::make_unique<TSpiHostServer>(hostProgram);
-                } catch (const EProcessStart&) {
-                    break;
-                }
-                fresh = true;
-            }
-            const int decode = server->Start(folder, fileName, report, pixels);
-            if (decode >= 0) {
-                return std::make_unique<TProcessHandle>(decode);
-            }
-            server.reset();
+std::unique_ptr<TRunningProcess> StartServedSpiHostDecode(const std::string& hostProgram,
+                                                          const std::string& folder,
+                                                          const std::string& fileName, int report,
+                                                          int pixels) {
+    const std::lock_guard<std::mutex> hold(serversLock);
+    std::unique_ptr<TSpiHostServer>& server = servers[hostProgram];
+    if (server && !server->OwnedHere()) {
+        server.reset();
+    }
+    if (!server) {
+        try {
+            server = std::make_unique<TSpiHostServer>(hostProgram);
+        } catch (const EProcessStart&) {
+            return nullptr;
         }
     }
-    return std::make_unique<TChildProcess>(
-        hostProgram, std::vector<std::string>{folder, fileName},
-        std::vector<std::pair<int, int>>{{report, spi_host::kReportDescriptor},
-                                         {pixels, spi_host::kPixelDescriptor}});
+    const int decode = server->Start(folder, fileName, report, pixels);
+    if (decode < 0) {
+        // Gone since the last decode (killed, or its starting thread ended), or no server at all: the
+        // next decode starts a new one.
+        server.reset();
+        return nullptr;
+    }
+    return std::make_unique<TProcessHandle>(decode);
 }
 
 void EndSpiHostServers() {

@@ -301,8 +301,9 @@ TEST_F(SpiHostTest, OneServerStartsTheDecodesAndIsReplacedWhenGone) {
     EXPECT_EQ(ServerOf(getpid()), server);
 
     kill(server, SIGKILL);
-    // The dead server stays a child of this process until the next decode finds it gone.
+    // The decode that finds it gone starts the program itself; the next one starts a new server.
     EXPECT_EQ(decodes("ok_24bit"), TSpiHostOutcome::Decoded);
+    EXPECT_EQ(decodes("ok_top_down"), TSpiHostOutcome::Decoded);
     const pid_t replacement = ServerOf(getpid());
     EXPECT_GT(replacement, 0);
     EXPECT_NE(replacement, server);
