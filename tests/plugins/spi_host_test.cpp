@@ -208,6 +208,26 @@ TEST_F(SpiHostTest, FailuresEndTheDecodeNamingThePlugin) {
     }
 }
 
+// A picture too large for the host's small blocks lies in the pixel file where the plug-in wrote it,
+// rows bottom-up as it wrote them; the window turns them.
+TEST_F(SpiHostTest, ALargeBottomUpPictureComesWhole) {
+    InstallHostile();
+    TSpiHostDecode decode(TESSARD_SPI_HOST, Plugins(), Picture("large.pic", "large_bottom_up"),
+                          kTestAnswerTime);
+    ASSERT_TRUE(decode.Wait(kLongestWait));
+    ASSERT_EQ(decode.Outcome(), TSpiHostOutcome::Decoded);
+    constexpr int kSide = 320;
+    ASSERT_EQ(decode.Bitmap().Width(), kSide);
+    ASSERT_EQ(decode.Bitmap().Height(), kSide);
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            wrong += decode.Bitmap().Pixel(x, y) != RGBColor(uint8_t(x + y), uint8_t(y), uint8_t(x));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The host's own failure to hand over a good picture names the host and the system's reason, not the
 // plug-in, which did its part.
 TEST_F(SpiHostTest, TheHostsOwnFailureNamesTheHost) {

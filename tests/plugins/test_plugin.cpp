@@ -29,6 +29,8 @@ namespace {
 constexpr int kWidth = 3;
 constexpr int kHeight = 2;
 constexpr int kPixelRowBytes = 12;  // 3 pixels of 3 bytes, padded to 4
+// "large_bottom_up": a picture whose block is too large for the host's small blocks.
+constexpr int kLargeSide = 320;
 
 void Log(const char* entry, const std::string& detail = {}) {
     const char* path = std::getenv("TESSARD_TEST_SPI_LOG");
@@ -107,6 +109,18 @@ struct Result {
     if (name == "ok_top_down") {
         r.info = Header(kWidth, -kHeight, 24);
         r.bits = Pixels24(true);
+    } else if (name == "large_bottom_up") {
+        // Pixel (x, y) is blue x, green y, red x + y, rows bottom-up.
+        r.info = Header(kLargeSide, kLargeSide, 24);
+        r.bits.assign(size_t(kLargeSide) * kLargeSide * 3, 0);
+        for (int y = 0; y < kLargeSide; ++y) {
+            uint8_t* row = r.bits.data() + size_t(kLargeSide - 1 - y) * kLargeSide * 3;
+            for (int x = 0; x < kLargeSide; ++x) {
+                row[3 * x] = uint8_t(x);
+                row[3 * x + 1] = uint8_t(y);
+                row[3 * x + 2] = uint8_t(x + y);
+            }
+        }
     } else if (name == "ok_8bit_palette") {
         r.info = Header(kWidth, kHeight, 8, 6);
         for (uint32_t color : {uint32_t(SPI_MARKER), 0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu, 0u}) {
@@ -190,6 +204,8 @@ int32_t GetPictureInfo(const char* fileName, int64_t offset, uint32_t flag, SpiP
         info->width = -kWidth;
     } else if (name == "zero_size") {
         info->width = info->height = 0;
+    } else if (name == "large_bottom_up") {
+        info->width = info->height = kLargeSide;
     }
     return kSpiOk;
 }
