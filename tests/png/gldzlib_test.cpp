@@ -360,7 +360,10 @@ TEST(Gldzlib, RowsDecodeTheSameWhateverTheInputPieceSize) {
         int bitsPerPixel;
         int rowBytes;
     };
-    const Case cases[] = {{1, 9}, {8, 40}, {24, 3 * 50}, {32, 4 * 33}, {48, 6 * 20}, {64, 8 * 21}};
+    // Long rows are inflated straight into place, short ones through the look-ahead block; 511 and 512
+    // bytes lie at the border.
+    const Case cases[] = {{1, 9},       {8, 40},  {24, 3 * 50}, {32, 4 * 33},  {48, 6 * 20},
+                          {64, 8 * 21}, {8, 511}, {8, 512},     {24, 3 * 300}, {64, 8 * 150}};
     for (const Case& k : cases) {
         const int bpp = FilterBytesPerPixel(k.bitsPerPixel);
         const EncodedImage image = MakeImage(random, 23, k.rowBytes, bpp);

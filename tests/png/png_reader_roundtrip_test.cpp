@@ -64,7 +64,8 @@ TEST(PngReaderRoundTrip, EveryPixelFormatReadsBackAsWritten) {
         {"16bit_alpha_kept", pf16bit, 0, true, true},
         {"15bit_widened", pf15bit, 0, false, false},
     };
-    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {7, 5}, {33, 9}};
+    // 300 pixels make rows long enough to be inflated straight into place for most formats.
+    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {7, 5}, {33, 9}, {300, 11}};
     const std::vector<TPNGFilterType> filters = {gpfNone, gpfJust, gpfPaeth};
     for (const FormatCase& format : formats) {
         for (const auto& size : sizes) {
