@@ -23,11 +23,12 @@ enum class TSpiHostOutcome {
 };
 
 // One decode of a picture file through the image plug-ins of a folder, run by the plug-in host program
-// (tessard-spi-host) in a process of its own, so that no plug-in can take this program down (started by
-// the program's server, SpiHostLaunch.h). The host
-// loads and calls the plug-ins as TSpiload does; the pixels come through shared memory and become the
-// picture's own memory. The host is given answerTime for each plug-in call; then it is ended. Names
-// that the bitmap reader takes (TSpiload::SelectPlugin) are read here without any plug-in.
+// (tessard-spi-host) in a process of its own, so that no plug-in can take this program down. The
+// process is started by the program's server (SpiHostLaunch.h), or as the program itself when no
+// server answers. The host loads and calls the plug-ins as TSpiload does; the pixels come through
+// shared memory and become the picture's own memory. The host is given answerTime for each plug-in
+// call; then it is ended. Names that the bitmap reader takes (TSpiload::SelectPlugin) are read here
+// without any plug-in.
 class TSpiHostDecode {
 public:
     // Starts the decode; the host program is given by its path.
