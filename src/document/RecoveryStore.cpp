@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "AtomicFile.h"
 #include "Exception.h"
@@ -115,7 +117,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// "PID-START" of "PID-START.session".
+// "PID-START-BOOT" of "PID-START-BOOT.session" (copies written before the boot was named:
+// "PID-START").
 std::string StemOfSession(const std::string& name) {
     return EndsWith(name, kSessionExtension) ? name.substr(0, name.size() - std::strlen(kSessionExtension))
                                              : name;
@@ -132,20 +135,53 @@ std::vector<std::filesystem::directory_entry> FolderEntries(const std::string& f
     return entries;
 }
 
-// The owner's id and start time from a session file's name "PID-START.session".
+bool AllOf(std::string_view text, int (*kind)(int)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [kind](char c) { return kind(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The first hex digits of the boot id: a process of another boot that has the same id and start time
+// must not take a copy's names.
+std::string BootTag(const std::string& bootId) {
+    constexpr size_t kTagDigits = 8;
+    std::string tag;
+    for (const char c : bootId) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) != 0 && tag.size() < kTagDigits) {
+            tag += c;
+        }
+    }
+    return tag;
+}
+
+// The owner's id and start time from a session file's name "PID-START-BOOT.session" or
+// "PID-START.session".
 std::optional<std::pair<int, uint64_t>> OwnerOfName(const std::string& name) {
     if (!EndsWith(name, kSessionExtension)) {
         return std::nullopt;
     }
-    const std::string stem = StemOfSession(name);
+    const std::string stemText = StemOfSession(name);
+    const std::string_view stem = stemText;
     const size_t dash = stem.find('-');
+    const size_t bootDash = dash == std::string::npos ? dash : stem.find('-', dash + 1);
+    const std::string_view startText =
+        dash == std::string::npos ? std::string_view() : stem.substr(dash + 1, bootDash - dash - 1);
     int pid = 0;
     uint64_t start = 0;
-    if (dash == std::string::npos || !ParseNumber(std::string_view(stem).substr(0, dash), pid) ||
-        !ParseNumber(std::string_view(stem).substr(dash + 1), start) || pid <= 0) {
+    if (dash == std::string::npos || !ParseNumber(stem.substr(0, dash), pid) ||
+        !ParseNumber(startText, start) || pid <= 0 ||
+        (bootDash != std::string::npos && !AllOf(stem.substr(bootDash + 1), std::isxdigit))) {
         return std::nullopt;
     }
     return std::make_pair(pid, start);
+}
+
+// Whether name is one of the pictures of the copy stem: "STEM-N.png".
+bool IsPictureOf(const std::string& name, const std::string& stem) {
+    const size_t prefix = stem.size() + 1;
+    return name.size() > prefix + std::strlen(kPictureExtension) && name.compare(0, stem.size(), stem) == 0 &&
+           name[stem.size()] == '-' && EndsWith(name, kPictureExtension) &&
+           AllOf(std::string_view(name).substr(prefix, name.size() - prefix - std::strlen(kPictureExtension)),
+                 std::isdigit);
 }
 
 }  // namespace
@@ -155,7 +191,9 @@ TRecoveryStore::TRecoveryStore(std::string folder) : folder_(std::move(folder)) 
 std::string TRecoveryStore::DefaultFolder() { return UserStateHome() + kFolderUnderState; }
 
 std::string TRecoveryStore::Stem(const TProcessIdentity& owner) const {
-    return std::to_string(owner.Pid) + "-" + std::to_string(owner.StartTicks);
+    const std::string stem = std::to_string(owner.Pid) + "-" + std::to_string(owner.StartTicks);
+    const std::string boot = BootTag(owner.BootId);
+    return boot.empty() ? stem : stem + "-" + boot;
 }
 
 void TRecoveryStore::Write(const TProcessIdentity& owner, const TPicture& picture,
@@ -208,7 +246,7 @@ void TRecoveryStore::WriteSessionFile(const TProcessIdentity& owner, const std::
              << "png-lost " << (extras->OtherText ? 1 : 0) << ' ' << (extras->Exif ? 1 : 0) << '\n';
     }
     const std::string bytes = text.str();
-    WriteFileAtomically(folder_ + "/" + Stem(owner) + kSessionExtension,
+    WriteFileAtomically(SessionPath(owner),
                         [&](TStream& stream) { stream.WriteBuffer(bytes.data(), int64_t(bytes.size())); });
 }
 
@@ -252,8 +290,7 @@ TRecoveryCopy ParseRecoverySession(const std::string& sessionPath, const std::st
     const std::string pictureName = reader.EscapedText("picture");
     // Only a picture of this copy's own, in the store's folder.
     const std::string stem = StemOfSession(FileNameOf(sessionPath));
-    if (pictureName.find('/') != std::string::npos || pictureName.rfind(stem + "-", 0) != 0 ||
-        !EndsWith(pictureName, kPictureExtension)) {
+    if (!IsPictureOf(pictureName, stem)) {
         reader.Bad("picture");
     }
     copy.PicturePath = (std::filesystem::path(sessionPath).parent_path() / pictureName).string();
@@ -355,8 +392,12 @@ std::vector<TAbandonedCopy> TRecoveryStore::Abandoned() const {
     return copies;
 }
 
+std::string TRecoveryStore::SessionPath(const TProcessIdentity& owner) const {
+    return folder_ + "/" + Stem(owner) + kSessionExtension;
+}
+
 void TRecoveryStore::Remove(const TProcessIdentity& owner) {
-    Remove(folder_ + "/" + Stem(owner) + kSessionExtension);
+    Remove(SessionPath(owner));
     writtenPicture_.clear();
 }
 
@@ -370,7 +411,7 @@ void TRecoveryStore::Remove(const std::string& sessionPath) const {
     const std::string stem = StemOfSession(name);
     for (const auto& entry : FolderEntries(std::filesystem::path(sessionPath).parent_path().string())) {
         const std::string other = entry.path().filename().string();
-        if (other.rfind(stem + "-", 0) == 0 && EndsWith(other, kPictureExtension)) {
+        if (IsPictureOf(other, stem)) {
             DeleteFile(entry.path().string());
         }
     }
@@ -379,7 +420,7 @@ void TRecoveryStore::Remove(const std::string& sessionPath) const {
 void TRecoveryStore::RemovePicturesExcept(const std::string& stem, const std::string& keep) const {
     for (const auto& entry : FolderEntries(folder_)) {
         const std::string other = entry.path().filename().string();
-        if (other != keep && other.rfind(stem + "-", 0) == 0 && EndsWith(other, kPictureExtension)) {
+        if (other != keep && IsPictureOf(other, stem)) {
             DeleteFile(entry.path().string());
         }
     }

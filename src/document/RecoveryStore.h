@@ -47,7 +47,7 @@ struct TAbandonedCopy {
 };
 
 // The copies of unsaved pictures that each running window keeps, so that a crash loses no work. A
-// process has at most one copy: a session file named after the process (its id and start time) and
+// process has at most one copy: a session file named after the process (its id, start time and boot) and
 // the picture file it names, a PNG with the picture's transparency and palette. Both are written
 // atomically, the picture first, so a copy cut off at any point is whole: the old one or the new one.
 class TRecoveryStore {
@@ -71,6 +71,9 @@ public:
     TRecoveryCopy Read(const std::string& sessionPath) const;
     // Its picture; raises ERecoveryCopyError or the picture reader's exceptions.
     TPicture ReadPicture(const TRecoveryCopy& copy) const;
+
+    // Where owner's session file lies (whether written or not).
+    std::string SessionPath(const TProcessIdentity& owner) const;
 
     // Removes owner's copy; nothing when it has none.
     void Remove(const TProcessIdentity& owner);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AlphaPlane.h"
 #include "Document.h"
@@ -199,8 +201,7 @@ TEST(RecoveryStore, KeepsOneCopyAProcessAndLeavesThoseOfRunningProcessesOut) {
     EXPECT_EQ(abandoned[0].Copy->Owner, idReused);
     EXPECT_EQ(abandoned[1].Copy->Owner, ended);
 
-    const TRecoveryCopy own = store.Read(
-        folder.PathOf(std::to_string(self.Pid) + "-" + std::to_string(self.StartTicks) + ".session"));
+    const TRecoveryCopy own = store.Read(store.SessionPath(self));
     EXPECT_EQ(own.Session.SelX, 7);
     EXPECT_EQ(store.ReadPicture(own).Width(), 5);
 
@@ -208,6 +209,51 @@ TEST(RecoveryStore, KeepsOneCopyAProcessAndLeavesThoseOfRunningProcessesOut) {
     store.Remove(abandoned[1].SessionPath);
     EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);
     EXPECT_FALSE(store.WriteSession(self, session, 103));
+}
+
+// After a restart of the machine a process may have the id and start time that the owner of a copy
+// had: its own copy takes other names, and the older copy stays to be restored. Copies named without
+// the boot, as earlier versions wrote them, are still found and removed whole.
+TEST(RecoveryStore, ACopyOfAnotherBootIsNotTakenOver) {
+    const TTestFolder folder;
+    const TProcessIdentity self = CurrentProcess();
+    TProcessIdentity lastBoot = self;
+    lastBoot.BootId = "0123abcd-4567-89ef-0123-456789abcdef";
+    TRecoveryStore(folder.Path()).Write(lastBoot, Gradient(3, 3, pf24bit, false), {}, 100);
+    TRecoveryStore store(folder.Path());
+    store.Write(self, Gradient(5, 4, pf24bit, false), {}, 200);
+    store.Write(self, Gradient(6, 4, pf24bit, false), {}, 300);
+
+    auto abandoned = store.Abandoned();
+    ASSERT_EQ(abandoned.size(), 1u);
+    ASSERT_TRUE(abandoned[0].Copy);
+    EXPECT_EQ(abandoned[0].Copy->Owner, lastBoot);
+    EXPECT_EQ(store.ReadPicture(*abandoned[0].Copy).Width(), 3);
+
+    // The same copy under the name an earlier version gave it.
+    const std::string oldStem = std::to_string(lastBoot.Pid) + "-" + std::to_string(lastBoot.StartTicks + 1);
+    TProcessIdentity older = lastBoot;
+    ++older.StartTicks;
+    TRecoveryStore(folder.Path() + "/new").Write(older, Gradient(2, 2, pf24bit, false), {}, 50);
+    const TRecoveryCopy written = TRecoveryStore(folder.Path() + "/new")
+                                      .Read(TRecoveryStore(folder.Path() + "/new").SessionPath(older));
+    std::ifstream sessionFile(written.SessionPath, std::ios::binary);
+    std::string session((std::istreambuf_iterator<char>(sessionFile)), std::istreambuf_iterator<char>());
+    const std::string pictureName = std::filesystem::path(written.PicturePath).filename().string();
+    const std::string oldPicture = oldStem + "-1.png";
+    session.replace(session.find(pictureName), pictureName.size(), oldPicture);
+    TTestFolder::WriteText(folder.PathOf(oldStem + ".session"), session);
+    std::filesystem::copy_file(written.PicturePath, folder.PathOf(oldPicture));
+    std::filesystem::remove_all(folder.PathOf("new"));
+
+    abandoned = store.Abandoned();
+    ASSERT_EQ(abandoned.size(), 2u);
+    ASSERT_TRUE(abandoned[1].Copy) << abandoned[1].Error.Text();
+    EXPECT_EQ(store.ReadPicture(*abandoned[1].Copy).Width(), 2);
+    store.Remove(abandoned[1].SessionPath);
+    store.Remove(abandoned[0].SessionPath);
+    // Only this process's own copy is left: its session and its picture.
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);
 }
 
 TEST(RecoveryStore, RefusesDamagedOrForeignCopiesWithAReason) {
@@ -361,12 +407,10 @@ TEST(RecoverySchedule, DueShortlyAfterTheChangesStopAndNeverLaterThanTheLongestD
 TEST(RecoveryWriter, WritesOffTheCallersThreadInOrderAndRemoves) {
     const TTestFolder folder;
     const TProcessIdentity self = CurrentProcess();
-    const std::string sessionPath =
-        folder.PathOf(std::to_string(self.Pid) + "-" + std::to_string(self.StartTicks) + ".session");
+    const std::string sessionPath = TRecoveryStore(folder.Path()).SessionPath(self);
     const TProcessIdentity ended = EndedProcess();
     TRecoveryStore(folder.Path()).Write(ended, Gradient(2, 2, pf24bit, false), {}, 1);
-    const std::string endedSession =
-        folder.PathOf(std::to_string(ended.Pid) + "-" + std::to_string(ended.StartTicks) + ".session");
+    const std::string endedSession = TRecoveryStore(folder.Path()).SessionPath(ended);
     {
         TRecoveryWriter writer(TRecoveryStore(folder.Path()), self);
         const TPicture first = Gradient(6, 4, pf32bit, true);
