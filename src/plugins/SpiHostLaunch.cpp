@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -85,6 +86,10 @@ private:
 
 std::mutex serversLock;
 std::map<std::string, std::unique_ptr<TSpiHostServer>> servers;
+// Programs whose new server did not answer (a program that does not serve, a system that gives no
+// process descriptors): their decodes start the program itself for the rest of the run instead of
+// trying a server first each time.
+std::set<std::string> withoutServer;
 
 }  // namespace
 
@@ -93,11 +98,15 @@ std::unique_ptr<TRunningProcess> StartServedSpiHostDecode(const std::string& hos
                                                           const std::string& fileName, int report,
                                                           int pixels) {
     const std::lock_guard<std::mutex> hold(serversLock);
+    if (withoutServer.contains(hostProgram)) {
+        return nullptr;
+    }
     std::unique_ptr<TSpiHostServer>& server = servers[hostProgram];
     if (server && !server->OwnedHere()) {
         server.reset();
     }
-    if (!server) {
+    const bool fresh = !server;
+    if (fresh) {
         try {
             server = std::make_unique<TSpiHostServer>(hostProgram);
         } catch (const EProcessStart&) {
@@ -106,9 +115,12 @@ std::unique_ptr<TRunningProcess> StartServedSpiHostDecode(const std::string& hos
     }
     const int decode = server->Start(folder, fileName, report, pixels);
     if (decode < 0) {
-        // Gone since the last decode (killed, or its starting thread ended), or no server at all: the
+        // A server kept from before may have gone since (killed, or its starting thread ended): the
         // next decode starts a new one.
         server.reset();
+        if (fresh) {
+            withoutServer.insert(hostProgram);
+        }
         return nullptr;
     }
     return std::make_unique<TProcessHandle>(decode);

@@ -330,6 +330,32 @@ TEST_F(SpiHostTest, OneServerStartsTheDecodesAndIsReplacedWhenGone) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
+// A program that does not serve (an older host, say) is asked once; later decodes start it itself
+// at once.
+TEST_F(SpiHostTest, AProgramThatDoesNotServeIsAskedOnce) {
+    const fs::path starts = folder_ / "starts.txt";
+    const fs::path program = folder_ / "plain-host";
+    const std::string report = Record(spi_host::TRecordKind::NoPicture, spi_host::TNoPictureRecord{0}, "");
+    std::ofstream(folder_ / "report.bin", std::ios::binary) << report;
+    std::ofstream(program) << "#!/bin/sh\necho \"$1\" >> '" << starts.string() << "'\n"
+                           << "[ \"$1\" = " << spi_host::kServeOption << " ] && exit 1\n"
+                           << "cat '" << (folder_ / "report.bin").string() << "' >&"
+                           << spi_host::kReportDescriptor << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+    for (int i = 0; i < 3; ++i) {
+        TSpiHostDecode decode(program.string(), Plugins(), Picture("picture.pic", "ok_24bit"),
+                              kTestAnswerTime);
+        ASSERT_TRUE(decode.Wait(kLongestWait));
+        EXPECT_EQ(decode.Outcome(), TSpiHostOutcome::NotDecoded);
+    }
+    std::ifstream started(starts);
+    std::vector<std::string> arguments;
+    for (std::string line; std::getline(started, line);) {
+        arguments.push_back(line);
+    }
+    EXPECT_EQ(arguments, (std::vector<std::string>{spi_host::kServeOption, Plugins(), Plugins(), Plugins()}));
+}
+
 // Names the bitmap reader takes never start the host.
 TEST_F(SpiHostTest, BitmapReaderNamesAreReadWithoutTheHost) {
     TBitmap small(5, 4, pf24bit);
